@@ -1,0 +1,13 @@
+// The process-ending error report used by every set-up and loading step.
+// There is no recovery: the message is printed as "Error: <text>" and the
+// process ends with status -1.
+#pragma once
+
+#include <cstdio>
+
+// Where messages go: standard output, unless the front end redirects them
+// (rendering raw PCM to standard output sends every text to standard error).
+void SetMessageStream(std::FILE* stream);
+std::FILE* MessageStream();
+
+[[noreturn]] void Fatal(const char* message);

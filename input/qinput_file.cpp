@@ -1,0 +1,30 @@
+#include "input/qinput_file.h"
+
+#include "input/fatal.h"
+
+QINPUT_FP::QINPUT_FP(std::FILE* file) : file_(file) {
+  if (!file) Fatal("NULL filepointer passed to QINPUT_FP");
+}
+
+int QINPUT_FP::Eof() { return std::feof(file_) != 0; }
+
+void QINPUT_FP::Seek(int offset, int whence) { std::fseek(file_, offset, whence); }
+
+int QINPUT_FP::Tell() { return static_cast<int>(std::ftell(file_)); }
+
+int QINPUT_FP::GetByte() { return std::fgetc(file_); }
+
+int QINPUT_FP::Read(void* buffer, int count) {
+  if (count > 0) std::fread(buffer, 1, static_cast<std::size_t>(count), file_);
+  return !Eof();
+}
+
+QINPUT_FN::QINPUT_FN(const char* name) {
+  if (!name) Fatal("NULL filename passed to QINPUT_FN");
+  file_ = std::fopen(name, "rb");
+  if (!file_) Fatal("Can't open file");
+}
+
+QINPUT_FN::~QINPUT_FN() {
+  if (file_) std::fclose(file_);
+}

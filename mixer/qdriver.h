@@ -1,0 +1,52 @@
+// QDRIVER: the voice, sample and output interface all replay engines play
+// through. Voices (0 .. voice count - 1) and samples (0..255) are integer
+// handles; -1 means none and every voice operation ignores a negative handle.
+// Volume and panning are 0..255 (panning 0 left, 128 middle, 255 right),
+// frequencies in Hz, filter cutoff and resonance 0..127.
+#pragma once
+
+#include <cstdint>
+
+class QINPUT;
+
+using TickHookFunction = void (*)();
+
+class QDRIVER {
+ public:
+  // Runs the tick hook; the mixer calls it at the start of every tick.
+  virtual void OnTick() {
+    if (tickHook) tickHook();
+  }
+  virtual ~QDRIVER() = default;
+
+  virtual void Init() = 0;
+  virtual void Exit() = 0;
+  virtual void PlayStart() = 0;
+  virtual void PlayStop() = 0;
+  virtual void Update() = 0;
+  virtual int SampleLoad(QINPUT* stream, int length, int loopStart, int loopEnd,
+                         unsigned flags) = 0;
+  virtual void SampleUnload(int handle) = 0;
+  virtual int GetTempo() = 0;
+  virtual void SetTempo(int bpm) = 0;
+  virtual int AllocateVoice() = 0;
+  virtual void ReleaseVoice(int voice) = 0;
+  virtual void SetVoiceVolume(int voice, int volume) = 0;
+  virtual void SetVoicePanning(int voice, int panning) = 0;
+  virtual void SetVoiceFrequency(int voice, unsigned frequency) = 0;
+  virtual void SetVoiceFilter(int voice, int cutoff, int resonance) = 0;
+  virtual void StartVoice(int voice, int sample, unsigned start, unsigned length,
+                          unsigned loopStart, unsigned loopEnd, unsigned sustainStart,
+                          unsigned sustainEnd, unsigned flags) = 0;
+  virtual void StopVoice(int voice) = 0;
+  virtual int IsVoiceActive(int voice) = 0;
+  virtual void KeyOnVoice(int voice) = 0;
+  virtual void KeyOffVoice(int voice) = 0;
+
+  // Configuration, filled in by the front end before Init.
+  TickHookFunction tickHook = nullptr;
+  uint32_t mixingRate = 44100;
+  uint16_t modeFlags = 0;
+  uint16_t voiceCount = 0;
+  uint16_t amplification = 100;  // percent
+};

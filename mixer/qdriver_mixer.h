@@ -1,0 +1,131 @@
+// QDRIVER_MIXER: the software implementation of the whole voice interface.
+// Up to 128 voices play from 256 sample slots into a 32-bit float buffer;
+// settings the engines make are read only at tick starts.
+#pragma once
+
+#include <cstdint>
+
+#include "mixer/qdriver.h"
+#include "mixer/sample_reader.h"
+
+class QDRIVER_MIXER;
+
+constexpr int kMaxVoices = 128;
+constexpr int kSampleSlots = 256;
+constexpr int kMixBufferValues = 8192;
+
+// One voice of the table. Positions and lengths count sample frames.
+struct MIXER_VOICE {
+  QDRIVER_MIXER* owner;
+  int sampleHandle;
+  int keyHeld;
+  int looping;
+  int backwards;
+  int pingPong;
+  uint16_t mixFlags;  // copy of flags read by the mixing code
+  uint8_t allocated;
+  uint8_t startPending;
+  uint8_t active;
+  uint32_t start;
+  uint32_t length;
+  uint32_t activeLoopStart;
+  uint32_t activeLoopEnd;
+  uint16_t flags;
+  uint32_t loopStart;
+  uint32_t loopEnd;
+  uint32_t sustainStart;
+  uint32_t sustainEnd;
+  uint32_t frequency;
+  uint8_t volume;
+  uint8_t panning;
+  double position;
+  double step;
+  float targetLeft;
+  float targetRight;
+  uint16_t rampCount;
+  float currentLeft;
+  float currentRight;
+  float gainStepLeft;
+  float gainStepRight;
+  float y1;
+  float y2;
+  float a;
+  float b;
+  float c;
+  uint8_t cutoff;
+  uint8_t resonance;
+};
+
+// A converted sample: length frames plus the guard samples, signed 8- or
+// 16-bit in host order.
+struct SAMPLE_SLOT {
+  void* data;
+  uint32_t length;
+  bool is16Bit;
+};
+
+class QDRIVER_MIXER : public QDRIVER {
+ public:
+  QDRIVER_MIXER();
+  ~QDRIVER_MIXER() override;
+
+  void Init() override;
+  void Exit() override;
+  void PlayStart() override;
+  void PlayStop() override;
+  void Update() override;
+  int SampleLoad(QINPUT* stream, int length, int loopStart, int loopEnd,
+                 unsigned flags) override;
+  void SampleUnload(int handle) override;
+  int GetTempo() override;
+  void SetTempo(int bpm) override;
+  int AllocateVoice() override;
+  void ReleaseVoice(int voice) override;
+  void SetVoiceVolume(int voice, int volume) override;
+  void SetVoicePanning(int voice, int panning) override;
+  void SetVoiceFrequency(int voice, unsigned frequency) override;
+  void SetVoiceFilter(int voice, int cutoff, int resonance) override;
+  void StartVoice(int voice, int sample, unsigned start, unsigned length, unsigned loopStart,
+                  unsigned loopEnd, unsigned sustainStart, unsigned sustainEnd,
+                  unsigned flags) override;
+  void StopVoice(int voice) override;
+  int IsVoiceActive(int voice) override;
+  void KeyOnVoice(int voice) override;
+  void KeyOffVoice(int voice) override;
+
+  // Output stage. FillFrames produces `frames` frames at output (nothing is
+  // written in measure mode, and output may then be null), running ticks as
+  // they fall due. 16-bit output is signed little-endian, 8-bit unsigned.
+  void FillFrames(void* output, uint32_t frames);
+  // The same for a byte count; returns the bytes produced.
+  int FillBytes(void* output, int bytes);
+  uint32_t FramesToBytes(uint32_t frames) const;
+  uint32_t BytesToFrames(uint32_t bytes) const;
+  // Silence for the current output format; returns the byte count.
+  int FillSilence(void* output, int bytes) const;
+
+  float Peak() const { return peak_; }
+  float MasterGain() const { return masterGain_; }
+  uint32_t TickRemaining() const { return tickRemaining_; }
+  const MIXER_VOICE& Voice(int voice) const { return voices_[voice]; }
+  const MIXER_VOICE& FadeOutVoice(int voice) const { return fadeVoices_[voice]; }
+  const SAMPLE_SLOT& Sample(int handle) const { return samples_[handle]; }
+  // Frames per tick at the current rate and tempo (never 0).
+  uint32_t TickLength() const;
+
+ private:
+  void StartTick();
+  void MixChunk(void* output, uint32_t frames);
+
+  SAMPLE_READER reader_;
+  float mixBuffer_[kMixBufferValues];
+  float scratch_[kMixBufferValues];
+  MIXER_VOICE voices_[kMaxVoices];
+  MIXER_VOICE fadeVoices_[kMaxVoices];
+  SAMPLE_SLOT samples_[kSampleSlots];
+  uint32_t tickRemaining_ = 0;
+  uint8_t tempo_ = 125;
+  int chunkLimit_ = 4096;
+  float masterGain_ = 1.0f;
+  float peak_ = 0.0f;
+};

@@ -1,0 +1,65 @@
+// QMODULE: a loaded song together with its replay engine. The front end
+// knows songs only through these operations; every format derives its own
+// class and keeps the defaults below for what it does not provide.
+#pragma once
+
+#include <cstdint>
+
+class QDRIVER;
+class QINPUT;
+
+// Where a song is, for SaveState and RestoreState (6 bytes, host order).
+struct PlaybackState {
+  uint16_t position;
+  uint16_t row;
+  uint8_t speed;
+  uint8_t tempo;
+};
+static_assert(sizeof(PlaybackState) == 6);
+
+class QMODULE {
+ public:
+  QMODULE(QDRIVER* driver, QINPUT* stream) : driver_(driver), stream_(stream) {}
+  virtual ~QMODULE() = default;
+  QMODULE(const QMODULE&) = delete;
+  QMODULE& operator=(const QMODULE&) = delete;
+
+  virtual void Start() {}
+  virtual void Stop() {}
+  virtual void Tick() {}
+  virtual int GetNumPositions() { return 0; }
+  virtual int GetPosition() { return 0; }
+  virtual int GetRow() { return 0; }
+  virtual void NextPosition() {}
+  virtual void PrevPosition() {}
+  virtual int IsFinished() { return 1; }
+  virtual int GetPlayTime() { return 0; }
+  virtual void SetPlayTime(int /*tenths*/) {}
+  virtual int SaveState(PlaybackState* /*state*/) { return 0; }
+  virtual void RestoreState(PlaybackState* /*state*/) {}
+  virtual const char* GetSongName() { return nullptr; }
+  virtual const char* GetSampleName(int /*index*/) { return nullptr; }
+  virtual const char* GetInstrumentName(int /*index*/) { return nullptr; }
+  virtual int GetNumChannels() { return 0; }
+  virtual int GetNumSamples() { return 0; }
+  virtual int GetNumInstruments() { return 0; }
+  virtual int GetMessage(char* /*destination*/, int /*length*/) { return 0; }
+
+  void SetLoop(int flag) { loop_ = flag; }
+  int GetLoop() const { return loop_; }
+  void SetSilent(int flag) { silent_ = flag; }
+  int GetSilent() const { return silent_; }
+  const char* GetFormatName() const { return formatName_; }
+
+  // The checked ways to ask for names.
+  int CopySampleName(char* destination, int length, int index);
+  int CopyInstrumentName(char* destination, int length, int index);
+  void CopySongName(char* destination, int length);
+
+ protected:
+  int loop_ = 1;
+  int silent_ = 0;
+  QDRIVER* driver_;
+  QINPUT* stream_;
+  const char* formatName_ = nullptr;
+};
