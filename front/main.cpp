@@ -1,2 +1,3 @@
-// Placeholder: being written.
-int main() { return 0; }
+#include "front/tarvex_main.h"
+
+int main(int argc, char** argv) { return TarvexMain(argc, argv); }

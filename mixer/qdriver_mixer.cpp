@@ -1,32 +1,185 @@
+// QDRIVER_MIXER's voice table: allocation and the settings the replay
+// engines make between ticks. The mixer reads them at the next tick start.
 #include "mixer/qdriver_mixer.h"
 
-// Placeholder: being written.
-QDRIVER_MIXER::QDRIVER_MIXER() {}
-QDRIVER_MIXER::~QDRIVER_MIXER() {}
-void QDRIVER_MIXER::Init() {}
+#include <cstring>
+
+#include "mixer/flags.h"
+
+QDRIVER_MIXER::QDRIVER_MIXER() {
+  std::memset(voices_, 0, sizeof voices_);
+  std::memset(fadeVoices_, 0, sizeof fadeVoices_);
+  for (SAMPLE_SLOT& slot : samples_) slot = SAMPLE_SLOT{nullptr, 0, false};
+}
+
+QDRIVER_MIXER::~QDRIVER_MIXER() = default;
+
+MIXER_VOICE* QDRIVER_MIXER::VoiceAt(int voice) {
+  // Engines only pass handles they were given, but the table must never be
+  // indexed outside itself whatever a song does.
+  if (voice < 0 || voice >= kMaxVoices) return nullptr;
+  return &voices_[voice];
+}
+
+unsigned QDRIVER_MIXER::UsedVoices() const {
+  return voiceCount > kMaxVoices ? kMaxVoices : voiceCount;
+}
+
+void QDRIVER_MIXER::Init() {
+  peak_ = 0.0f;
+  // Slots are owned by the songs that loaded them; nothing is freed here.
+  for (SAMPLE_SLOT& slot : samples_) slot = SAMPLE_SLOT{nullptr, 0, false};
+}
+
 void QDRIVER_MIXER::Exit() {}
-void QDRIVER_MIXER::PlayStart() {}
+
+void QDRIVER_MIXER::PlayStart() {
+  if (voiceCount > kMaxVoices) voiceCount = kMaxVoices;
+  for (unsigned i = 0; i < voiceCount; ++i) {
+    MIXER_VOICE& voice = voices_[i];
+    voice.owner = this;
+    voice.allocated = 0;
+    voice.startPending = 0;
+    voice.active = 0;
+    voice.volume = 0;
+    voice.sampleHandle = 0;
+    voice.keyHeld = 0;
+    voice.rampCount = 0;
+    voice.y1 = 0.0f;
+    voice.y2 = 0.0f;
+    voice.cutoff = 127;
+    voice.resonance = 0;
+    fadeVoices_[i] = voice;
+  }
+  chunkLimit_ = (modeFlags & MODE_STEREO) ? kMixBufferValues / 2 : kMixBufferValues;
+  // Volume ramps need interpolated reads to fade without steps.
+  if (modeFlags & MODE_NOCLICK) modeFlags |= MODE_INTERPOLATE;
+  tickRemaining_ = 0;
+}
+
 void QDRIVER_MIXER::PlayStop() {}
-void QDRIVER_MIXER::Update() {}
+
+void QDRIVER_MIXER::Update() {
+  // One 4096-byte block's worth. Without an output buffer only measure mode
+  // makes sense here; otherwise the song simply advances by that much.
+  uint32_t frames = (modeFlags & MODE_16BIT) ? 2048 : 4096;
+  if (modeFlags & MODE_STEREO) frames /= 2;
+  FillFrames(nullptr, frames);
+}
+
 int QDRIVER_MIXER::GetTempo() { return tempo_; }
-void QDRIVER_MIXER::SetTempo(int bpm) { tempo_ = static_cast<uint8_t>(bpm); }
-int QDRIVER_MIXER::AllocateVoice() { return -1; }
-void QDRIVER_MIXER::ReleaseVoice(int) {}
-void QDRIVER_MIXER::SetVoiceVolume(int, int) {}
-void QDRIVER_MIXER::SetVoicePanning(int, int) {}
-void QDRIVER_MIXER::SetVoiceFrequency(int, unsigned) {}
-void QDRIVER_MIXER::SetVoiceFilter(int, int, int) {}
-void QDRIVER_MIXER::StartVoice(int, int, unsigned, unsigned, unsigned, unsigned, unsigned, unsigned,
-                               unsigned) {}
-void QDRIVER_MIXER::StopVoice(int) {}
-int QDRIVER_MIXER::IsVoiceActive(int) { return 0; }
-void QDRIVER_MIXER::KeyOnVoice(int) {}
-void QDRIVER_MIXER::KeyOffVoice(int) {}
-void QDRIVER_MIXER::FillFrames(void*, uint32_t) {}
-int QDRIVER_MIXER::FillBytes(void*, int) { return 0; }
-uint32_t QDRIVER_MIXER::FramesToBytes(uint32_t frames) const { return frames; }
-uint32_t QDRIVER_MIXER::BytesToFrames(uint32_t bytes) const { return bytes; }
-int QDRIVER_MIXER::FillSilence(void*, int bytes) const { return bytes; }
-uint32_t QDRIVER_MIXER::TickLength() const { return 1; }
-void QDRIVER_MIXER::StartTick() {}
-void QDRIVER_MIXER::MixChunk(void*, uint32_t) {}
+
+void QDRIVER_MIXER::SetTempo(int bpm) { tempo_ = static_cast<uint8_t>(bpm & 0xFF); }
+
+int QDRIVER_MIXER::AllocateVoice() {
+  const unsigned used = UsedVoices();
+  for (unsigned i = 0; i < used; ++i) {
+    if (!voices_[i].allocated) {
+      voices_[i].allocated = 1;
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void QDRIVER_MIXER::ReleaseVoice(int voice) {
+  if (MIXER_VOICE* v = VoiceAt(voice)) v->allocated = 0;
+}
+
+void QDRIVER_MIXER::SetVoiceVolume(int voice, int volume) {
+  if (MIXER_VOICE* v = VoiceAt(voice)) v->volume = static_cast<uint8_t>(volume & 0xFF);
+}
+
+void QDRIVER_MIXER::SetVoicePanning(int voice, int panning) {
+  if (MIXER_VOICE* v = VoiceAt(voice)) v->panning = static_cast<uint8_t>(panning & 0xFF);
+}
+
+void QDRIVER_MIXER::SetVoiceFrequency(int voice, unsigned frequency) {
+  if (MIXER_VOICE* v = VoiceAt(voice)) v->frequency = frequency;
+}
+
+void QDRIVER_MIXER::SetVoiceFilter(int voice, int cutoff, int resonance) {
+  MIXER_VOICE* v = VoiceAt(voice);
+  if (!v) return;
+  const uint8_t c = static_cast<uint8_t>(cutoff & 0xFF);
+  const uint8_t r = static_cast<uint8_t>(resonance & 0xFF);
+  v->cutoff = c > 127 ? 127 : c;
+  v->resonance = r > 127 ? 127 : r;
+}
+
+void QDRIVER_MIXER::StartVoice(int voice, int sample, unsigned start, unsigned length,
+                               unsigned loopStart, unsigned loopEnd, unsigned sustainStart,
+                               unsigned sustainEnd, unsigned flags) {
+  MIXER_VOICE* v = VoiceAt(voice);
+  if (!v || sample < 0 || start >= length) return;
+  if ((flags & SF_LOOP) && loopEnd > length) loopEnd = length;
+  v->flags = static_cast<uint16_t>(flags);
+  v->mixFlags = static_cast<uint16_t>(flags);
+  v->loopStart = loopStart;
+  v->loopEnd = loopEnd;
+  v->sustainStart = sustainStart;
+  v->sustainEnd = sustainEnd;
+  v->sampleHandle = sample;
+  v->start = start;
+  v->length = length;
+  v->startPending = 1;
+  v->keyHeld = 0;
+  KeyOnVoice(voice);
+}
+
+void QDRIVER_MIXER::StopVoice(int voice) {
+  MIXER_VOICE* v = VoiceAt(voice);
+  if (!v) return;
+  v->startPending = 0;
+  v->active = 0;
+}
+
+int QDRIVER_MIXER::IsVoiceActive(int voice) {
+  const MIXER_VOICE* v = VoiceAt(voice);
+  return v && v->active ? 1 : 0;
+}
+
+void QDRIVER_MIXER::KeyOnVoice(int voice) {
+  MIXER_VOICE* v = VoiceAt(voice);
+  if (!v || v->keyHeld) return;
+  v->backwards = 0;
+  if (v->flags & SF_SUSTAIN) {
+    v->looping = 1;
+    v->pingPong = (v->flags & SF_SUSTAIN_BIDI) ? 1 : 0;
+    v->activeLoopStart = v->sustainStart;
+    v->activeLoopEnd = v->sustainEnd;
+  } else if (v->flags & SF_LOOP) {
+    v->looping = 1;
+    v->pingPong = (v->flags & SF_BIDI) ? 1 : 0;
+    v->activeLoopStart = v->loopStart;
+    v->activeLoopEnd = v->loopEnd;
+  } else {
+    v->looping = 0;
+    v->pingPong = 0;
+  }
+  v->keyHeld = 1;
+}
+
+void QDRIVER_MIXER::KeyOffVoice(int voice) {
+  MIXER_VOICE* v = VoiceAt(voice);
+  if (!v || !v->keyHeld) return;
+  if (v->flags & SF_SUSTAIN) v->backwards = 0;
+  if (v->flags & SF_LOOP) {
+    v->looping = 1;
+    v->pingPong = (v->flags & SF_BIDI) ? 1 : 0;
+    v->activeLoopStart = v->loopStart;
+    v->activeLoopEnd = v->loopEnd;
+  } else {
+    // Plays on to the end of the sample.
+    v->looping = 0;
+    v->pingPong = 0;
+    v->backwards = 0;
+  }
+  v->keyHeld = 0;
+}
+
+const SAMPLE_SLOT* QDRIVER_MIXER::SlotFor(const MIXER_VOICE& voice) const {
+  if (voice.sampleHandle < 0 || voice.sampleHandle >= kSampleSlots) return nullptr;
+  const SAMPLE_SLOT& slot = samples_[voice.sampleHandle];
+  return slot.data ? &slot : nullptr;
+}

@@ -54,6 +54,7 @@ struct MIXER_VOICE {
   float c;
   uint8_t cutoff;
   uint8_t resonance;
+  uint8_t filterOn;  // decided at the tick start with the coefficients
 };
 
 // A converted sample: length frames plus the guard samples, signed 8- or
@@ -114,8 +115,16 @@ class QDRIVER_MIXER : public QDRIVER {
   uint32_t TickLength() const;
 
  private:
+  // A voice handle that may index the table, or null.
+  MIXER_VOICE* VoiceAt(int voice);
+  // Voices in use: the voice count, never more than the table holds.
+  unsigned UsedVoices() const;
   void StartTick();
   void MixChunk(void* output, uint32_t frames);
+  void SetUpVoice(MIXER_VOICE& voice);
+  void MixVoice(MIXER_VOICE& voice, float* output, uint32_t frames);
+  // The slot a voice plays from, or null when it is out of range or empty.
+  const SAMPLE_SLOT* SlotFor(const MIXER_VOICE& voice) const;
 
   SAMPLE_READER reader_;
   float mixBuffer_[kMixBufferValues];

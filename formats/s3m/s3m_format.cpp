@@ -1,13 +1,29 @@
 #include "formats/s3m/s3m_format.h"
 
-#include "input/fatal.h"
+#include <cstring>
+#include <new>
 
-// Placeholder until the S3M loader lands: recognises nothing.
+#include "formats/s3m/s3m_module.h"
+#include "input/fatal.h"
+#include "input/qinput.h"
+
 namespace {
 
-int Probe(QINPUT*) { return 0; }
+int Probe(QINPUT* stream) {
+  stream->SetLittleEndian(1);
+  stream->Rewind();
+  stream->Seek(44, 0);
+  char signature[4];
+  if (!stream->Read(signature, 4)) return 0;
+  return std::memcmp(signature, "SCRM", 4) == 0;
+}
 
-QMODULE* Create(QDRIVER*, QINPUT*) { Fatal("Not a S3M file"); }
+QMODULE* Create(QDRIVER* driver, QINPUT* stream) {
+  if (!Probe(stream)) Fatal("Not a S3M file");
+  QMODULE* song = new (std::nothrow) QMODULE_S3M(driver, stream);
+  if (!song) Fatal("Out of memory");
+  return song;
+}
 
 }  // namespace
 

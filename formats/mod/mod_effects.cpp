@@ -1,0 +1,284 @@
+// The MOD effect commands 0..F and E0..EF, run for every channel on every
+// tick after its row step. Each handler works on the channel's base period
+// and base volume, or sets the output values directly and says so through
+// the period-from-effect and volume-from-effect flags.
+#include "formats/mod/mod_module.h"
+#include "formats/mod/mod_tables.h"
+
+namespace {
+
+int Hi(int info) { return info >> 4; }
+int Lo(int info) { return info & 15; }
+
+// Magnitude of a vibrato or tremolo waveform at position p. Waveform 3 has
+// no shape of its own here and plays as the square, as Protracker does.
+int WaveformValue(int waveform, int8_t p) {
+  const int i = (p >> 2) & 31;
+  switch (waveform & 3) {
+    case 0: return ModSineTable[i];
+    case 1: return p >= 0 ? i * 8 : 255 - i * 8;
+    default: return 255;
+  }
+}
+
+int8_t Advance(int8_t position, int step) {
+  return static_cast<int8_t>(static_cast<uint8_t>(position + step));
+}
+
+int8_t ClampVolume(int volume) {
+  return static_cast<int8_t>(volume < 0 ? 0 : volume > 64 ? 64 : volume);
+}
+
+void VolumeSlide(MOD_CHANNEL& c, int info) {
+  if (c.tick) c.baseVolume = ClampVolume(c.baseVolume + Hi(info) - Lo(info));
+}
+
+void TonePortamentoSlide(MOD_CHANNEL& c) {
+  if (c.tick) {
+    const int step = c.tonePortamentoMemory;
+    const int d = c.outputPeriod - c.targetPeriod;
+    const int size = d < 0 ? -d : d;
+    if (d == 0 || step > size)
+      c.outputPeriod = c.targetPeriod;
+    else
+      c.outputPeriod = static_cast<uint16_t>(d > 0 ? c.outputPeriod - step : c.outputPeriod + step);
+  }
+  // On tick 0 the output period still holds the pitch of the previous tick,
+  // so this keeps the old note sounding where the slide begins.
+  c.basePeriod = c.outputPeriod;
+  c.periodFromEffect = 1;
+}
+
+void Vibrato(MOD_CHANNEL& c) {
+  const int delta = (WaveformValue(c.waveformControl & 15, c.vibratoPosition) * c.vibratoDepth) >> 7;
+  c.outputPeriod =
+      static_cast<uint16_t>(c.vibratoPosition >= 0 ? c.basePeriod + delta : c.basePeriod - delta);
+  if (c.tick) c.vibratoPosition = Advance(c.vibratoPosition, c.vibratoSpeed4);
+  c.periodFromEffect = 1;
+}
+
+// 0
+void Arpeggio(MOD_CHANNEL& c, int info) {
+  if (!info) return;
+  int n = c.note;
+  if (c.tick % 3 == 1) n += Hi(info);
+  if (c.tick % 3 == 2) n += Lo(info);
+  // Past the table's top note the arpeggio holds that note.
+  if (n > kModNotes - 1) n = kModNotes - 1;
+  c.outputPeriod = ModPeriodTable[c.finetune & 15][n];
+  c.periodFromEffect = 1;
+}
+
+// 1, 2
+void PortamentoUp(MOD_CHANNEL& c, int info) {
+  if (info) c.portamentoMemory = static_cast<uint16_t>(info);
+  if (c.tick) c.basePeriod = static_cast<uint16_t>(c.basePeriod - c.portamentoMemory);
+}
+
+void PortamentoDown(MOD_CHANNEL& c, int info) {
+  if (info) c.portamentoMemory = static_cast<uint16_t>(info);
+  if (c.tick) c.basePeriod = static_cast<uint16_t>(c.basePeriod + c.portamentoMemory);
+}
+
+// 3
+void TonePortamento(MOD_CHANNEL& c, int info) {
+  c.startRequest = 0;
+  if (info) c.tonePortamentoMemory = static_cast<uint16_t>(info);
+  TonePortamentoSlide(c);
+}
+
+// 4
+void VibratoEffect(MOD_CHANNEL& c, int info) {
+  if (Lo(info)) c.vibratoDepth = static_cast<uint8_t>(Lo(info));
+  if (Hi(info)) c.vibratoSpeed4 = static_cast<uint8_t>(Hi(info) * 4);
+  Vibrato(c);
+}
+
+// 5: the start request stays, so a note here restarts at the old pitch.
+void TonePortamentoVolumeSlide(MOD_CHANNEL& c, int info) {
+  TonePortamentoSlide(c);
+  VolumeSlide(c, info);
+}
+
+// 6
+void VibratoVolumeSlide(MOD_CHANNEL& c, int info) {
+  Vibrato(c);
+  VolumeSlide(c, info);
+}
+
+// 7
+void Tremolo(MOD_CHANNEL& c, int info) {
+  if (Lo(info)) c.tremoloDepth = static_cast<uint8_t>(Lo(info));
+  if (Hi(info)) c.tremoloSpeed4 = static_cast<uint8_t>(Hi(info) * 4);
+  const int delta = (WaveformValue(c.waveformControl >> 4, c.tremoloPosition) * c.tremoloDepth) >> 6;
+  c.outputVolume =
+      ClampVolume(c.tremoloPosition >= 0 ? c.baseVolume + delta : c.baseVolume - delta);
+  if (c.tick) c.tremoloPosition = Advance(c.tremoloPosition, c.tremoloSpeed4);
+  c.volumeFromEffect = 1;
+}
+
+// 8
+void SetPan(MOD_CHANNEL& c, int info) { c.pan = static_cast<uint8_t>(info); }
+
+// 9
+void SampleOffset(MOD_CHANNEL& c, int info) {
+  if (info) c.sampleOffsetMemory = static_cast<uint16_t>(info * 256);
+  c.sampleOffset = c.sampleOffsetMemory;
+}
+
+// B: clears a break set to its left on the same tick.
+void PositionJump(MOD_CHANNEL& c, int info) {
+  QMODULE_MOD& m = *c.module;
+  if (m.patternDelayCount) return;
+  m.breakRequest = 0;
+  m.jumpRequest = static_cast<uint16_t>(info + 1);
+}
+
+// C
+void SetVolume(MOD_CHANNEL& c, int info) {
+  if (!c.tick) c.baseVolume = ClampVolume(info);
+}
+
+// D: the info byte is two decimal digits.
+void PatternBreak(MOD_CHANNEL& c, int info) {
+  QMODULE_MOD& m = *c.module;
+  if (!m.patternDelayCount) m.breakRequest = static_cast<uint16_t>(Hi(info) * 10 + Lo(info) + 1);
+}
+
+// F
+void SetSpeedOrTempo(MOD_CHANNEL& c, int info) {
+  QMODULE_MOD& m = *c.module;
+  if (c.tick || m.patternDelayCount) return;
+  if (info >= 32)
+    m.tempo = static_cast<uint8_t>(info);
+  else if (info)
+    m.speed = static_cast<uint8_t>(info);
+}
+
+// E1, E2
+void FinePortamentoUp(MOD_CHANNEL& c, int y) {
+  if (!c.tick) c.basePeriod = static_cast<uint16_t>(c.basePeriod - y);
+}
+
+void FinePortamentoDown(MOD_CHANNEL& c, int y) {
+  if (!c.tick) c.basePeriod = static_cast<uint16_t>(c.basePeriod + y);
+}
+
+// E4, E7
+void VibratoWaveform(MOD_CHANNEL& c, int y) {
+  c.waveformControl = static_cast<uint8_t>((c.waveformControl & 0xF0) | y);
+}
+
+void TremoloWaveform(MOD_CHANNEL& c, int y) {
+  c.waveformControl = static_cast<uint8_t>((c.waveformControl & 0x0F) | (y << 4));
+}
+
+// E5: lasts until the next sample number; later notes ignore it.
+void SetFinetune(MOD_CHANNEL& c, int y) {
+  if (c.tick) return;
+  c.finetune = static_cast<uint8_t>(y);
+  c.basePeriod = ModPeriodTable[y][c.note];
+}
+
+// E6: jumping to the loop row makes the next new row the loop's first.
+void PatternLoop(MOD_CHANNEL& c, int y) {
+  QMODULE_MOD& m = *c.module;
+  if (c.tick) return;
+  if (y == 0) {
+    m.loopRow = static_cast<int16_t>(m.row - 1);
+    return;
+  }
+  if (m.loopCount)
+    m.loopCount--;
+  else
+    m.loopCount = static_cast<uint16_t>(y);
+  if (m.loopCount) m.row = m.loopRow;
+}
+
+// E9
+void Retrigger(MOD_CHANNEL& c, int y) {
+  if (!y) return;
+  if (c.retriggerCountdown == 0) {
+    c.startRequest = 1;
+    c.retriggerCountdown = static_cast<uint8_t>(y);
+  }
+  c.retriggerCountdown--;
+}
+
+// EA, EB
+void FineVolumeUp(MOD_CHANNEL& c, int y) {
+  if (!c.tick) c.baseVolume = ClampVolume(c.baseVolume + y);
+}
+
+void FineVolumeDown(MOD_CHANNEL& c, int y) {
+  if (!c.tick) c.baseVolume = ClampVolume(c.baseVolume - y);
+}
+
+// EC
+void NoteCut(MOD_CHANNEL& c, int y) {
+  if (c.tick >= y) c.baseVolume = 0;
+}
+
+// ED: at or past the speed the note never sounds.
+void NoteDelay(MOD_CHANNEL& c, int y) { c.startRequest = c.tick == y; }
+
+// EE: the row plays y + 1 times, its notes only the first time.
+void PatternDelay(MOD_CHANNEL& c, int y) {
+  QMODULE_MOD& m = *c.module;
+  if (!c.tick && !m.patternDelayCount) m.patternDelayRequest = static_cast<uint8_t>(y + 1);
+}
+
+void NoEffect(MOD_CHANNEL&, int) {}
+
+using Handler = void (*)(MOD_CHANNEL&, int);
+
+void Extended(MOD_CHANNEL& c, int info) {
+  static constexpr Handler kExtended[16] = {
+      NoEffect,            // E0
+      FinePortamentoUp,    // E1
+      FinePortamentoDown,  // E2
+      NoEffect,            // E3
+      VibratoWaveform,     // E4
+      SetFinetune,         // E5
+      PatternLoop,         // E6
+      TremoloWaveform,     // E7
+      NoEffect,            // E8
+      Retrigger,           // E9
+      FineVolumeUp,        // EA
+      FineVolumeDown,      // EB
+      NoteCut,             // EC
+      NoteDelay,           // ED
+      PatternDelay,        // EE
+      NoEffect,            // EF
+  };
+  kExtended[Hi(info)](c, Lo(info));
+}
+
+constexpr Handler kEffects[16] = {
+    Arpeggio,                   // 0
+    PortamentoUp,               // 1
+    PortamentoDown,             // 2
+    TonePortamento,             // 3
+    VibratoEffect,              // 4
+    TonePortamentoVolumeSlide,  // 5
+    VibratoVolumeSlide,         // 6
+    Tremolo,                    // 7
+    SetPan,                     // 8
+    SampleOffset,               // 9
+    VolumeSlide,                // A
+    PositionJump,               // B
+    SetVolume,                  // C
+    PatternBreak,               // D
+    Extended,                   // E
+    SetSpeedOrTempo,            // F
+};
+
+}  // namespace
+
+void ModEffectStep(MOD_CHANNEL& channel, int effect, int info) {
+  channel.periodFromEffect = 0;
+  channel.volumeFromEffect = 0;
+  kEffects[effect & 15](channel, info);
+  if (!channel.periodFromEffect) channel.outputPeriod = channel.basePeriod;
+  if (!channel.volumeFromEffect) channel.outputVolume = channel.baseVolume;
+}

@@ -1,0 +1,100 @@
+// Loading of a MOD file: header with 31 sample headers and the order table,
+// the patterns (periods turned into note numbers), then the sample bodies.
+#include <cstring>
+
+#include "formats/mod/mod_module.h"
+#include "formats/mod/mod_tables.h"
+#include "input/fatal.h"
+#include "input/qinput.h"
+#include "mixer/flags.h"
+#include "mixer/qdriver.h"
+#include "module/helpers.h"
+
+QMODULE_MOD::QMODULE_MOD(QDRIVER* driver, QINPUT* stream) : QMODULE(driver, stream) {
+  formatName_ = "Protracker";
+  stream_->SetLittleEndian(0);
+  stream_->Rewind();
+  ReadHeader();
+  ReadPatterns();
+  LoadSampleBodies();
+}
+
+QMODULE_MOD::~QMODULE_MOD() {
+  Stop();
+  if (patterns) {
+    for (int i = 0; i < patternCount; i++) FreeIfSet(patterns[i]);
+    FreeIfSet(patterns);
+  }
+  for (MOD_SAMPLE& sample : samples)
+    if (sample.handle >= 0 && sample.driver) sample.driver->SampleUnload(sample.handle);
+}
+
+void QMODULE_MOD::ReadHeader() {
+  stream_->ReadText(songName, 20);
+  for (MOD_SAMPLE& sample : samples) ReadSampleHeader(sample);
+  songLength = static_cast<uint8_t>(stream_->GetByte());
+  stream_->GetByte();  // restart position, not used
+  stream_->Read(orders, kModOrderCount);
+  char signature[4] = {};
+  stream_->Read(signature, 4);
+  if (stream_->Eof()) Fatal("Header too short");
+
+  channelCount = static_cast<uint16_t>(ModSignatureChannels(signature));
+  if (channelCount == 0) Fatal("Unknown type of module");
+
+  // Positions past the order table's 128 entries cannot be played.
+  if (songLength > kModOrderCount) songLength = kModOrderCount;
+  int highest = 0;
+  for (uint8_t order : orders)
+    if (order > highest) highest = order;
+  patternCount = static_cast<uint16_t>(highest + 1);
+}
+
+void QMODULE_MOD::ReadSampleHeader(MOD_SAMPLE& sample) {
+  stream_->ReadText(sample.name, 22);
+  sample.length = stream_->ReadWord() * 2u;
+  sample.finetune = static_cast<uint8_t>(stream_->GetByte());
+  sample.volume = static_cast<uint8_t>(stream_->GetByte());
+  sample.loopStart = stream_->ReadWord() * 2u;
+  const uint32_t loopWords = stream_->ReadWord();
+  sample.loopEnd = sample.loopStart + loopWords * 2;
+  sample.flags = loopWords > 1 ? SF_SIGNED | SF_LOOP : SF_SIGNED;
+  if (sample.loopEnd > sample.length) sample.loopEnd = sample.length;
+  // A loop that lies wholly past the end cannot play (and would leave the
+  // mixer a loop end below its start): the sample plays once instead.
+  if ((sample.flags & SF_LOOP) && sample.loopStart >= sample.loopEnd) sample.flags = SF_SIGNED;
+  // Above 64 the 8-bit driver volume would wrap round.
+  if (sample.volume > 64) sample.volume = 64;
+}
+
+void QMODULE_MOD::ReadPatterns() {
+  patterns = static_cast<MOD_CELL**>(AllocZeroed(patternCount, sizeof(MOD_CELL*)));
+  for (int i = 0; i < patternCount; i++) {
+    patterns[i] =
+        static_cast<MOD_CELL*>(AllocZeroed(kModRows * channelCount, sizeof(MOD_CELL)));
+    ReadPattern(patterns[i]);
+    if (stream_->Eof()) Fatal("EOF while reading pattern data");
+  }
+}
+
+void QMODULE_MOD::ReadPattern(MOD_CELL* cells) {
+  for (int i = 0; i < kModRows * channelCount; i++) {
+    uint8_t b[4] = {};  // a file stream leaves bytes past its end unwritten
+    stream_->Read(b, 4);
+    MOD_CELL& cell = cells[i];
+    cell.sample = static_cast<uint8_t>((b[0] & 16) | (b[2] >> 4));
+    cell.note = static_cast<uint8_t>(ModNoteFromPeriod((b[0] & 15) * 256 + b[1]));
+    cell.effect = b[2] & 15;
+    cell.info = b[3];
+  }
+}
+
+void QMODULE_MOD::LoadSampleBodies() {
+  for (MOD_SAMPLE& sample : samples) {
+    sample.driver = driver_;
+    sample.handle = driver_->SampleLoad(stream_, static_cast<int>(sample.length),
+                                        static_cast<int>(sample.loopStart),
+                                        static_cast<int>(sample.loopEnd), sample.flags);
+    if (stream_->Eof()) Fatal("sample body corrupted");
+  }
+}

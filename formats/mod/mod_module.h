@@ -1,0 +1,139 @@
+// QMODULE_MOD: a 31-sample Protracker-family song (4 to 32 channels) and its
+// replay engine. Quirks kept on purpose, each pinned by a test in
+// tests/formats/mod:
+//  - the loop row starts at 0, so E6x without an E60 loops back to row 1;
+//  - the remaining ticks of an E6x row read the cells of the row before the
+//    loop (an empty row when the loop starts at row 0);
+//  - tone portamento 5 restarts a note at the old pitch, 3 does not;
+//  - a new note takes its period from the sample's finetune, not from E5x.
+#pragma once
+
+#include <cstdint>
+
+#include "module/qmodule.h"
+
+class QMODULE_MOD;
+
+constexpr int kModSampleCount = 31;
+constexpr int kModMaxChannels = 32;
+constexpr int kModRows = 64;
+constexpr int kModOrderCount = 128;
+
+// One pattern cell as converted at load time.
+struct MOD_CELL {
+  uint8_t sample;  // 0 = none, 1..31
+  uint8_t note;    // 0 = none, 1..60 = period table index + 1
+  uint8_t effect;  // 0..15
+  uint8_t info;
+};
+
+struct MOD_SAMPLE {
+  QDRIVER* driver = nullptr;
+  char name[23] = {};
+  uint32_t length = 0;  // bytes = frames (signed 8-bit)
+  uint32_t loopStart = 0;
+  uint32_t loopEnd = 0;
+  uint16_t flags = 0;
+  uint8_t finetune = 0;  // low nibble: 0..7 = 0..+7, 8..15 = -8..-1
+  uint8_t volume = 0;    // 0..64
+  int handle = -1;
+};
+
+struct MOD_CHANNEL {
+  QMODULE_MOD* module;
+  int voice;
+  uint8_t tick;
+  uint8_t startRequest;
+  uint8_t sample;  // 0-based; 0 also before any sample number was seen
+  uint32_t sampleOffset;
+  uint8_t pan;
+  int8_t outputVolume;
+  uint16_t outputPeriod;
+  uint8_t finetune;
+  uint8_t note;  // 0..59
+  uint16_t periodFromEffect;
+  uint16_t volumeFromEffect;
+  uint8_t retriggerCountdown;
+  int8_t baseVolume;
+  uint16_t basePeriod;
+  uint16_t targetPeriod;
+  uint16_t portamentoMemory;
+  uint16_t tonePortamentoMemory;
+  uint8_t waveformControl;  // low nibble vibrato, high nibble tremolo
+  int8_t vibratoPosition;
+  uint8_t vibratoSpeed4;
+  uint8_t vibratoDepth;
+  int8_t tremoloPosition;
+  uint8_t tremoloSpeed4;
+  uint8_t tremoloDepth;
+  uint16_t sampleOffsetMemory;
+};
+
+class QMODULE_MOD : public QMODULE {
+ public:
+  QMODULE_MOD(QDRIVER* driver, QINPUT* stream);
+  ~QMODULE_MOD() override;
+
+  void Start() override;
+  void Stop() override;
+  void Tick() override;
+  int GetNumPositions() override { return songLength; }
+  int GetPosition() override { return playing ? position : 0; }
+  void NextPosition() override;
+  void PrevPosition() override;
+  int IsFinished() override { return finished; }
+  int GetPlayTime() override { return playTime / 100; }
+  void SetPlayTime(int tenths) override { playTime = tenths * 100; }
+  int SaveState(PlaybackState* state) override;
+  void RestoreState(PlaybackState* state) override;
+  const char* GetSongName() override { return songName; }
+  const char* GetSampleName(int index) override { return samples[index].name; }
+  int GetNumChannels() override { return channelCount; }
+  int GetNumSamples() override { return sampleCount; }
+
+  // Loaded song.
+  MOD_CHANNEL channels[kModMaxChannels] = {};
+  char songName[21] = {};
+  uint8_t songLength = 0;
+  uint8_t orders[kModOrderCount] = {};
+  uint16_t channelCount = 0;
+  uint16_t patternCount = 0;
+  uint16_t sampleCount = kModSampleCount;
+  MOD_CELL** patterns = nullptr;
+  MOD_SAMPLE samples[kModSampleCount];
+
+  // Playback state.
+  uint8_t speed = 6;
+  uint8_t tick = 6;
+  uint8_t tempo = 125;
+  uint16_t breakRequest = 0;  // row + 1, 0 = none
+  uint16_t jumpRequest = 0;   // position + 1, 0 = none
+  int16_t loopRow = 0;        // row before the loop's first row
+  uint16_t loopCount = 0;
+  uint8_t patternDelayRequest = 0;
+  uint8_t patternDelayCount = 0;
+  int16_t position = 0;
+  int16_t row = -1;
+  uint8_t finished = 0;
+  int32_t playTime = 0;
+  bool playing = false;
+
+ private:
+  // Loading, one section each.
+  void ReadHeader();
+  void ReadSampleHeader(MOD_SAMPLE& sample);
+  void ReadPatterns();
+  void ReadPattern(MOD_CELL* cells);
+  void LoadSampleBodies();
+
+  // Replay.
+  bool AdvanceRow();
+  bool ChangePosition();
+  const MOD_CELL* CurrentRow() const;
+  void RowStep(MOD_CHANNEL& channel, const MOD_CELL& cell);
+  void DriverStep(MOD_CHANNEL& channel);
+  void StopAllVoices();
+};
+
+// The effect step of one channel on one tick (commands 0..F and E0..EF).
+void ModEffectStep(MOD_CHANNEL& channel, int effect, int info);

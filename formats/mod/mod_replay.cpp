@@ -1,0 +1,186 @@
+// Row and position sequencing of a MOD song and the per-tick hand-over of
+// every channel to its driver voice.
+#include <cstring>
+
+#include "formats/mod/mod_module.h"
+#include "formats/mod/mod_tables.h"
+#include "mixer/flags.h"
+#include "mixer/qdriver.h"
+#include "module/helpers.h"
+
+namespace {
+
+constexpr unsigned kAmigaClock = 3579546;
+
+// What the ticks after an E6x row read when its loop starts at row 0: the
+// "row before the loop" does not exist, so they read nothing.
+const MOD_CELL kEmptyRow[kModMaxChannels] = {};
+
+}  // namespace
+
+void QMODULE_MOD::Start() {
+  if (playing) return;
+  playTime = 0;
+  speed = 6;
+  tick = 6;
+  tempo = 125;
+  breakRequest = jumpRequest = 0;
+  patternDelayRequest = patternDelayCount = 0;
+  loopCount = 0;
+  loopRow = 0;
+  position = 0;
+  row = -1;
+  for (int i = 0; i < channelCount; i++) {
+    MOD_CHANNEL& channel = channels[i];
+    std::memset(&channel, 0, sizeof channel);
+    channel.voice = driver_->AllocateVoice();
+    channel.module = this;
+    channel.pan = ((i + 1) & 2) == 0 ? 255 : 0;
+  }
+  driver_->SetTempo(tempo);
+  finished = 0;
+  playing = true;
+}
+
+void QMODULE_MOD::Stop() {
+  if (!playing) return;
+  for (int i = 0; i < channelCount; i++) driver_->ReleaseVoice(channels[i].voice);
+  playing = false;
+}
+
+void QMODULE_MOD::Tick() {
+  if (!playing || finished) return;
+  const int t = tick;
+  tick = static_cast<uint8_t>(t + 1);
+  if (speed <= t + 1 && !AdvanceRow()) return;
+
+  const MOD_CELL* cells = CurrentRow();
+  for (int i = 0; i < channelCount; i++) RowStep(channels[i], cells[i]);
+  for (int i = 0; i < channelCount; i++) DriverStep(channels[i]);
+
+  driver_->SetTempo(tempo);
+  playTime += TickMilliseconds(tempo);
+}
+
+// Starts a new row; false when the song has just finished.
+bool QMODULE_MOD::AdvanceRow() {
+  row = static_cast<int16_t>(row + 1);
+  tick = 0;
+  if (patternDelayRequest) {
+    patternDelayCount = patternDelayRequest;
+    patternDelayRequest = 0;
+  }
+  if (patternDelayCount) {
+    if (patternDelayCount-- != 1) row = static_cast<int16_t>(row - 1);
+  }
+  if (row > kModRows - 1 || breakRequest || jumpRequest) return ChangePosition();
+  return true;
+}
+
+bool QMODULE_MOD::ChangePosition() {
+  row = 0;
+  if (jumpRequest) {
+    if (!loop_ && jumpRequest - 1 <= position) {
+      finished = 1;
+      return false;
+    }
+    position = static_cast<int16_t>(jumpRequest - 1);
+    jumpRequest = 0;
+  } else {
+    position = static_cast<int16_t>(position + 1);
+  }
+  if (position >= songLength) {
+    if (!loop_) {
+      finished = 1;
+      return false;
+    }
+    position = 0;
+  }
+  // Only a restored state can get here; a song of length 0 still plays
+  // position 0.
+  if (position < 0) position = static_cast<int16_t>(songLength ? songLength - 1 : 0);
+  if (breakRequest) {
+    if (breakRequest - 1 <= kModRows - 1) row = static_cast<int16_t>(breakRequest - 1);
+    breakRequest = 0;
+  }
+  return true;
+}
+
+const MOD_CELL* QMODULE_MOD::CurrentRow() const {
+  if (row < 0) return kEmptyRow;
+  return patterns[orders[position]] + row * channelCount;
+}
+
+void QMODULE_MOD::RowStep(MOD_CHANNEL& channel, const MOD_CELL& cell) {
+  channel.tick = tick;
+  if (tick == 0 && patternDelayCount == 0) {
+    if (cell.sample) {
+      channel.sample = static_cast<uint8_t>(cell.sample - 1);
+      const MOD_SAMPLE& sample = samples[channel.sample];
+      channel.baseVolume = channel.outputVolume = static_cast<int8_t>(sample.volume);
+      channel.finetune = sample.finetune;
+      channel.retriggerCountdown = 0;
+    }
+    if (cell.note) {
+      channel.note = static_cast<uint8_t>(cell.note - 1);
+      const uint16_t period = ModPeriodTable[samples[channel.sample].finetune & 15][channel.note];
+      channel.targetPeriod = channel.basePeriod = period;
+      channel.startRequest = 1;
+      channel.sampleOffset = 0;
+      if (!(channel.waveformControl & 0x80)) channel.tremoloPosition = 0;
+      if (!(channel.waveformControl & 0x08)) channel.vibratoPosition = 0;
+    }
+  }
+  ModEffectStep(channel, cell.effect, cell.info);
+}
+
+void QMODULE_MOD::DriverStep(MOD_CHANNEL& channel) {
+  if (channel.startRequest) {
+    const MOD_SAMPLE& sample = samples[channel.sample];
+    const uint32_t start = channel.sampleOffset;
+    const bool startsInLoop = (sample.flags & SF_LOOP) && start < sample.loopEnd;
+    if (sample.handle >= 0 && (startsInLoop || start < sample.length))
+      driver_->StartVoice(channel.voice, sample.handle, start, sample.length, sample.loopStart,
+                          sample.loopEnd, 0, 0, sample.flags | SF_BALANCE);
+    channel.startRequest = 0;
+  }
+  driver_->SetVoiceVolume(channel.voice, (channel.outputVolume * 255) >> 6);
+  driver_->SetVoicePanning(channel.voice, channel.pan);
+  if (channel.outputPeriod) driver_->SetVoiceFrequency(channel.voice, kAmigaClock / channel.outputPeriod);
+}
+
+void QMODULE_MOD::StopAllVoices() {
+  for (int i = 0; i < channelCount; i++) driver_->StopVoice(channels[i].voice);
+}
+
+void QMODULE_MOD::NextPosition() {
+  if (!playing) return;
+  StopAllVoices();
+  jumpRequest = static_cast<uint16_t>(position + 2);
+}
+
+void QMODULE_MOD::PrevPosition() {
+  if (!playing || position <= 0) return;
+  StopAllVoices();
+  jumpRequest = static_cast<uint16_t>(position);
+}
+
+int QMODULE_MOD::SaveState(PlaybackState* state) {
+  if (state) {
+    state->position = static_cast<uint16_t>(position);
+    state->row = static_cast<uint16_t>(row);
+    state->speed = speed;
+    state->tempo = tempo;
+  }
+  return sizeof(PlaybackState);
+}
+
+void QMODULE_MOD::RestoreState(PlaybackState* state) {
+  if (!state) return;
+  StopAllVoices();
+  breakRequest = static_cast<uint16_t>(state->row + 1);
+  jumpRequest = static_cast<uint16_t>(state->position + 1);
+  speed = state->speed;
+  // A tempo of 0 would divide by zero in the tick length.
+  if (state->tempo) tempo = state->tempo;
+}

@@ -1,0 +1,305 @@
+// The S3M effect commands A..V, run for every voice on every tick after the
+// row step. Handlers take the song, the voice and the info byte.
+#include <cstdlib>
+
+#include "formats/s3m/s3m_module.h"
+#include "formats/s3m/s3m_tables.h"
+
+namespace {
+
+using EffectHandler = void (*)(QMODULE_S3M& song, S3M_CHANNEL& channel, int x);
+
+int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
+// A memory takes a non-zero value on the first tick of a row.
+template <typename T>
+void Remember(const S3M_CHANNEL& channel, T& memory, int x) {
+  if (channel.tick == 0 && x != 0) memory = static_cast<T>(x);
+}
+
+int Waveform(int number, uint8_t position) {
+  switch (number) {
+    case 0: return SineTable[position];
+    case 1: return RampTable[position];
+    case 2: return SquareTable[position];
+    default: return (std::rand() & 127) - 64;
+  }
+}
+
+// --- shared steps --------------------------------------------------------
+
+void VolumeSlide(S3M_CHANNEL& channel) {
+  const int m = channel.volumeSlideMemory;
+  const int high = m >> 4;
+  const int low = m & 15;
+  int v = channel.baseVolume;
+  if (channel.tick == 0) {
+    // Fine slides act once; 0x0F and 0xF0 slide on tick 0 as on every tick.
+    if (high == 15 && low != 0) v = Clamp(v - low, 0, 64);
+    if (m == 0xF0) v = Clamp(v + 15, 0, 64);
+    if (low == 15 && high != 0 && high != 15) v = Clamp(v + high, 0, 64);
+    if (m == 0x0F) v = Clamp(v - 15, 0, 64);
+  } else if (high == 0) {
+    v = Clamp(v - low, 0, 64);
+  } else if (low == 0) {
+    v = Clamp(v + high, 0, 64);
+  }
+  channel.baseVolume = static_cast<int8_t>(v);
+}
+
+// E adds (direction 1), F subtracts; no limits, the period wraps in 16 bits.
+void Portamento(S3M_CHANNEL& channel, int direction) {
+  const int m = channel.portamentoMemory;
+  const int high = m >> 4;
+  const int low = m & 15;
+  int change = 0;
+  if (channel.tick == 0) {
+    if (high == 15) change = low * 4;
+    else if (high == 14) change = low;
+  } else if (high <= 13) {
+    change = m * 4;
+  }
+  channel.basePeriod = static_cast<uint16_t>(channel.basePeriod + direction * change);
+}
+
+void TonePortamento(S3M_CHANNEL& channel) {
+  if (channel.targetPeriod == 0 || channel.tick == 0) return;
+  const int step = channel.portamentoMemory;
+  const int base = channel.basePeriod;
+  const int target = channel.targetPeriod;
+  if (target >= base)
+    channel.basePeriod = static_cast<uint16_t>(step >= target - base ? target : base + step);
+  else
+    channel.basePeriod = static_cast<uint16_t>(step >= base - target ? target : base - step);
+}
+
+void RememberVibrato(S3M_CHANNEL& channel, int x) {
+  if (channel.tick != 0) return;
+  if (x & 15) channel.vibratoDepth = static_cast<uint8_t>(x & 15);
+  if (x >> 4) channel.vibratoSpeed = static_cast<uint8_t>(x >> 4);
+}
+
+void Vibrato(S3M_CHANNEL& channel, int depthFactor) {
+  channel.periodFromEffect = 1;
+  const int w = Waveform(channel.waveformControl & 3, channel.vibratoPosition);
+  const int offset = ((w * (channel.vibratoDepth * depthFactor)) >> 7) * 4;
+  channel.outputPeriod = static_cast<uint16_t>(channel.basePeriod + offset);
+  if (channel.tick != 0)
+    channel.vibratoPosition = static_cast<uint8_t>(channel.vibratoPosition + channel.vibratoSpeed * 4);
+}
+
+void ApplyRetriggerVolume(S3M_CHANNEL& channel) {
+  const RetriggerVolume& action = RetriggerVolumeTable[channel.retriggerAction & 15];
+  const int v = channel.baseVolume * action.multiply / action.divide + action.add;
+  channel.baseVolume = static_cast<int8_t>(Clamp(v, 0, 64));
+}
+
+// --- A..V ----------------------------------------------------------------
+
+void SetSpeed(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
+  if (channel.tick == 0 && x != 0) song.speed = static_cast<uint8_t>(x);
+}
+
+void PositionJump(QMODULE_S3M& song, S3M_CHANNEL&, int x) {
+  song.jumpRequest = static_cast<uint8_t>(x + 1);
+}
+
+void PatternBreak(QMODULE_S3M& song, S3M_CHANNEL&, int x) {
+  song.breakRequest = static_cast<uint8_t>(x + 1);
+}
+
+void VolumeSlideCommand(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+  Remember(channel, channel.volumeSlideMemory, x);
+  VolumeSlide(channel);
+}
+
+void PortamentoDown(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+  Remember(channel, channel.portamentoMemory, x);
+  Portamento(channel, 1);
+}
+
+void PortamentoUp(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+  Remember(channel, channel.portamentoMemory, x);
+  Portamento(channel, -1);
+}
+
+void TonePortamentoCommand(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+  Remember(channel, channel.portamentoMemory, x * 4);
+  TonePortamento(channel);
+}
+
+void VibratoCommand(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+  RememberVibrato(channel, x);
+  Vibrato(channel, 4);
+}
+
+void Tremor(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+  Remember(channel, channel.tremorMemory, x);
+  const int on = (channel.tremorMemory >> 4) + 1;
+  const int off = (channel.tremorMemory & 15) + 1;
+  channel.tremorCounter = static_cast<uint8_t>(channel.tremorCounter % (on + off));
+  channel.outputVolume = channel.tremorCounter < on ? channel.baseVolume : 0;
+  channel.tremorCounter++;
+  channel.volumeFromEffect = 1;
+}
+
+// Works from the note itself, not from the slid base period.
+void Arpeggio(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+  Remember(channel, channel.arpeggioMemory, x);
+  if (channel.arpeggioMemory == 0 || channel.c2Speed == 0) return;
+  int k = (channel.note >> 4) * 12 + (channel.note & 15);
+  switch (channel.tick % 3) {
+    case 1: k += channel.arpeggioMemory >> 4; break;
+    case 2: k += channel.arpeggioMemory & 15; break;
+    default: break;
+  }
+  channel.outputPeriod = S3mPeriod(k / 12, k % 12, channel.c2Speed);
+  channel.periodFromEffect = 1;
+}
+
+void VibratoVolumeSlide(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+  Remember(channel, channel.volumeSlideMemory, x);
+  Vibrato(channel, 4);
+  VolumeSlide(channel);
+}
+
+void TonePortamentoVolumeSlide(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+  Remember(channel, channel.volumeSlideMemory, x);
+  TonePortamento(channel);
+  VolumeSlide(channel);
+}
+
+void SampleOffset(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+  if (channel.tick == 0 && x != 0) channel.sampleOffset = static_cast<uint32_t>(x) * 256;
+  channel.offsetGiven = 1;
+}
+
+void Retrigger(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+  if (x & 15) {
+    channel.retriggerAction = static_cast<uint8_t>(x >> 4);
+    channel.retriggerInterval = static_cast<uint8_t>(x & 15);
+  }
+  if (x >> 4) channel.retriggerAction = static_cast<uint8_t>(x >> 4);
+  if (channel.retriggerInterval == 0) return;
+  if (channel.retriggerCountdown == 0) {
+    channel.startRequest = 1;
+    channel.retriggerCountdown = channel.retriggerInterval;
+    if (channel.tick != 0) ApplyRetriggerVolume(channel);
+  }
+  channel.retriggerCountdown--;
+}
+
+void Tremolo(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+  if (channel.tick == 0) {
+    if (x & 15) channel.tremoloDepth = static_cast<uint8_t>(x & 15);
+    if (x >> 4) channel.tremoloSpeed4 = static_cast<uint8_t>((x >> 4) * 4);
+  }
+  channel.volumeFromEffect = 1;
+  const int w = Waveform(channel.waveformControl >> 4, channel.tremoloPosition);
+  const int v = channel.baseVolume + ((w * channel.tremoloDepth) >> 7) * 4;
+  channel.outputVolume = static_cast<int8_t>(Clamp(v, 0, 64));
+  if (channel.tick != 0)
+    channel.tremoloPosition = static_cast<uint8_t>(channel.tremoloPosition + channel.tremoloSpeed4);
+}
+
+void SetTempo(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
+  if (channel.tick == 0 && x >= 32) song.tempo = static_cast<uint8_t>(x);
+}
+
+void FineVibrato(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+  RememberVibrato(channel, x);
+  Vibrato(channel, 1);
+}
+
+void GlobalVolume(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
+  if (channel.tick == 0 && x <= 64) song.globalVolume = static_cast<uint8_t>(x);
+}
+
+// --- S: special commands, value in the low nibble --------------------------
+
+void SetVibratoWaveform(S3M_CHANNEL& channel, int value) {
+  channel.waveformControl = static_cast<uint8_t>((channel.waveformControl & 0xF0) | value);
+}
+
+void SetTremoloWaveform(S3M_CHANNEL& channel, int value) {
+  channel.waveformControl = static_cast<uint8_t>((channel.waveformControl & 0x0F) | (value << 4));
+}
+
+void SetPan(S3M_CHANNEL& channel, int value) { channel.pan = static_cast<uint8_t>(value * 16); }
+
+// The loop state is the song's: loopRow is the row before the loop's first.
+void PatternLoop(QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
+  if (channel.tick != 0) return;
+  if (value == 0) {
+    song.loopRow = static_cast<int16_t>(song.row - 1);
+    return;
+  }
+  if (song.loopCount != 0) song.loopCount--;
+  else song.loopCount = static_cast<uint8_t>(value);
+  if (song.loopCount != 0) song.row = song.loopRow;
+}
+
+void NoteCut(S3M_CHANNEL& channel, int value) {
+  if (channel.tick >= value) channel.baseVolume = 0;
+}
+
+void NoteDelay(S3M_CHANNEL& channel, int value) { channel.startRequest = channel.tick == value; }
+
+void PatternDelay(QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
+  if (channel.tick == 0 && song.patternDelayCount == 0)
+    song.patternDelayRequest = static_cast<uint8_t>(value + 1);
+}
+
+void Special(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
+  const int value = x & 15;
+  switch (x >> 4) {
+    case 0x3: SetVibratoWaveform(channel, value); break;
+    case 0x4: SetTremoloWaveform(channel, value); break;
+    case 0x8: SetPan(channel, value); break;
+    case 0xB: PatternLoop(song, channel, value); break;
+    case 0xC: NoteCut(channel, value); break;
+    case 0xD: NoteDelay(channel, value); break;
+    case 0xE: PatternDelay(song, channel, value); break;
+    default: break;  // S0..S2, S5..S7, S9, SA, SF do nothing
+  }
+}
+
+constexpr int kHandledCommands = 22;  // A..V
+
+const EffectHandler EffectTable[kHandledCommands + 1] = {
+    nullptr,                    // 0: none
+    SetSpeed,                   // A
+    PositionJump,               // B
+    PatternBreak,               // C
+    VolumeSlideCommand,         // D
+    PortamentoDown,             // E
+    PortamentoUp,               // F
+    TonePortamentoCommand,      // G
+    VibratoCommand,             // H
+    Tremor,                     // I
+    Arpeggio,                   // J
+    VibratoVolumeSlide,         // K
+    TonePortamentoVolumeSlide,  // L
+    nullptr,                    // M
+    nullptr,                    // N
+    SampleOffset,               // O
+    nullptr,                    // P
+    Retrigger,                  // Q
+    Tremolo,                    // R
+    Special,                    // S
+    SetTempo,                   // T
+    FineVibrato,                // U
+    GlobalVolume,               // V
+};
+
+}  // namespace
+
+void QMODULE_S3M::EffectStep(S3M_CHANNEL& channel, int command, int info) {
+  channel.periodFromEffect = 0;
+  channel.volumeFromEffect = 0;
+  channel.offsetGiven = 0;
+  if (command >= 0 && command <= kHandledCommands && EffectTable[command])
+    EffectTable[command](*this, channel, info);
+  if (!channel.periodFromEffect) channel.outputPeriod = channel.basePeriod;
+  if (!channel.volumeFromEffect) channel.outputVolume = channel.baseVolume;
+}

@@ -1,0 +1,197 @@
+// Reading an S3M file: header, order list and parapointers, channel
+// panning and voice map, sample headers and bodies, packed patterns.
+#include <cstring>
+#include <new>
+
+#include "formats/s3m/s3m_module.h"
+#include "input/fatal.h"
+#include "input/qinput.h"
+#include "mixer/flags.h"
+#include "mixer/qdriver.h"
+
+namespace {
+
+void Skip(QINPUT* in, int count) {
+  for (int i = 0; i < count; i++) in->GetByte();
+}
+
+template <typename T>
+T* AllocateArray(int count) {
+  T* block = new (std::nothrow) T[count > 0 ? count : 1]();
+  if (!block) Fatal("Out of memory");
+  return block;
+}
+
+}  // namespace
+
+S3M_SAMPLE::~S3M_SAMPLE() {
+  if (handle >= 0 && driver) driver->SampleUnload(handle);
+}
+
+QMODULE_S3M::QMODULE_S3M(QDRIVER* driver, QINPUT* stream) : QMODULE(driver, stream) {
+  formatName_ = "Screamtracker III";
+  std::memset(orderList, kS3mOrderEnd, sizeof orderList);
+  uint16_t sampleFormat = 0;
+  uint8_t panMarker = 0;
+  ReadHeader(&sampleFormat, &panMarker);
+  ReadOrdersAndParapointers();
+  SettlePanning(panMarker);
+  BuildChannelMap();
+  LoadSamples(sampleFormat);
+  delete[] sampleParapointers;
+  sampleParapointers = nullptr;
+  LoadPatterns();
+  delete[] patternParapointers;
+  patternParapointers = nullptr;
+}
+
+QMODULE_S3M::~QMODULE_S3M() {
+  Stop();
+  delete[] patterns;
+  delete[] samples;
+  delete[] sampleParapointers;
+  delete[] patternParapointers;
+}
+
+void QMODULE_S3M::ReadHeader(uint16_t* sampleFormat, uint8_t* panMarker) {
+  QINPUT* in = stream_;
+  in->SetLittleEndian(1);
+  // The size bounds the sample bodies before any is allocated.
+  in->Seek(0, 2);
+  fileSize_ = in->Tell();
+  in->Rewind();
+  in->ReadText(songName, 28);
+  in->GetByte();  // end-of-text byte
+  songType = static_cast<uint8_t>(in->GetByte());
+  in->ReadWord();  // reserved
+  orderCount = in->ReadWord();
+  sampleCount = in->ReadWord();
+  patternCount = in->ReadWord();
+  songFlags = in->ReadWord();
+  trackerVersion = in->ReadWord();
+  *sampleFormat = in->ReadWord();
+  Skip(in, 4);  // "SCRM", already tested
+  headerGlobalVolume = static_cast<uint8_t>(in->GetByte());
+  initialSpeed = static_cast<uint8_t>(in->GetByte());
+  initialTempo = static_cast<uint8_t>(in->GetByte());
+  masterVolume = static_cast<uint8_t>(in->GetByte());
+  in->GetByte();  // click-removal count
+  *panMarker = static_cast<uint8_t>(in->GetByte());
+  Skip(in, 8);    // reserved
+  in->ReadWord();  // special pointer
+  in->Read(channelSettings, kS3mFileChannels);
+  if (in->Eof()) Fatal("Header too short");
+  if (orderCount > kS3mMaxOrders) Fatal("Too many song positions");
+  // A tempo of 0 would stop the clock; play such songs at the usual 125.
+  if (initialTempo == 0) initialTempo = 125;
+}
+
+void QMODULE_S3M::ReadOrdersAndParapointers() {
+  QINPUT* in = stream_;
+  in->Read(orderList, orderCount);
+  sampleParapointers = AllocateArray<uint16_t>(sampleCount);
+  patternParapointers = AllocateArray<uint16_t>(patternCount);
+  in->ReadWords(sampleParapointers, sampleCount);
+  in->ReadWords(patternParapointers, patternCount);
+}
+
+void QMODULE_S3M::SettlePanning(uint8_t panMarker) {
+  std::memset(channelPanning, 0, sizeof channelPanning);
+  if (panMarker == 252) stream_->Read(channelPanning, kS3mFileChannels);
+  for (int c = 0; c < kS3mFileChannels; c++) {
+    const uint8_t stored = channelPanning[c];
+    const uint8_t setting = channelSettings[c];
+    if (stored & 0x20)
+      channelPanning[c] = static_cast<uint8_t>((stored & 15) * 16);
+    else
+      channelPanning[c] = setting <= 7 ? 48 : setting <= 15 ? 192 : 128;
+  }
+}
+
+// Voices are numbered by first appearance of each PCM setting 0..15, so
+// channels sharing a setting share a voice and there are at most 16.
+void QMODULE_S3M::BuildChannelMap() {
+  std::memset(channelMap, 255, sizeof channelMap);
+  voiceCount = 0;
+  for (int c = 0; c < kS3mFileChannels; c++) {
+    if (channelSettings[c] > 15 || channelMap[c] != 255) continue;
+    for (int later = c; later < kS3mFileChannels; later++)
+      if (channelSettings[later] == channelSettings[c]) channelMap[later] = voiceCount;
+    voiceCount++;
+  }
+}
+
+void QMODULE_S3M::LoadSamples(uint16_t sampleFormat) {
+  samples = AllocateArray<S3M_SAMPLE>(sampleCount);
+  for (int i = 0; i < sampleCount; i++) {
+    S3M_SAMPLE& sample = samples[i];
+    sample.driver = driver_;
+    sample.flags = static_cast<uint16_t>(sampleFormat == 1 ? static_cast<unsigned>(SF_SIGNED) : 0u);
+    LoadSample(sample, sampleParapointers[i]);
+  }
+}
+
+void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer) {
+  if (parapointer == 0) Fatal("Zero sample paraptr");
+  QINPUT* in = stream_;
+  in->Seek(parapointer * 16, 0);
+  in->GetByte();  // instrument type
+  Skip(in, 12);   // DOS file name
+  const uint32_t pointerHigh = static_cast<uint32_t>(in->GetByte()) & 0xFF;
+  const uint32_t pointerLow = in->ReadWord();
+  sample.length = in->ReadDword();
+  sample.loopStart = in->ReadDword();
+  sample.loopEnd = in->ReadDword();
+  sample.volume = static_cast<uint8_t>(in->GetByte());
+  in->GetByte();  // reserved
+  in->GetByte();  // packing scheme: bodies are always raw
+  const int flagBits = in->GetByte();
+  sample.c2Speed = in->ReadDword();
+  Skip(in, 12);
+  in->ReadText(sample.name, 28);
+  char signature[4] = {};
+  in->Read(signature, 4);
+
+  if (flagBits & 1) sample.flags |= SF_LOOP;
+  if (flagBits & 4) sample.flags |= SF_16BIT;
+  // Louder than 64 would wrap the driver volume around.
+  if (sample.volume > 64) sample.volume = 64;
+  if (std::memcmp(signature, "SCRS", 4) != 0) sample.length = 0;
+  if (sample.length == 0) return;
+
+  // A body that the file cannot hold ends the load before the driver is
+  // asked for a block of the stored (32-bit, untrusted) length.
+  const uint64_t body = static_cast<uint64_t>((pointerHigh << 16) | pointerLow) * 16;
+  const uint64_t bytes = static_cast<uint64_t>(sample.length) * ((sample.flags & SF_16BIT) ? 2 : 1);
+  if (body + bytes > static_cast<uint64_t>(fileSize_)) Fatal("sample body corrupted");
+  in->Seek(static_cast<int>(body), 0);
+  sample.handle = driver_->SampleLoad(in, static_cast<int>(sample.length),
+                                      static_cast<int>(sample.loopStart),
+                                      static_cast<int>(sample.loopEnd), sample.flags);
+}
+
+void QMODULE_S3M::LoadPatterns() {
+  patterns = AllocateArray<S3M_PATTERN>(patternCount + 1);
+  for (int i = 0; i < patternCount; i++) LoadPattern(patterns[i], patternParapointers[i]);
+  LoadPattern(patterns[patternCount], 0);
+}
+
+void QMODULE_S3M::LoadPattern(S3M_PATTERN& pattern, uint16_t parapointer) {
+  int length = 0;
+  if (parapointer != 0) {
+    stream_->Seek(parapointer * 16, 0);
+    length = stream_->ReadWord();
+  }
+  if (length > kS3mMaxPatternLength) Fatal("Illegal pattern");
+  // Without data every row is just its end marker. Data the file cuts short
+  // reads as 0 bytes: row ends.
+  pattern.size = static_cast<uint16_t>(length != 0 ? length : kS3mRows);
+  pattern.data = AllocateArray<uint8_t>(pattern.size);
+  if (length != 0) stream_->Read(pattern.data, length);
+  S3mBuildRowIndex(pattern.data, pattern.size, pattern.rowIndex);
+}
+
+const char* QMODULE_S3M::GetSampleName(int index) {
+  if (index < 0 || index >= sampleCount) return nullptr;
+  return samples[index].name;
+}

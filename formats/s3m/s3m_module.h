@@ -1,0 +1,207 @@
+// QMODULE_S3M: a Scream Tracker 3 song and its replay engine.
+//
+// Quirks kept on purpose (each pinned by a test in tests/formats/s3m):
+// - S3M channels with the same channel setting share one voice; a later
+//   channel's cell overwrites an earlier one's on the shared voice.
+// - Position 0 is played as stored after Start, even when it is a marker.
+// - E/F/G share one memory; G stores its value times 4 and E/F read it raw.
+// - D0F/DF0 slide on every tick, DFx/DxF only on tick 0.
+// - The square waveform is 64/0, so square vibrato only raises the period.
+// - SBx without an SB0 first loops back to row 1 (the loop row starts at 0).
+// Choices for what the format leaves open:
+// - A note whose period cannot be formed (C2 speed 0, semitone 12..15) is
+//   ignored as if the cell held no note.
+// - A header tempo of 0 plays at 125; sample volumes above 64 count as 64.
+// - Rows missing from short or cut pattern data are empty; an entry cut
+//   short by the end of the data is dropped.
+#pragma once
+
+#include <cstdint>
+
+#include "module/qmodule.h"
+
+class QMODULE_S3M;
+
+constexpr int kS3mFileChannels = 32;
+constexpr int kS3mMaxVoices = 16;
+constexpr int kS3mRows = 64;
+constexpr int kS3mMaxOrders = 256;
+constexpr int kS3mMaxPatternLength = 10560;
+constexpr int kS3mOrderSkip = 254;
+constexpr int kS3mOrderEnd = 255;
+constexpr int kS3mNoteOff = 254;
+constexpr int kS3mNoNote = 255;
+
+// The five values one channel has on one row.
+struct S3M_CELL {
+  uint8_t note = kS3mNoNote;
+  uint8_t instrument = 0;
+  uint8_t volume = 255;
+  uint8_t command = 255;
+  uint8_t info = 0;
+};
+
+// Playback state of one voice.
+struct S3M_CHANNEL {
+  QMODULE_S3M* module = nullptr;
+  int voice = -1;
+  uint8_t tick = 0;
+  uint8_t startRequest = 0;
+  uint8_t stopRequest = 0;
+  uint8_t sample = 0;  // 1-based, 0 = none yet
+  uint32_t sampleOffset = 0;
+  uint8_t pan = 0;
+  int8_t outputVolume = 0;
+  uint16_t outputPeriod = 0;
+  uint8_t note = 0;
+  uint16_t periodFromEffect = 0;
+  uint16_t volumeFromEffect = 0;
+  uint16_t offsetGiven = 0;
+  uint8_t volumeSlideMemory = 0;
+  uint16_t portamentoMemory = 0;
+  uint8_t retriggerCountdown = 0;
+  uint32_t c2Speed = 0;
+  int8_t baseVolume = 0;
+  uint16_t basePeriod = 0;
+  uint16_t targetPeriod = 0;
+  uint8_t waveformControl = 0;  // low nibble vibrato, high nibble tremolo
+  uint8_t tremorCounter = 0;
+  uint8_t tremorMemory = 0;
+  uint8_t vibratoSpeed = 0;
+  uint8_t vibratoDepth = 0;
+  uint8_t vibratoPosition = 0;
+  uint8_t tremoloPosition = 0;
+  uint8_t tremoloSpeed4 = 0;  // speed times 4
+  uint8_t tremoloDepth = 0;
+  uint8_t retriggerAction = 0;
+  uint8_t retriggerInterval = 0;
+  uint8_t arpeggioMemory = 0;
+};
+
+// One instrument slot of the file; owns its driver sample.
+struct S3M_SAMPLE {
+  S3M_SAMPLE() = default;
+  ~S3M_SAMPLE();
+  S3M_SAMPLE(const S3M_SAMPLE&) = delete;
+  S3M_SAMPLE& operator=(const S3M_SAMPLE&) = delete;
+
+  QDRIVER* driver = nullptr;
+  char name[29] = {};
+  uint32_t length = 0;
+  uint32_t loopStart = 0;
+  uint32_t loopEnd = 0;
+  uint16_t flags = 0;
+  uint8_t volume = 0;
+  uint32_t c2Speed = 0;
+  int handle = -1;
+};
+
+// Packed rows as stored, with the offset of each row's first byte. Rows the
+// data does not reach start at size, so they read as empty.
+struct S3M_PATTERN {
+  S3M_PATTERN() = default;
+  ~S3M_PATTERN() { delete[] data; }
+  S3M_PATTERN(const S3M_PATTERN&) = delete;
+  S3M_PATTERN& operator=(const S3M_PATTERN&) = delete;
+
+  uint8_t* data = nullptr;
+  uint16_t size = 0;
+  uint16_t rowIndex[kS3mRows] = {};
+};
+
+class QMODULE_S3M : public QMODULE {
+ public:
+  QMODULE_S3M(QDRIVER* driver, QINPUT* stream);
+  ~QMODULE_S3M() override;
+
+  void Start() override;
+  void Stop() override;
+  void Tick() override;
+  int GetNumPositions() override { return orderCount; }
+  int GetPosition() override { return playing ? position : 0; }
+  void NextPosition() override;
+  void PrevPosition() override;
+  int IsFinished() override { return finished; }
+  int GetPlayTime() override { return playTime / 100; }
+  void SetPlayTime(int tenths) override { playTime = tenths * 100; }
+  int SaveState(PlaybackState* state) override;
+  void RestoreState(PlaybackState* state) override;
+  const char* GetSongName() override { return songName; }
+  const char* GetSampleName(int index) override;
+  int GetNumChannels() override { return voiceCount; }
+  int GetNumSamples() override { return sampleCount; }
+
+  // The effect step of one voice for the current tick (s3m_effects.cpp).
+  void EffectStep(S3M_CHANNEL& channel, int command, int info);
+
+  // Loaded song.
+  S3M_CHANNEL channels[kS3mMaxVoices];
+  char songName[29] = {};
+  uint16_t orderCount = 0;
+  uint8_t orderList[kS3mMaxOrders];
+  uint8_t songType = 0;
+  uint16_t songFlags = 0;
+  uint16_t trackerVersion = 0;
+  uint8_t headerGlobalVolume = 0;
+  uint8_t initialSpeed = 0;
+  uint8_t initialTempo = 0;
+  uint8_t masterVolume = 0;
+  uint8_t channelSettings[kS3mFileChannels] = {};
+  uint8_t channelPanning[kS3mFileChannels] = {};
+  uint8_t channelMap[kS3mFileChannels] = {};
+  uint8_t voiceCount = 0;
+  uint16_t patternCount = 0;
+  uint16_t sampleCount = 0;
+  uint16_t* sampleParapointers = nullptr;
+  uint16_t* patternParapointers = nullptr;
+  S3M_PATTERN* patterns = nullptr;  // patternCount + 1, the last one empty
+  S3M_SAMPLE* samples = nullptr;
+
+  // Playback state.
+  uint8_t speed = 0;
+  uint8_t tick = 0;
+  uint8_t tempo = 0;
+  uint8_t patternDelayRequest = 0;
+  uint8_t patternDelayCount = 0;
+  uint8_t loopCount = 0;
+  int16_t loopRow = 0;
+  uint8_t globalVolume = 64;
+  int32_t playTime = 0;
+  uint8_t finished = 0;
+  bool playing = false;
+  uint16_t position = 0;
+  int16_t row = -1;
+  uint8_t breakRequest = 0;  // target row + 1
+  uint8_t jumpRequest = 0;   // target position + 1
+
+ private:
+  // Loading (s3m_loader.cpp).
+  void ReadHeader(uint16_t* sampleFormat, uint8_t* panMarker);
+  void ReadOrdersAndParapointers();
+  void SettlePanning(uint8_t panMarker);
+  void BuildChannelMap();
+  void LoadSamples(uint16_t sampleFormat);
+  void LoadSample(S3M_SAMPLE& sample, uint16_t parapointer);
+  void LoadPatterns();
+  void LoadPattern(S3M_PATTERN& pattern, uint16_t parapointer);
+  long fileSize_ = 0;
+
+  // Replay (s3m_replay.cpp).
+  void StartRow();
+  void ChangePosition();
+  const S3M_PATTERN& CurrentPattern() const;
+  void UnpackRow(S3M_CELL cells[kS3mFileChannels]) const;
+  void RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell);
+  void PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell);
+  void DriverStep(S3M_CHANNEL& channel);
+  void StopAllVoices();
+};
+
+// ((T[semitone] * 8363) >> octave) / C2 speed in 16 bits; the caller makes
+// sure the semitone is 0..11 and the C2 speed is not 0.
+uint16_t S3mPeriod(int octave, int semitone, uint32_t c2Speed);
+// Marks the rows of packed pattern data, never reading past size.
+void S3mBuildRowIndex(const uint8_t* data, int size, uint16_t rowIndex[kS3mRows]);
+// Fills the cells of the row starting at offset; an entry cut short by the
+// end of the data is dropped.
+void S3mUnpackRow(const uint8_t* data, int size, int offset, S3M_CELL cells[kS3mFileChannels]);

@@ -1,0 +1,226 @@
+// The S3M replay engine: sequencing of rows and song positions, the row
+// step of each voice and the hand-over of every voice to the driver.
+#include <cstring>
+
+#include "formats/s3m/s3m_module.h"
+#include "formats/s3m/s3m_tables.h"
+#include "mixer/flags.h"
+#include "mixer/qdriver.h"
+#include "module/helpers.h"
+
+namespace {
+
+constexpr int kCommandTonePortamento = 7;                // G
+constexpr int kCommandTonePortamentoVolumeSlide = 12;  // L
+constexpr uint32_t kPeriodClock = 14317056;
+
+}  // namespace
+
+uint16_t S3mPeriod(int octave, int semitone, uint32_t c2Speed) {
+  const uint32_t scaled = (static_cast<uint32_t>(NotePeriodTable[semitone]) * 8363u) >> octave;
+  return static_cast<uint16_t>(scaled / c2Speed);
+}
+
+void QMODULE_S3M::Start() {
+  if (playing) return;
+  playTime = 0;
+  speed = initialSpeed;
+  tick = initialSpeed;  // the first Tick starts a row
+  tempo = initialTempo;
+  breakRequest = jumpRequest = 0;
+  patternDelayRequest = patternDelayCount = 0;
+  loopCount = 0;
+  loopRow = 0;
+  position = 0;
+  row = -1;
+  globalVolume = 64;
+  for (int v = 0; v < voiceCount; v++) {
+    S3M_CHANNEL& channel = channels[v];
+    channel = S3M_CHANNEL{};
+    channel.module = this;
+    channel.voice = driver_->AllocateVoice();
+    channel.pan = 128;
+    channel.c2Speed = 8363;
+  }
+  for (int c = 0; c < kS3mFileChannels; c++)
+    if (channelMap[c] < voiceCount) channels[channelMap[c]].pan = channelPanning[c];
+  driver_->SetTempo(tempo);
+  finished = 0;
+  playing = true;
+}
+
+void QMODULE_S3M::Stop() {
+  if (!playing) return;
+  playing = false;
+  for (int v = 0; v < voiceCount; v++) driver_->ReleaseVoice(channels[v].voice);
+}
+
+void QMODULE_S3M::Tick() {
+  if (!playing || finished) return;
+  const int t = tick;
+  tick = static_cast<uint8_t>(t + 1);
+  if (speed <= t + 1) {
+    StartRow();
+    if (finished) return;
+  }
+
+  S3M_CELL cells[kS3mFileChannels];
+  UnpackRow(cells);
+  S3M_CELL voiceCells[kS3mMaxVoices];
+  for (int c = 0; c < kS3mFileChannels; c++)
+    if (channelSettings[c] <= 15) voiceCells[channelMap[c]] = cells[c];
+  for (int v = 0; v < voiceCount; v++) RowStep(channels[v], voiceCells[v]);
+  if (!silent_)
+    for (int v = 0; v < voiceCount; v++) DriverStep(channels[v]);
+
+  driver_->SetTempo(tempo);
+  playTime += TickMilliseconds(tempo);
+}
+
+void QMODULE_S3M::StartRow() {
+  row++;
+  tick = 0;
+  if (patternDelayRequest) {
+    patternDelayCount = patternDelayRequest;
+    patternDelayRequest = 0;
+  }
+  if (patternDelayCount) {
+    if (patternDelayCount-- != 1) row--;  // the row repeats
+  }
+  if (row > kS3mRows - 1 || breakRequest || jumpRequest) ChangePosition();
+}
+
+void QMODULE_S3M::ChangePosition() {
+  row = 0;
+  if (jumpRequest) {
+    const int target = jumpRequest - 1;
+    if (!loop_ && target <= position) {
+      finished = 1;
+      return;
+    }
+    position = static_cast<uint16_t>(target);
+    jumpRequest = 0;
+  } else {
+    position++;
+  }
+  while (position < orderCount && orderList[position] == kS3mOrderSkip) position++;
+  if (position >= orderCount || orderList[position] == kS3mOrderEnd) {
+    if (!loop_) {
+      finished = 1;
+      return;
+    }
+    position = 0;  // used as it is, markers and all
+  }
+  if (breakRequest) {
+    if (breakRequest - 1 <= kS3mRows - 1) row = static_cast<int16_t>(breakRequest - 1);
+    breakRequest = 0;
+  }
+}
+
+const S3M_PATTERN& QMODULE_S3M::CurrentPattern() const {
+  const int p = orderList[position];
+  return patterns[p < patternCount ? p : patternCount];
+}
+
+void QMODULE_S3M::UnpackRow(S3M_CELL cells[kS3mFileChannels]) const {
+  for (int c = 0; c < kS3mFileChannels; c++) cells[c] = S3M_CELL{};
+  // Row -1 (a pattern loop back to row 0) holds nothing.
+  if (row < 0 || row >= kS3mRows) return;
+  const S3M_PATTERN& pattern = CurrentPattern();
+  S3mUnpackRow(pattern.data, pattern.size, pattern.rowIndex[row], cells);
+}
+
+void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {
+  channel.tick = tick;
+  if (tick == 0 && patternDelayCount == 0) {
+    if (cell.instrument != 0 && cell.instrument <= sampleCount) {
+      const S3M_SAMPLE& sample = samples[cell.instrument - 1];
+      channel.sample = cell.instrument;
+      channel.c2Speed = sample.c2Speed;
+      channel.baseVolume = channel.outputVolume = static_cast<int8_t>(sample.volume);
+      channel.retriggerCountdown = 0;
+    }
+    if (cell.volume <= 64) channel.baseVolume = channel.outputVolume = static_cast<int8_t>(cell.volume);
+    PlayNote(channel, cell);
+  }
+  EffectStep(channel, cell.command, cell.info);
+}
+
+void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
+  if (cell.note == kS3mNoNote) return;
+  if (cell.note == kS3mNoteOff) {
+    channel.startRequest = 0;
+    channel.stopRequest = 1;
+    return;
+  }
+  if (channel.sample == 0) return;
+  // Without a table entry or a C2 speed there is no period: no note.
+  const int semitone = cell.note & 15;
+  if (semitone > 11 || channel.c2Speed == 0) return;
+  channel.note = cell.note;
+  const uint16_t period = S3mPeriod(cell.note >> 4, semitone, channel.c2Speed);
+  channel.targetPeriod = period;
+  if (cell.command != kCommandTonePortamento && cell.command != kCommandTonePortamentoVolumeSlide) {
+    channel.basePeriod = period;
+    channel.startRequest = 1;
+  }
+  if (!(channel.waveformControl & 0x80)) channel.tremoloPosition = 0;
+  if (!(channel.waveformControl & 0x08)) channel.vibratoPosition = 0;
+}
+
+void QMODULE_S3M::DriverStep(S3M_CHANNEL& channel) {
+  if (channel.startRequest && channel.sample != 0) {
+    const S3M_SAMPLE& sample = samples[channel.sample - 1];
+    if (sample.handle >= 0) {
+      const uint32_t start = channel.offsetGiven ? channel.sampleOffset : 0;
+      const bool looped = (sample.flags & SF_LOOP) != 0;
+      if ((looped && start < sample.loopEnd) || start < sample.length)
+        driver_->StartVoice(channel.voice, sample.handle, start, sample.length, sample.loopStart,
+                            sample.loopEnd, 0, 0, sample.flags | SF_BALANCE);
+    }
+    channel.startRequest = 0;
+  }
+  if (channel.stopRequest) {
+    driver_->StopVoice(channel.voice);
+    channel.stopRequest = 0;
+  }
+  driver_->SetVoiceVolume(channel.voice, ((channel.outputVolume * globalVolume * 255) >> 12) & 0xFF);
+  driver_->SetVoicePanning(channel.voice, channel.pan);
+  if (channel.outputPeriod != 0) driver_->SetVoiceFrequency(channel.voice, kPeriodClock / channel.outputPeriod);
+}
+
+void QMODULE_S3M::StopAllVoices() {
+  for (int v = 0; v < voiceCount; v++) driver_->StopVoice(channels[v].voice);
+}
+
+void QMODULE_S3M::NextPosition() {
+  if (!playing) return;
+  StopAllVoices();
+  jumpRequest = static_cast<uint8_t>(position + 2);
+}
+
+void QMODULE_S3M::PrevPosition() {
+  if (!playing || position == 0) return;
+  StopAllVoices();
+  jumpRequest = static_cast<uint8_t>(position);
+}
+
+int QMODULE_S3M::SaveState(PlaybackState* state) {
+  if (state) {
+    state->position = position;
+    state->row = static_cast<uint16_t>(row);
+    state->speed = speed;
+    state->tempo = tempo;
+  }
+  return sizeof(PlaybackState);
+}
+
+void QMODULE_S3M::RestoreState(PlaybackState* state) {
+  if (!state) return;
+  StopAllVoices();
+  breakRequest = static_cast<uint8_t>((state->row & 0xFF) + 1);
+  jumpRequest = static_cast<uint8_t>((state->position & 0xFF) + 1);
+  speed = state->speed;
+  // A tempo of 0 would stop the tick clock; keep the current one then.
+  if (state->tempo != 0) tempo = state->tempo;
+}

@@ -1,0 +1,21 @@
+// Fixed data of the S3M engine: note periods, the three modulation
+// waveforms and the volume actions of the retrigger command.
+#pragma once
+
+#include <cstdint>
+
+// 16 times the classic Amiga periods of C .. B in octave 0.
+extern const uint16_t NotePeriodTable[12];
+
+// Vibrato and tremolo shapes, 256 steps per cycle, values -64..64.
+extern const int8_t SineTable[256];
+extern const int8_t RampTable[256];
+extern const int8_t SquareTable[256];  // 64 / 0, never negative
+
+// Retrigger volume action: v := v * multiply / divide + add, then 0..64.
+struct RetriggerVolume {
+  uint8_t multiply;
+  uint8_t divide;
+  int8_t add;
+};
+extern const RetriggerVolume RetriggerVolumeTable[16];

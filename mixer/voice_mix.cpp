@@ -1,0 +1,187 @@
+// The chunk half of voice mixing: follow loops and ends, cut the chunk into
+// runs that cross none of them, and hand each run to a kernel.
+#include <cmath>
+
+#include "mixer/flags.h"
+#include "mixer/mix_kernel.h"
+#include "mixer/qdriver_mixer.h"
+#include "mixer/sample_reader.h"
+
+namespace {
+
+// Length and active loop of a voice, limited to the slot it reads: the
+// engines pass what the file says, the slot holds what was loaded.
+struct PLAY_BOUNDS {
+  double length;
+  double loopStart;
+  double loopEnd;
+  bool looping;  // a loop is active and encloses at least one frame
+};
+
+PLAY_BOUNDS BoundsFor(const MIXER_VOICE& voice, uint32_t slotLength) {
+  auto limit = [slotLength](uint32_t value) { return value < slotLength ? value : slotLength; };
+  PLAY_BOUNDS bounds;
+  bounds.length = limit(voice.length);
+  bounds.loopStart = limit(voice.activeLoopStart);
+  bounds.loopEnd = limit(voice.activeLoopEnd);
+  // A loop that ends at or before its start cannot be followed; such a
+  // sample plays on to its end as if it had none.
+  bounds.looping = voice.looping && bounds.loopEnd > bounds.loopStart;
+  return bounds;
+}
+
+void Silence(MIXER_VOICE& voice) {
+  voice.position = 0.0;
+  voice.active = 0;
+}
+
+void MatchStepToDirection(MIXER_VOICE& voice) {
+  if ((voice.step < 0.0) != (voice.backwards != 0)) voice.step = -voice.step;
+}
+
+// Brings a position that lies further outside the loop than one pass back
+// into it, as if it had been wrapped (or turned) step by step.
+double FoldIntoLoop(MIXER_VOICE& voice, double position, const PLAY_BOUNDS& bounds) {
+  const double length = bounds.loopEnd - bounds.loopStart;
+  const double offset = position - bounds.loopStart;
+  if (!voice.pingPong) {
+    double inside = std::fmod(offset, length);
+    if (inside < 0.0) inside += length;
+    return bounds.loopStart + inside;
+  }
+  // Unfold the ping-pong into one forward cycle of twice the loop length.
+  const double cycle = 2.0 * length;
+  double phase = std::fmod(voice.backwards ? cycle - offset : offset, cycle);
+  if (phase < 0.0) phase += cycle;
+  voice.backwards = phase > length ? 1 : 0;
+  MatchStepToDirection(voice);
+  return bounds.loopStart + (voice.backwards ? cycle - phase : phase);
+}
+
+// Turns and wraps at loop points, stops at the ends. False once the voice
+// has stopped.
+bool FollowLoop(MIXER_VOICE& voice, const PLAY_BOUNDS& bounds) {
+  double position = voice.position;
+  const double ls = bounds.loopStart;
+  const double le = bounds.loopEnd;
+  if (bounds.looping) {
+    if (!voice.backwards) {
+      if (position > le) {
+        if (voice.pingPong) {
+          voice.backwards = 1;
+          voice.step = -voice.step;
+          position = 2.0 * le - position;
+        } else {
+          position = ls + (position - le);
+        }
+      }
+    } else if (position < ls) {
+      if (voice.pingPong) {
+        voice.backwards = 0;
+        voice.step = -voice.step;
+        position = 2.0 * ls - position;
+      } else {
+        position = le - (ls - position);
+      }
+    }
+    if (position > le || (voice.backwards && position < ls)) {
+      position = FoldIntoLoop(voice, position, bounds);
+    }
+  } else if (!voice.backwards ? position >= bounds.length
+                              : (position <= 0.0 || position > bounds.length)) {
+    Silence(voice);
+    return false;
+  }
+  if (!(position >= 0.0)) {  // also catches a position that is no number
+    Silence(voice);
+    return false;
+  }
+  voice.position = position;
+  return true;
+}
+
+// Frames until the position passes the loop point or end ahead of it,
+// limited to `frames` before converting, so no quotient overflows.
+uint32_t RunLength(const MIXER_VOICE& voice, const PLAY_BOUNDS& bounds, uint32_t frames) {
+  if (voice.step == 0.0) return frames;
+  double target;
+  if (!voice.backwards) {
+    target = bounds.looping ? bounds.loopEnd : bounds.length;
+  } else {
+    target = bounds.looping ? bounds.loopStart : 0.0;
+  }
+  const double count = std::trunc((target - voice.position) / voice.step) + 1.0;
+  if (!(count >= 1.0)) return 0;
+  return count < static_cast<double>(frames) ? static_cast<uint32_t>(count) : frames;
+}
+
+}  // namespace
+
+void QDRIVER_MIXER::MixVoice(MIXER_VOICE& voice, float* output, uint32_t frames) {
+  const SAMPLE_SLOT* slot = SlotFor(voice);
+  if (!slot) {
+    Silence(voice);
+    return;
+  }
+  const PLAY_BOUNDS bounds = BoundsFor(voice, slot->length);
+  const bool stereo = (modeFlags & MODE_STEREO) != 0;
+  const bool noclick = (modeFlags & MODE_NOCLICK) != 0;
+  unsigned variant = 0;
+  if (slot->is16Bit) variant |= KERNEL_16BIT;
+  if (modeFlags & MODE_INTERPOLATE) variant |= KERNEL_INTERPOLATE;
+  if (voice.filterOn) variant |= KERNEL_FILTER;
+  if (stereo) variant |= KERNEL_STEREO;
+  const uint32_t channels = stereo ? 2 : 1;
+  // Interpolation reads one frame ahead; the guard samples end the block.
+  const int64_t lastIndex = static_cast<int64_t>(slot->length) + kGuardSamples - 2;
+  const auto* data = static_cast<const uint8_t*>(slot->data);
+  const int64_t width = slot->is16Bit ? 2 : 1;
+
+  MatchStepToDirection(voice);
+  while (frames > 0) {
+    if (!FollowLoop(voice, bounds)) return;
+    uint32_t k = RunLength(voice, bounds, frames);
+    if (k == 0) {
+      Silence(voice);
+      return;
+    }
+    const bool ramp = noclick && voice.rampCount != 0;
+    if (ramp && k > voice.rampCount) k = voice.rampCount;
+
+    // 18.14 fixed point from the double position, once per run.
+    const double whole = std::floor(voice.position);
+    const auto index = static_cast<int64_t>(whole);
+    const auto fraction = static_cast<uint32_t>((voice.position - whole) * 16384.0);
+    const auto step = static_cast<int64_t>(voice.step * 16384.0);
+    if (index > lastIndex) {
+      Silence(voice);
+      return;
+    }
+    // Rounding in the run length must never carry a read outside the block.
+    const int64_t first = index * 16384 + fraction;
+    if (step > 0) {
+      const int64_t most = (((lastIndex + 1) * 16384) - 1 - first) / step + 1;
+      if (k > most) k = static_cast<uint32_t>(most);
+    } else if (step < 0) {
+      const int64_t most = first / -step + 1;
+      if (k > most) k = static_cast<uint32_t>(most);
+    }
+
+    if (ramp || voice.volume != 0) {
+      const MIX_RUN run{data + index * width, fraction, step, k, scratch_, output};
+      SelectMixKernel(ramp ? variant | KERNEL_RAMP : variant)(run, voice);
+    }
+    if (ramp) {
+      voice.rampCount = static_cast<uint16_t>(voice.rampCount - k);
+      if (voice.rampCount == 0) {
+        voice.currentLeft = voice.targetLeft;
+        voice.currentRight = voice.targetRight;
+        voice.gainStepLeft = 0.0f;
+        voice.gainStepRight = 0.0f;
+      }
+    }
+    voice.position += voice.step * k;
+    frames -= k;
+    output += k * channels;
+  }
+}

@@ -1,0 +1,173 @@
+#!/bin/bash
+# End-to-end runs of the built player against an emulated OSS device:
+# libaoss (alsa-oss) preloaded, with ALSA's file plugin over its null device,
+# so what the player writes to "/dev/dsp" lands in a capture file.
+#
+# usage: e2e.sh CASE TARVEX MAKE_TEST_MOD
+#   no-device       no emulation: the device cannot be opened (status 255)
+#   unknown-module  the device is opened and configured, then the file is
+#                   refused as "Unknown module type" (status 255)
+#   play            plays a song on a terminal (a detached tmux pane on a
+#                   private socket), presses Enter once enough PCM has been
+#                   captured, checks the texts, status 0 and the capture.
+#                   The song is $TARVEX_E2E_MODULE, or a generated MOD.
+# Exit status: 0 passed, 1 failed, 77 skipped (the reason is printed).
+set -u
+
+test_case=${1:?case}
+tarvex=$(realpath "${2:?tarvex binary}")
+make_mod=$(realpath "${3:?test module writer}")
+here=$(cd "$(dirname "$0")" && pwd)
+libaoss=${TARVEX_LIBAOSS:-/usr/lib/x86_64-linux-gnu/libaoss.so.0}
+preload=$libaoss           # what the runs preload
+limit=30                   # seconds, for every wait
+capture_min=262144         # bytes to see before pressing Enter
+capture_keep=$((4 * capture_min))
+
+work=$(mktemp -d /tmp/tarvex-e2e.XXXXXX) || exit 1
+pane_pid= reader_pid=
+tm() { tmux -S "$work/tmux.sock" -f /dev/null "$@"; }
+cleanup() {
+  if [ -S "$work/tmux.sock" ]; then tm kill-server >/dev/null 2>&1; fi
+  # the pane's command leads its own process group
+  if [ -n "$pane_pid" ]; then kill -KILL -- "-$pane_pid" >/dev/null 2>&1; fi
+  if [ -n "$reader_pid" ]; then kill -KILL "$reader_pid" >/dev/null 2>&1; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+skip() { echo "SKIP: $*"; exit 77; }
+show() {
+  local f
+  for f in stdout stderr rc; do
+    [ -e "$work/$f" ] && { echo "--- $f"; head -c 4000 "$work/$f"; echo; }
+  done
+}
+fail() { echo "FAIL: $*"; show; exit 1; }
+expect_in() { # FILE TEXT
+  grep -qF -- "$2" "$work/$1" || fail "'$2' not in $1"
+}
+
+need_emulation() {
+  [ -r "$libaoss" ] || skip "libaoss not found at $libaoss (apt-get install alsa-oss)"
+}
+
+# A sanitized player would refuse to start with a library preloaded before
+# its runtime; the order does not matter for these runs.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+
+# The capture is a FIFO whose reader keeps the first bytes and discards the
+# rest: the emulation does not pace writes, so a file could fill the disk.
+start_capture() {
+  mkfifo "$work/capture.fifo" || fail "mkfifo"
+  sh -c 'head -c "$1" >"$2"; exec cat >/dev/null' capture "$capture_keep" \
+    "$work/capture.raw" <"$work/capture.fifo" &
+  reader_pid=$!
+  disown "$reader_pid"
+}
+
+# Writes the script a run executes: the player with the emulation, its
+# outputs in files and its status in rc (written last, atomically).
+write_runner() { # CONFIG ARGS...
+  local config=$1
+  shift
+  {
+    echo '#!/bin/sh'
+    printf 'cd %q || exit 1\n' "$work"
+    printf 'ALSA_CONFIG_PATH=%q TARVEX_E2E_CAPTURE=%q ALSA_OSS_DEBUG=1 LD_PRELOAD=%q \\\n' \
+      "$config" "$work/capture.fifo" "$preload"
+    printf '  %q' "$tarvex" "$@"
+    echo ' >stdout 2>stderr'
+    echo 'echo $? >rc.tmp && mv rc.tmp rc'
+  } >"$work/run.sh"
+  chmod +x "$work/run.sh"
+}
+
+wait_for() { # DESCRIPTION COMMAND...
+  local what=$1 deadline=$((SECONDS + limit))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
+    sleep 0.05
+  done
+}
+
+have_rc() { [ -e "$work/rc" ]; }
+
+run_without_terminal() { # CONFIG ARGS...
+  write_runner "$@"
+  timeout -k 5 "$limit" "$work/run.sh" </dev/null
+  have_rc || fail "the player did not end within $limit seconds"
+}
+
+check_rc() { [ "$(cat "$work/rc")" = "$1" ] || fail "status $(cat "$work/rc"), expected $1"; }
+
+printf 'not a module, whatever its name says\n' >"$work/junk.mod"
+
+case $test_case in
+no-device)
+  if [ -r "$libaoss" ]; then
+    : >"$work/empty.conf"  # an ALSA without devices
+    run_without_terminal "$work/empty.conf" junk.mod
+  else
+    [ -e /dev/dsp ] && skip "neither libaoss nor a missing /dev/dsp to test with"
+    preload=
+    run_without_terminal /dev/null junk.mod
+  fi
+  check_rc 255
+  expect_in stdout "Error: Cannot open sounddevice"
+  ;;
+
+unknown-module)
+  need_emulation
+  start_capture
+  run_without_terminal "$here/asound-capture.conf" -f 22050 junk.mod
+  check_rc 255
+  expect_in stdout "Error: Unknown module type"
+  # configured before the file was identified
+  expect_in stderr 'SNDCTL_DSP_SPEED'
+  expect_in stderr '[22050]) -> [22050]'
+  expect_in stderr 'SNDCTL_DSP_GETBLKSIZE'
+  ;;
+
+play)
+  need_emulation
+  command -v tmux >/dev/null 2>&1 || skip "tmux not found (apt-get install tmux)"
+  song=${TARVEX_E2E_MODULE:-}
+  if [ -n "$song" ]; then
+    song=$(realpath "$song") || fail "no module at $TARVEX_E2E_MODULE"
+  else
+    song=$work/song.mod
+    "$make_mod" "$song" || fail "could not write the test module"
+  fi
+  # Whether any format takes the song: a short render says so.
+  (cd "$work" && "$tarvex" --time=0 -o probe.wav "$song" >probe.out 2>&1)
+  if grep -qF "Unknown module type" "$work/probe.out"; then
+    skip "no format plays $(basename "$song") yet"
+  fi
+  start_capture
+  write_runner "$here/asound-capture.conf" "$song"
+  unset TMUX
+  tm new-session -d -s e2e -x 120 -y 40 -- "$work/run.sh" || fail "tmux new-session"
+  pane_pid=$(tm display-message -p -t e2e '#{pane_pid}' 2>/dev/null)
+  capture_size() { stat -c %s "$work/capture.raw" 2>/dev/null || echo 0; }
+  enough_or_ended() { have_rc || [ "$(capture_size)" -ge "$capture_min" ]; }
+  wait_for "$capture_min captured bytes" enough_or_ended
+  have_rc && fail "the player ended before Enter was pressed"
+  tm send-keys -t e2e Enter
+  wait_for "the player to end after Enter" have_rc
+  check_rc 0
+  expect_in stdout "Tarvex 1.00b3 Linux"
+  grep -qzF -- $'\nNow playing.. hit enter to stop\n' "$work/stdout" ||
+    fail "no 'Now playing' lines"
+  [ "$(tr -d '\000' <"$work/capture.raw" | head -c 1 | wc -c)" -eq 1 ] ||
+    fail "the capture holds only silence"
+  ;;
+
+*)
+  echo "unknown case $test_case" >&2
+  exit 2
+  ;;
+esac
+echo "PASS: $test_case"

@@ -1,0 +1,84 @@
+#include "tests/formats/mod/mod_test_util.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "formats/mod/mod_format.h"
+#include "input/fatal.h"
+#include "input/qinput_memory.h"
+
+ModSampleSpec LoopedSample(int volume) {
+  ModSampleSpec spec;
+  spec.lengthWords = 32;
+  spec.volume = volume;
+  spec.loopStartWords = 0;
+  spec.loopLengthWords = 32;
+  return spec;
+}
+
+std::unique_ptr<QMODULE_MOD> LoadMod(RecordingDriver& driver, const std::vector<uint8_t>& bytes) {
+  QINPUT_MEMORY stream(bytes.data(), bytes.size());
+  auto song = std::unique_ptr<QMODULE_MOD>(static_cast<QMODULE_MOD*>(MODFormat.Create(&driver, &stream)));
+  driver.ClearLog();
+  return song;
+}
+
+std::vector<TickRecord> Trace(QMODULE_MOD& song, RecordingDriver& driver, int ticks, int voice) {
+  std::vector<TickRecord> records;
+  const std::string prefix = "StartVoice " + std::to_string(voice) + " ";
+  for (int i = 0; i < ticks; i++) {
+    driver.ClearLog();
+    song.Tick();
+    TickRecord record{driver.voices[voice].frequency, driver.voices[voice].volume,
+                      driver.voices[voice].panning, {}};
+    for (const std::string& line : driver.Lines("StartVoice"))
+      if (line.compare(0, prefix.size(), prefix) == 0) record.starts.push_back(line);
+    records.push_back(record);
+  }
+  return records;
+}
+
+std::vector<std::string> RowTrace(QMODULE_MOD& song, int ticks, int ticksPerRow) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < ticks; i++) {
+    song.Tick();
+    if (i % ticksPerRow) continue;
+    if (song.IsFinished()) {
+      rows.push_back("end");
+      break;
+    }
+    PlaybackState state;
+    song.SaveState(&state);
+    rows.push_back(std::to_string(state.position) + ":" + std::to_string(state.row));
+  }
+  return rows;
+}
+
+ForkedLoad LoadInChild(const std::vector<uint8_t>& bytes) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {-1, "pipe failed"};
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    SetMessageStream(fdopen(pipeEnds[1], "w"));
+    RecordingDriver driver;
+    std::unique_ptr<QMODULE_MOD> song = LoadMod(driver, bytes);
+    song->Start();
+    for (int i = 0; i < 200; i++) song->Tick();
+    song.reset();
+    std::fflush(nullptr);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  std::string output;
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) output.append(buffer, got);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status), output};
+}

@@ -1,0 +1,38 @@
+// Shared pieces of the MOD tests: loading built bytes into a song on the
+// recording driver, a per-tick trace of one voice, and a forked load.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/mod/mod_module.h"
+#include "tests/support/mod_builder.h"
+#include "tests/support/recording_driver.h"
+
+// A looped 64-byte sample at full volume.
+ModSampleSpec LoopedSample(int volume = 64);
+
+std::unique_ptr<QMODULE_MOD> LoadMod(RecordingDriver& driver, const std::vector<uint8_t>& bytes);
+
+struct TickRecord {
+  unsigned frequency;
+  int volume;  // driver volume 0..255
+  int pan;
+  std::vector<std::string> starts;  // StartVoice lines of this tick for the voice
+};
+
+// Runs `ticks` ticks and records voice `voice` after each.
+std::vector<TickRecord> Trace(QMODULE_MOD& song, RecordingDriver& driver, int ticks, int voice = 0);
+
+// Position and row after each of `ticks` ticks, as "position:row".
+std::vector<std::string> RowTrace(QMODULE_MOD& song, int ticks, int ticksPerRow = 6);
+
+struct ForkedLoad {
+  int status;  // exit status of the child
+  std::string output;
+};
+
+// Loads the bytes in a child process (load errors end the process).
+ForkedLoad LoadInChild(const std::vector<uint8_t>& bytes);

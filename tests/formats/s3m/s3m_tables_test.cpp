@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "formats/s3m/s3m_tables.h"
+
+namespace {
+
+TEST(S3mTables, WaveformsFollowTheirRules) {
+  for (int i = 0; i < 256; i++) {
+    EXPECT_EQ(SineTable[i], std::lround(64 * std::sin(2 * M_PI * i / 256))) << i;
+    EXPECT_EQ(RampTable[i], -64 + (i + 1) / 2) << i;
+    EXPECT_EQ(SquareTable[i], i < 128 ? 64 : 0) << i;
+  }
+}
+
+TEST(S3mTables, NotePeriodsAreSixteenTimesTheAmigaPeriods) {
+  const int amiga[12] = {1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 907};
+  for (int s = 0; s < 12; s++) EXPECT_EQ(NotePeriodTable[s], 16 * amiga[s]) << s;
+}
+
+TEST(S3mTables, RetriggerActionsGiveTheListedVolumes) {
+  // From volume 30, actions 0..15.
+  const int expected[16] = {30, 29, 28, 26, 22, 14, 20, 15, 30, 31, 32, 34, 38, 46, 45, 60};
+  for (int action = 0; action < 16; action++) {
+    const RetriggerVolume& a = RetriggerVolumeTable[action];
+    EXPECT_EQ(30 * a.multiply / a.divide + a.add, expected[action]) << action;
+  }
+}
+
+}  // namespace

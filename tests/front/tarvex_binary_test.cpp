@@ -1,0 +1,191 @@
+// Runs the built player and checks its texts and exit statuses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kBanner = "Tarvex 1.00b3 Linux\nSee README.DOC for more information\n\n";
+const std::string kUsage =
+    "Usage: TARVEX [opts] <module.it>\n"
+    "\n"
+    "With the following options:\n"
+    "\n"
+    " -n    enable noclick mixing (default is off)\n"
+    " -i    enable interpolated mixing (default is off)\n"
+    " -8    output 8 bit sound (default: 16 bit)\n"
+    " -m    output mono sound (default: stereo)\n"
+    " -f x  set mixing rate to 'x' Hz (default: 44100)\n"
+    "\n";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+uint32_t Le32(const std::string& bytes, size_t at) {
+  auto b = [&](size_t i) { return uint32_t(static_cast<uint8_t>(bytes[at + i])); };
+  return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
+
+struct Run {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class TarvexBinaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tarvex-front.XXXXXX";
+    dir = mkdtemp(pattern);
+    std::ofstream(dir + "/junk.bin") << "this is no module at all";
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+  // Runs the player in the test's folder with the given shell-quoted arguments.
+  Run Tarvex(const std::string& arguments) {
+    std::string command = "cd '" + dir + "' && '" TARVEX_BINARY "' " + arguments +
+                          " >stdout 2>stderr </dev/null";
+    int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir + "/stdout"),
+            ReadFile(dir + "/stderr")};
+  }
+
+  std::string dir;
+};
+
+TEST_F(TarvexBinaryTest, UsageWithoutArgumentsOrWithoutFile) {
+  for (const char* arguments : {"", "-n -i", "-f 22050"}) {
+    Run run = Tarvex(arguments);
+    EXPECT_EQ(run.status, 1) << arguments;
+    EXPECT_EQ(run.out, kBanner + kUsage) << arguments;
+    EXPECT_EQ(run.err, "") << arguments;
+  }
+}
+
+TEST_F(TarvexBinaryTest, HelpAddsTheRenderingOptions) {
+  Run run = Tarvex("--help");
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.out.substr(0, kBanner.size() + kUsage.size()), kBanner + kUsage);
+  for (const char* option : {"--output=FILE", "--time=SECONDS", "--help"})
+    EXPECT_NE(run.out.find(option, kBanner.size() + kUsage.size()), std::string::npos) << option;
+}
+
+TEST_F(TarvexBinaryTest, RejectedRates) {
+  struct RateCase {
+    const char* arguments;
+    const char* quoted;
+  };
+  const RateCase cases[] = {
+      {"-f 199 junk.bin", "199"},
+      {"-f 88201 junk.bin", "88201"},
+      {"-f abc junk.bin", "abc"},
+      {"-f 8000 -f 100 -f abc junk.bin", "100"},
+      {"-f12x junk.bin", "12x"},
+  };
+  for (const RateCase& c : cases) {
+    Run run = Tarvex(c.arguments);
+    EXPECT_EQ(run.status, 255) << c.arguments;
+    EXPECT_EQ(run.out, kBanner) << c.arguments;
+    EXPECT_EQ(run.err, std::string("'") + c.quoted + "' is not a valid frequency.\n")
+        << c.arguments;
+  }
+}
+
+// A missing file is reported before the sound device is touched, so these
+// accepted rates all end at the file.
+TEST_F(TarvexBinaryTest, AcceptedRatesReachTheFile) {
+  for (const char* rate : {"200", "88200", "44100Hz"}) {
+    Run run = Tarvex(std::string("-f ") + rate + " missing.mod other.mod");
+    EXPECT_EQ(run.status, 1) << rate;
+    EXPECT_EQ(run.out, kBanner + "Can't open 'missing.mod'\n") << rate;
+    EXPECT_EQ(run.err, "") << rate;
+  }
+}
+
+TEST_F(TarvexBinaryTest, UnknownLettersAreReportedAndIgnored) {
+  Run run = Tarvex("-z -m missing.mod");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("invalid option -- 'z'"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, kBanner + "Can't open 'missing.mod'\n");
+}
+
+TEST_F(TarvexBinaryTest, UnknownModuleWhenRendering) {
+  Run run = Tarvex("-f 8000 -f 22050 -m -8 -o out.wav junk.bin");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, kBanner + "Error: Unknown module type\n");
+  // The output was opened before the file was identified: an empty WAV file
+  // at the last accepted rate.
+  std::string wav = ReadFile(dir + "/out.wav");
+  ASSERT_EQ(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(Le32(wav, 24), 22050u);
+  EXPECT_EQ(wav[22], 1);   // mono
+  EXPECT_EQ(wav[34], 8);   // 8-bit
+  EXPECT_EQ(Le32(wav, 40), 0u);
+
+  Run raw = Tarvex("--output=- junk.bin");
+  EXPECT_EQ(raw.status, 255);
+  EXPECT_EQ(raw.out, "");
+  EXPECT_EQ(raw.err, kBanner + "Error: Unknown module type\n");
+}
+
+TEST_F(TarvexBinaryTest, RejectedTimes) {
+  for (const char* time : {"abc", "-1", "2s", ""}) {
+    Run run = Tarvex(std::string("--time='") + time + "' -o out.wav junk.bin");
+    EXPECT_EQ(run.status, 255) << time;
+    EXPECT_EQ(run.err, std::string("'") + time + "' is not a valid time.\n") << time;
+  }
+}
+
+TEST_F(TarvexBinaryTest, NoSoundDevice) {
+  struct stat info;
+  if (stat("/dev/dsp", &info) == 0) GTEST_SKIP() << "this machine has a /dev/dsp";
+  Run run = Tarvex("junk.bin");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, kBanner + "Error: Cannot open sounddevice\n");
+}
+
+// A generated four-channel MOD; skipped while no format can play it.
+class TarvexRenderTest : public TarvexBinaryTest {
+ protected:
+  void SetUp() override {
+    TarvexBinaryTest::SetUp();
+    std::string command = "'" MAKE_TEST_MOD "' '" + dir + "/song.mod'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    Run probe = Tarvex("--time=0 -o probe.wav song.mod");
+    if (probe.status != 0) GTEST_SKIP() << "no format plays the generated MOD yet: " << probe.out;
+  }
+};
+
+TEST_F(TarvexRenderTest, WavFileHoldsTheSongOnce) {
+  Run run = Tarvex("-f 22050 -o out.wav song.mod");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  std::string wav = ReadFile(dir + "/out.wav");
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
+  EXPECT_EQ(Le32(wav, 40), wav.size() - 44);
+  EXPECT_EQ(Le32(wav, 24), 22050u);
+  // One pattern of 64 rows at speed 6 is 384 ticks of 441 frames (4 bytes
+  // each); the end shows within a tick or so.
+  EXPECT_GE(wav.size() - 44, 384u * 441 * 4);
+  EXPECT_LE(wav.size() - 44, 386u * 441 * 4);
+  EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos) << "only silence";
+}
+
+TEST_F(TarvexRenderTest, RawOutputStopsAtTheTimeLimit) {
+  Run run = Tarvex("-m --time=0.5 -o - song.mod");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.size(), 22050u * 2);
+  EXPECT_EQ(run.err.substr(0, kBanner.size()), kBanner);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "tests/support/s3m_builder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+class Writer {
+ public:
+  std::vector<uint8_t> bytes;
+
+  void Byte(int value) { bytes.push_back(static_cast<uint8_t>(value)); }
+  void Word(unsigned value) {
+    Byte(value & 0xFF);
+    Byte((value >> 8) & 0xFF);
+  }
+  void Dword(uint32_t value) {
+    Word(value & 0xFFFF);
+    Word(value >> 16);
+  }
+  void Text(const std::string& text, std::size_t length) {
+    for (std::size_t i = 0; i < length; i++) Byte(i < text.size() ? text[i] : 0);
+  }
+  void Align16() {
+    while (bytes.size() % 16) Byte(0);
+  }
+  void PutWord(std::size_t at, unsigned value) {
+    bytes[at] = static_cast<uint8_t>(value & 0xFF);
+    bytes[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+  }
+};
+
+int CommandNumber(int command) { return command >= 'A' ? command - 'A' + 1 : command; }
+
+}  // namespace
+
+std::vector<uint8_t> PackS3mPattern(const std::vector<S3mCell>& cells) {
+  std::vector<uint8_t> packed;
+  for (int row = 0; row < 64; row++) {
+    for (const S3mCell& cell : cells) {
+      if (cell.row != row) continue;
+      const bool noteGiven = cell.note >= 0 || cell.instrument >= 0;
+      int lead = cell.channel & 31;
+      if (noteGiven) lead |= 0x20;
+      if (cell.volume >= 0) lead |= 0x40;
+      if (cell.command != 0) lead |= 0x80;
+      packed.push_back(static_cast<uint8_t>(lead));
+      if (noteGiven) {
+        packed.push_back(static_cast<uint8_t>(cell.note >= 0 ? cell.note : 255));
+        packed.push_back(static_cast<uint8_t>(cell.instrument >= 0 ? cell.instrument : 0));
+      }
+      if (cell.volume >= 0) packed.push_back(static_cast<uint8_t>(cell.volume));
+      if (cell.command != 0) {
+        packed.push_back(static_cast<uint8_t>(CommandNumber(cell.command)));
+        packed.push_back(static_cast<uint8_t>(cell.info));
+      }
+    }
+    packed.push_back(0);
+  }
+  return packed;
+}
+
+S3mImage BuildS3m(const S3mSongSpec& spec) {
+  Writer w;
+  const std::size_t orderCount = spec.orders.size();
+  w.Text(spec.name, 28);
+  w.Byte(0x1A);
+  w.Byte(16);  // song type
+  w.Word(0);
+  w.Word(spec.orderCountWord >= 0 ? static_cast<unsigned>(spec.orderCountWord)
+                                  : static_cast<unsigned>(orderCount));
+  w.Word(static_cast<unsigned>(spec.samples.size()));
+  w.Word(static_cast<unsigned>(spec.patterns.size()));
+  w.Word(0);       // flags
+  w.Word(0x1320);  // tracker version
+  w.Word(static_cast<unsigned>(spec.sampleFormat));
+  w.Text("SCRM", 4);
+  w.Byte(spec.globalVolume);
+  w.Byte(spec.speed);
+  w.Byte(spec.tempo);
+  w.Byte(spec.masterVolume);
+  w.Byte(0);  // click removal
+  w.Byte(spec.panning.empty() ? 0 : 252);
+  for (int i = 0; i < 8; i++) w.Byte(0);
+  w.Word(0);
+  for (uint8_t setting : spec.channelSettings) w.Byte(setting);
+  for (int order : spec.orders) w.Byte(order);
+  const std::size_t sampleTable = w.bytes.size();
+  for (std::size_t i = 0; i < spec.samples.size(); i++) w.Word(0);
+  const std::size_t patternTable = w.bytes.size();
+  for (std::size_t i = 0; i < spec.patterns.size(); i++) w.Word(0);
+  for (std::size_t i = 0; i < spec.panning.size() && i < 32; i++) w.Byte(spec.panning[i]);
+  w.Align16();
+
+  S3mImage image;
+  for (std::size_t i = 0; i < spec.samples.size(); i++) {
+    const S3mSampleSpec& s = spec.samples[i];
+    image.sampleHeaders.push_back(w.bytes.size());
+    w.PutWord(sampleTable + 2 * i, static_cast<unsigned>(w.bytes.size() / 16));
+    w.Byte(1);  // PCM instrument
+    w.Text("SAMPLE.RAW", 12);
+    w.Byte(0);
+    w.Word(0);  // body pointer, filled in below
+    w.Dword(s.length);
+    w.Dword(s.loopStart);
+    w.Dword(s.loopEnd);
+    w.Byte(s.volume);
+    w.Byte(0);
+    w.Byte(0);
+    w.Byte((s.loop ? 1 : 0) | (s.stereo ? 2 : 0) | (s.sixteenBit ? 4 : 0));
+    w.Dword(s.c2Speed);
+    for (int k = 0; k < 12; k++) w.Byte(0);
+    w.Text(s.name, 28);
+    w.Text(s.signature ? "SCRS" : "SCRI", 4);
+  }
+  w.Align16();
+
+  for (std::size_t i = 0; i < spec.patterns.size(); i++) {
+    const S3mPatternSpec& p = spec.patterns[i];
+    if (p.absent) {
+      image.patterns.push_back(0);
+      continue;
+    }
+    const std::vector<uint8_t> packed = p.packed.empty() ? PackS3mPattern(p.cells) : p.packed;
+    image.patterns.push_back(w.bytes.size());
+    w.PutWord(patternTable + 2 * i, static_cast<unsigned>(w.bytes.size() / 16));
+    w.Word(p.lengthWord >= 0 ? static_cast<unsigned>(p.lengthWord)
+                             : static_cast<unsigned>(packed.size()));
+    w.bytes.insert(w.bytes.end(), packed.begin(), packed.end());
+    w.Align16();
+  }
+
+  for (std::size_t i = 0; i < spec.samples.size(); i++) {
+    const S3mSampleSpec& s = spec.samples[i];
+    const std::size_t body = w.bytes.size();
+    image.sampleBodies.push_back(body);
+    const uint32_t pointer = static_cast<uint32_t>(body / 16);
+    const std::size_t header = image.sampleHeaders[i];
+    w.bytes[header + 13] = static_cast<uint8_t>(pointer >> 16);
+    w.PutWord(header + 14, pointer & 0xFFFF);
+    const std::size_t size = static_cast<std::size_t>(s.length) * (s.sixteenBit ? 2 : 1);
+    for (std::size_t k = 0; k < size; k++) w.Byte(static_cast<int>(k * 7));
+    w.Align16();
+  }
+  image.bytes = std::move(w.bytes);
+  return image;
+}
