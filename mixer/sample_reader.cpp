@@ -102,7 +102,7 @@ void WriteGuards(T* sample, uint32_t length, uint32_t loopStart, uint32_t loopEn
 // copies of it for one run of samples inside a block.
 template <typename T>
 void DecodeRun(SAMPLE_READER& reader, typename T::Sample* out, uint32_t n,
-                      uint32_t& sum1, uint32_t& sum2) {
+               uint32_t& sum1, uint32_t& sum2) {
   BitCursor cursor{reader.stream, reader.bitBuffer, reader.bitsLeft};
   unsigned width = reader.bitWidth;
   const bool secondOrder = (reader.inputFlags & SF_IT215) != 0;
@@ -133,7 +133,7 @@ void DecodeRun(SAMPLE_READER& reader, typename T::Sample* out, uint32_t n,
       }
       if (width <= T::kSignedUpTo) v = SignExtend(v, width);
     } else if (v > T::kMask) {
-      // The width is a byte: 8-bit code 1FFh wraps to width 0.
+      // The width is a byte: the 8-bit code 1FFh asks for 256 and gets 0.
       width = (v + 1) & 0xFF;
       continue;
     }

@@ -54,8 +54,10 @@ need_emulation() {
 }
 
 # A sanitized player would refuse to start with a library preloaded before
-# its runtime; the order does not matter for these runs.
+# its runtime (the order does not matter here), and would report what the
+# emulation itself leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp:print_suppressions=0"
 
 # The capture is a FIFO whose reader keeps the first bytes and discards the
 # rest: the emulation does not pace writes, so a file could fill the disk.
@@ -158,9 +160,9 @@ play)
   tm send-keys -t e2e Enter
   wait_for "the player to end after Enter" have_rc
   check_rc 0
-  expect_in stdout "Tarvex 1.00b3 Linux"
-  grep -qzF -- $'\nNow playing.. hit enter to stop\n' "$work/stdout" ||
-    fail "no 'Now playing' lines"
+  printf 'Tarvex 1.00b3 Linux\nSee README.DOC for more information\n\n%s\n' \
+    $'\nNow playing.. hit enter to stop' >"$work/expected"
+  cmp -s "$work/expected" "$work/stdout" || fail "not the banner and 'Now playing' lines"
   [ "$(tr -d '\000' <"$work/capture.raw" | head -c 1 | wc -c)" -eq 1 ] ||
     fail "the capture holds only silence"
   ;;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -35,7 +36,7 @@ uint32_t Le32(const std::string& bytes, size_t at) {
   return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
 }
 
-struct Run {
+struct Outcome {
   int status;
   std::string out;
   std::string err;
@@ -48,10 +49,13 @@ class TarvexBinaryTest : public ::testing::Test {
     dir = mkdtemp(pattern);
     std::ofstream(dir + "/junk.bin") << "this is no module at all";
   }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
 
   // Runs the player in the test's folder with the given shell-quoted arguments.
-  Run Tarvex(const std::string& arguments) {
+  Outcome Tarvex(const std::string& arguments) {
     std::string command = "cd '" + dir + "' && '" TARVEX_BINARY "' " + arguments +
                           " >stdout 2>stderr </dev/null";
     int status = std::system(command.c_str());
@@ -64,7 +68,7 @@ class TarvexBinaryTest : public ::testing::Test {
 
 TEST_F(TarvexBinaryTest, UsageWithoutArgumentsOrWithoutFile) {
   for (const char* arguments : {"", "-n -i", "-f 22050"}) {
-    Run run = Tarvex(arguments);
+    Outcome run = Tarvex(arguments);
     EXPECT_EQ(run.status, 1) << arguments;
     EXPECT_EQ(run.out, kBanner + kUsage) << arguments;
     EXPECT_EQ(run.err, "") << arguments;
@@ -72,7 +76,7 @@ TEST_F(TarvexBinaryTest, UsageWithoutArgumentsOrWithoutFile) {
 }
 
 TEST_F(TarvexBinaryTest, HelpAddsTheRenderingOptions) {
-  Run run = Tarvex("--help");
+  Outcome run = Tarvex("--help");
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.out.substr(0, kBanner.size() + kUsage.size()), kBanner + kUsage);
   for (const char* option : {"--output=FILE", "--time=SECONDS", "--help"})
@@ -92,7 +96,7 @@ TEST_F(TarvexBinaryTest, RejectedRates) {
       {"-f12x junk.bin", "12x"},
   };
   for (const RateCase& c : cases) {
-    Run run = Tarvex(c.arguments);
+    Outcome run = Tarvex(c.arguments);
     EXPECT_EQ(run.status, 255) << c.arguments;
     EXPECT_EQ(run.out, kBanner) << c.arguments;
     EXPECT_EQ(run.err, std::string("'") + c.quoted + "' is not a valid frequency.\n")
@@ -104,7 +108,7 @@ TEST_F(TarvexBinaryTest, RejectedRates) {
 // accepted rates all end at the file.
 TEST_F(TarvexBinaryTest, AcceptedRatesReachTheFile) {
   for (const char* rate : {"200", "88200", "44100Hz"}) {
-    Run run = Tarvex(std::string("-f ") + rate + " missing.mod other.mod");
+    Outcome run = Tarvex(std::string("-f ") + rate + " missing.mod other.mod");
     EXPECT_EQ(run.status, 1) << rate;
     EXPECT_EQ(run.out, kBanner + "Can't open 'missing.mod'\n") << rate;
     EXPECT_EQ(run.err, "") << rate;
@@ -112,14 +116,14 @@ TEST_F(TarvexBinaryTest, AcceptedRatesReachTheFile) {
 }
 
 TEST_F(TarvexBinaryTest, UnknownLettersAreReportedAndIgnored) {
-  Run run = Tarvex("-z -m missing.mod");
+  Outcome run = Tarvex("-z -m missing.mod");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("invalid option -- 'z'"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, kBanner + "Can't open 'missing.mod'\n");
 }
 
 TEST_F(TarvexBinaryTest, UnknownModuleWhenRendering) {
-  Run run = Tarvex("-f 8000 -f 22050 -m -8 -o out.wav junk.bin");
+  Outcome run = Tarvex("-f 8000 -f 22050 -m -8 -o out.wav junk.bin");
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, kBanner + "Error: Unknown module type\n");
   // The output was opened before the file was identified: an empty WAV file
@@ -132,7 +136,7 @@ TEST_F(TarvexBinaryTest, UnknownModuleWhenRendering) {
   EXPECT_EQ(wav[34], 8);   // 8-bit
   EXPECT_EQ(Le32(wav, 40), 0u);
 
-  Run raw = Tarvex("--output=- junk.bin");
+  Outcome raw = Tarvex("--output=- junk.bin");
   EXPECT_EQ(raw.status, 255);
   EXPECT_EQ(raw.out, "");
   EXPECT_EQ(raw.err, kBanner + "Error: Unknown module type\n");
@@ -140,7 +144,7 @@ TEST_F(TarvexBinaryTest, UnknownModuleWhenRendering) {
 
 TEST_F(TarvexBinaryTest, RejectedTimes) {
   for (const char* time : {"abc", "-1", "2s", ""}) {
-    Run run = Tarvex(std::string("--time='") + time + "' -o out.wav junk.bin");
+    Outcome run = Tarvex(std::string("--time='") + time + "' -o out.wav junk.bin");
     EXPECT_EQ(run.status, 255) << time;
     EXPECT_EQ(run.err, std::string("'") + time + "' is not a valid time.\n") << time;
   }
@@ -149,7 +153,7 @@ TEST_F(TarvexBinaryTest, RejectedTimes) {
 TEST_F(TarvexBinaryTest, NoSoundDevice) {
   struct stat info;
   if (stat("/dev/dsp", &info) == 0) GTEST_SKIP() << "this machine has a /dev/dsp";
-  Run run = Tarvex("junk.bin");
+  Outcome run = Tarvex("junk.bin");
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, kBanner + "Error: Cannot open sounddevice\n");
 }
@@ -161,13 +165,13 @@ class TarvexRenderTest : public TarvexBinaryTest {
     TarvexBinaryTest::SetUp();
     std::string command = "'" MAKE_TEST_MOD "' '" + dir + "/song.mod'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    Run probe = Tarvex("--time=0 -o probe.wav song.mod");
+    Outcome probe = Tarvex("--time=0 -o probe.wav song.mod");
     if (probe.status != 0) GTEST_SKIP() << "no format plays the generated MOD yet: " << probe.out;
   }
 };
 
 TEST_F(TarvexRenderTest, WavFileHoldsTheSongOnce) {
-  Run run = Tarvex("-f 22050 -o out.wav song.mod");
+  Outcome run = Tarvex("-f 22050 -o out.wav song.mod");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   std::string wav = ReadFile(dir + "/out.wav");
   ASSERT_GT(wav.size(), 44u);
@@ -182,7 +186,7 @@ TEST_F(TarvexRenderTest, WavFileHoldsTheSongOnce) {
 }
 
 TEST_F(TarvexRenderTest, RawOutputStopsAtTheTimeLimit) {
-  Run run = Tarvex("-m --time=0.5 -o - song.mod");
+  Outcome run = Tarvex("-m --time=0.5 -o - song.mod");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.size(), 22050u * 2);
   EXPECT_EQ(run.err.substr(0, kBanner.size()), kBanner);

@@ -124,9 +124,11 @@ template <typename T>
 void CheckGuards(const GuardCase& c) {
   // Exactly the block's size on the heap, so a write past it is caught.
   std::unique_ptr<T[]> block(new T[c.length + kGuardSamples]);
-  for (uint32_t i = 0; i < c.length + kGuardSamples; i++) block[i] = static_cast<T>(i < c.length ? i + 1 : 77);
+  for (uint32_t i = 0; i < c.length + kGuardSamples; i++) {
+    block[i] = static_cast<T>(i < c.length ? i + 1 : 77);
+  }
   WriteGuardSamples(block.get(), c.length, c.loopStart, c.loopEnd,
-                    c.flags | (sizeof(T) == 2 ? SF_16BIT : 0));
+                    c.flags | (sizeof(T) == 2 ? unsigned{SF_16BIT} : 0u));
   for (uint32_t i = 0; i < c.firstGuard; i++) ASSERT_EQ(block[i], static_cast<T>(i + 1)) << i;
   for (uint32_t j = 0; j < kGuardSamples; j++) {
     EXPECT_EQ(block[c.firstGuard + j], c.guards[j]) << "guard " << j;
@@ -203,8 +205,10 @@ TEST(SampleReader, CompressedCodes) {
         {8, 4}, {2, 4},              // escape; 2 + 1 = 3 is below 4: width 3
         {3, 3},                      // +3
         {4, 3}, {3, 4},              // escape; 3 + 1 is not below 3: width 5
-        {0x11, 5}},                  // -15
-       {1000, 999, 1002, 987}, 0},
+        {0x11, 5},                   // -15
+        {16, 5}, {4, 4},             // escape; 4 + 1 is not below 5: width 6
+        {0x3F, 6}},                  // -1
+       {1000, 999, 1002, 987, 986}, 0},
       {"16-bit window widths",
        c16,
        {{0x10000 | 9, 17},           // width 10: window 504..519
@@ -324,8 +328,8 @@ TEST(SampleReader, CompressedRoundTripOverSeveralBlocks) {
     for (size_t at = 0; at < data.size(); at += 2 + (data[at] | data[at + 1] << 8)) blocks++;
     EXPECT_EQ(blocks, c.blocks);
 
-    unsigned flags = SF_COMPRESSED | SF_SIGNED | (c.wide ? SF_16BIT : 0) |
-                     (c.secondOrder ? SF_IT215 : 0);
+    unsigned flags = SF_COMPRESSED | SF_SIGNED | (c.wide ? unsigned{SF_16BIT} : 0u) |
+                     (c.secondOrder ? unsigned{SF_IT215} : 0u);
     int consumed = 0;
     const auto got = ConvertAll(data, c.length, flags, true, &consumed);
     EXPECT_EQ(consumed, static_cast<int>(data.size()));
@@ -362,7 +366,9 @@ TEST_F(SampleSlots, EmptyLengthLoadsNothing) {
 TEST_F(SampleSlots, FullTableLoadsNothingAndUnloadFreesASlot) {
   const Bytes data(300, 0x40);
   QINPUT_MEMORY stream(data.data(), data.size());
-  for (int i = 0; i < kSampleSlots; i++) ASSERT_EQ(mixer_->SampleLoad(&stream, 1, 0, 0, SF_SIGNED), i);
+  for (int i = 0; i < kSampleSlots; i++) {
+    ASSERT_EQ(mixer_->SampleLoad(&stream, 1, 0, 0, SF_SIGNED), i);
+  }
   EXPECT_EQ(mixer_->SampleLoad(&stream, 1, 0, 0, SF_SIGNED), -1);
   EXPECT_EQ(stream.Tell(), kSampleSlots);
 
@@ -410,10 +416,11 @@ TEST_F(SampleSlots, CorruptCompressedDataStaysInsideTheBlock) {
     Bytes data(next() % 5000);
     for (auto& b : data) b = static_cast<uint8_t>(next());
     // Any non-null pointer will do for an empty block.
-    QINPUT_MEMORY stream(data.empty() ? static_cast<const void*>(&seed) : data.data(), data.size());
+    QINPUT_MEMORY stream(data.empty() ? static_cast<const void*>(&seed) : data.data(),
+                         data.size());
     stream.SetLittleEndian(1);
     const int length = 1 + static_cast<int>(next() % 40000);
-    const unsigned flags = SF_COMPRESSED | SF_SIGNED | SF_LOOP | (round & 1 ? SF_BIDI : 0) |
+    const unsigned flags = SF_COMPRESSED | SF_SIGNED | SF_LOOP | (round & 1 ? unsigned{SF_BIDI} : 0u) |
                            variants[round % 4];
     const int h = mixer_->SampleLoad(&stream, length, static_cast<int>(next() % 50000),
                                      static_cast<int>(next() % 50000), flags);

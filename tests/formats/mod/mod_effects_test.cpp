@@ -94,13 +94,17 @@ TEST_P(ModEffects, OverItsRows) {
   }
   // The driver gets 3579546 / period.
   for (int p : c.periods) expectedFrequencies.push_back(3579546u / p);
-  if (!c.periods.empty()) EXPECT_EQ(frequencies, expectedFrequencies);
+  if (!c.periods.empty()) {
+    EXPECT_EQ(frequencies, expectedFrequencies);
+  }
   if (!c.volumes.empty()) {
     std::vector<int> expected;
     for (int v : c.volumes) expected.push_back((v * 255) >> 6);
     EXPECT_EQ(volumes, expected);
   }
-  if (c.checkStarts) EXPECT_EQ(starts, c.starts);
+  if (c.checkStarts) {
+    EXPECT_EQ(starts, c.starts);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModEffects, testing::ValuesIn(kCases),
@@ -117,8 +121,8 @@ TEST(ModEffectsPortamento, WrapsThe16BitPeriod) {
   RecordingDriver driver;
   auto song = LoadMod(driver, builder.Build());
   song->Start();
-  Trace(*song, driver, 7);
-  EXPECT_EQ(song->channels[0].outputPeriod, 113 - 255 + 65536);
+  const std::vector<TickRecord> trace = Trace(*song, driver, 8);
+  EXPECT_EQ(trace[7].frequency, 3579546u / (113 - 255 + 65536));
 }
 
 TEST(ModEffectsPan, SetPanAndTheDefaultPattern) {

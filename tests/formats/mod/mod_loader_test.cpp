@@ -5,11 +5,26 @@
 #include "formats/mod/mod_format.h"
 #include "formats/mod/mod_module.h"
 #include "formats/mod/mod_tables.h"
+#include "input/fatal.h"
 #include "input/qinput_memory.h"
 #include "mixer/flags.h"
 #include "tests/formats/mod/mod_test_util.h"
 
 namespace {
+
+// Death tests read standard error; load messages go to the message stream.
+void LoadToStderr(const std::vector<uint8_t>& bytes) {
+  SetMessageStream(stderr);
+  RecordingDriver driver;
+  LoadMod(driver, bytes);
+}
+
+void ConstructToStderr(const std::vector<uint8_t>& bytes) {
+  SetMessageStream(stderr);
+  RecordingDriver driver;
+  QINPUT_MEMORY stream(bytes.data(), bytes.size());
+  QMODULE_MOD song(&driver, &stream);
+}
 
 int ProbeBytes(const std::vector<uint8_t>& bytes) {
   QINPUT_MEMORY stream(bytes.data(), bytes.size());
@@ -43,11 +58,7 @@ TEST(ModLoader, FilesWithoutAKnownSignatureAreRefused) {
   // A 15-sample file has pattern data where the signature would be.
   std::vector<uint8_t> bytes = ModBuilder(4, "FLT8").Build();
   EXPECT_FALSE(ProbeBytes(bytes));
-  EXPECT_EXIT(
-      {
-        RecordingDriver driver;
-        LoadMod(driver, bytes);
-      },
+  EXPECT_EXIT(LoadToStderr(bytes),
       testing::ExitedWithCode(255), "Error: Not a MOD file\n");
   // Too short to hold a signature at all.
   bytes.resize(1082);
@@ -59,20 +70,10 @@ TEST(ModLoader, FilesWithoutAKnownSignatureAreRefused) {
 TEST(ModLoader, ConstructorChecksHeaderAndSignature) {
   std::vector<uint8_t> bytes = ModBuilder().Build();
   bytes.resize(1084);
-  EXPECT_EXIT(
-      {
-        RecordingDriver driver;
-        QINPUT_MEMORY stream(bytes.data(), bytes.size());
-        QMODULE_MOD song(&driver, &stream);
-      },
+  EXPECT_EXIT(ConstructToStderr(bytes),
       testing::ExitedWithCode(255), "Error: Header too short\n");
   bytes = ModBuilder(4, "XXXX").Build();
-  EXPECT_EXIT(
-      {
-        RecordingDriver driver;
-        QINPUT_MEMORY stream(bytes.data(), bytes.size());
-        QMODULE_MOD song(&driver, &stream);
-      },
+  EXPECT_EXIT(ConstructToStderr(bytes),
       testing::ExitedWithCode(255), "Error: Unknown type of module\n");
 }
 
@@ -81,18 +82,10 @@ TEST(ModLoader, TruncatedPatternsAndBodiesEndWithTheirMessages) {
   builder.Sample(1, LoopedSample());
   const std::vector<uint8_t> full = builder.Build();
   std::vector<uint8_t> cut(full.begin(), full.begin() + builder.SampleBodyOffset() - 1);
-  EXPECT_EXIT(
-      {
-        RecordingDriver driver;
-        LoadMod(driver, cut);
-      },
+  EXPECT_EXIT(LoadToStderr(cut),
       testing::ExitedWithCode(255), "Error: EOF while reading pattern data\n");
   cut.assign(full.begin(), full.begin() + builder.SampleBodyOffset() + 63);
-  EXPECT_EXIT(
-      {
-        RecordingDriver driver;
-        LoadMod(driver, cut);
-      },
+  EXPECT_EXIT(LoadToStderr(cut),
       testing::ExitedWithCode(255), "Error: sample body corrupted\n");
 }
 

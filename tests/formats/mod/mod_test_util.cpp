@@ -40,7 +40,8 @@ std::vector<TickRecord> Trace(QMODULE_MOD& song, RecordingDriver& driver, int ti
   return records;
 }
 
-std::vector<std::string> RowTrace(QMODULE_MOD& song, int ticks, int ticksPerRow) {
+std::vector<std::string> RowTrace(QMODULE_MOD& song, int ticks, int ticksPerRow,
+                                  int markerChannel) {
   std::vector<std::string> rows;
   for (int i = 0; i < ticks; i++) {
     song.Tick();
@@ -51,7 +52,8 @@ std::vector<std::string> RowTrace(QMODULE_MOD& song, int ticks, int ticksPerRow)
     }
     PlaybackState state;
     song.SaveState(&state);
-    rows.push_back(std::to_string(state.position) + ":" + std::to_string(state.row));
+    const int row = markerChannel < 0 ? state.row : song.channels[markerChannel].baseVolume;
+    rows.push_back(std::to_string(state.position) + ":" + std::to_string(row));
   }
   return rows;
 }

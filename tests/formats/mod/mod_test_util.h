@@ -26,8 +26,11 @@ struct TickRecord {
 // Runs `ticks` ticks and records voice `voice` after each.
 std::vector<TickRecord> Trace(QMODULE_MOD& song, RecordingDriver& driver, int ticks, int voice = 0);
 
-// Position and row after each of `ticks` ticks, as "position:row".
-std::vector<std::string> RowTrace(QMODULE_MOD& song, int ticks, int ticksPerRow = 6);
+// Position and row after the first tick of each row, as "position:row",
+// for `ticks` ticks. An E6x moves the row on that tick already; songs that
+// set their rows' number as a Cxx volume on `markerChannel` report that.
+std::vector<std::string> RowTrace(QMODULE_MOD& song, int ticks, int ticksPerRow = 6,
+                                  int markerChannel = -1);
 
 struct ForkedLoad {
   int status;  // exit status of the child

@@ -58,8 +58,9 @@ class S3mSong {
       }
       for (const std::string& line : driver.Lines("StopVoice"))
         if (line == "StopVoice" + v.substr(0, v.size() - 1)) tick.stopped = true;
-      if (tick.period != 0)
+      if (tick.period != 0) {
         EXPECT_EQ(driver.voices[voice].frequency, 14317056u / tick.period) << "tick " << i;
+      }
       EXPECT_EQ(driver.voices[voice].volume, (tick.volume * song_->globalVolume * 255) >> 12)
           << "tick " << i;
       seen.push_back(tick);

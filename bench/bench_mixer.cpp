@@ -1,0 +1,94 @@
+// Mixer throughput: 32 looping voices at assorted pitches, reported as
+// voice-frames mixed per second, for each kernel family that matters.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "input/qinput_memory.h"
+#include "mixer/flags.h"
+#include "mixer/qdriver_mixer.h"
+
+namespace {
+
+constexpr int kVoices = 32;
+constexpr int kSampleLength = 20000;
+constexpr uint32_t kFramesPerFill = 4096;
+
+struct Options {
+  bool sixteenBitSamples;
+  unsigned mode;  // MODE_* beside MODE_16BIT output
+  bool filter;
+};
+
+std::unique_ptr<QDRIVER_MIXER> MakeBusyMixer(const Options& options) {
+  auto mixer = std::make_unique<QDRIVER_MIXER>();
+  mixer->mixingRate = 44100;
+  mixer->modeFlags = static_cast<uint16_t>(MODE_16BIT | options.mode);
+  mixer->voiceCount = kVoices;
+  mixer->Init();
+
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < kSampleLength; ++i) {
+    const auto value = static_cast<int16_t>(12000.0 * std::sin(i * 0.05));
+    if (options.sixteenBitSamples) {
+      bytes.push_back(static_cast<uint8_t>(value & 0xFF));
+      bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8));
+    } else {
+      bytes.push_back(static_cast<uint8_t>(value >> 8));
+    }
+  }
+  unsigned sampleFlags = SF_SIGNED | SF_LOOP;
+  if (options.sixteenBitSamples) sampleFlags |= SF_16BIT;
+  QINPUT_MEMORY stream(bytes.data(), bytes.size());
+  stream.SetLittleEndian(1);
+  const int sample = mixer->SampleLoad(&stream, kSampleLength, 1000, kSampleLength, sampleFlags);
+
+  mixer->PlayStart();
+  mixer->SetTempo(125);
+  for (int v = 0; v < kVoices; ++v) {
+    const int voice = mixer->AllocateVoice();
+    mixer->SetVoiceVolume(voice, 128 + 3 * v);
+    mixer->SetVoicePanning(voice, 8 * v);
+    // Pitches from about two octaves down to one up, none a whole step.
+    mixer->SetVoiceFrequency(voice, 11025 + 2777 * static_cast<unsigned>(v));
+    if (options.filter) mixer->SetVoiceFilter(voice, 40 + 2 * v, 30);
+    mixer->StartVoice(voice, sample, static_cast<unsigned>(37 * v), kSampleLength, 1000,
+                      kSampleLength, 0, 0, sampleFlags | SF_BALANCE);
+  }
+  return mixer;
+}
+
+void MixerThroughput(benchmark::State& state, Options options) {
+  auto mixer = MakeBusyMixer(options);
+  std::vector<uint8_t> output(mixer->FramesToBytes(kFramesPerFill));
+  for (auto _ : state) {
+    mixer->FillFrames(output.data(), kFramesPerFill);
+    benchmark::DoNotOptimize(output.data());
+  }
+  state.counters["voice_frames"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kFramesPerFill * kVoices,
+      benchmark::Counter::kIsRate);
+  mixer->SampleUnload(0);
+}
+
+constexpr unsigned kStereo = MODE_STEREO;
+constexpr unsigned kInterpolate = MODE_INTERPOLATE;
+constexpr unsigned kNoclick = MODE_NOCLICK;  // ramps; PlayStart adds interpolation
+
+BENCHMARK_CAPTURE(MixerThroughput, s8_stereo, Options{false, kStereo, false});
+BENCHMARK_CAPTURE(MixerThroughput, s16_stereo, Options{true, kStereo, false});
+BENCHMARK_CAPTURE(MixerThroughput, s8_stereo_interp, Options{false, kStereo | kInterpolate, false});
+BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_interp, Options{true, kStereo | kInterpolate, false});
+BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_interp_filter,
+                  Options{true, kStereo | kInterpolate, true});
+BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_noclick, Options{true, kStereo | kNoclick, false});
+BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_noclick_filter,
+                  Options{true, kStereo | kNoclick, true});
+BENCHMARK_CAPTURE(MixerThroughput, s8_mono, Options{false, 0, false});
+BENCHMARK_CAPTURE(MixerThroughput, s16_mono_interp, Options{true, kInterpolate, false});
+BENCHMARK_CAPTURE(MixerThroughput, s16_mono_noclick_filter, Options{true, kNoclick, true});
+
+}  // namespace

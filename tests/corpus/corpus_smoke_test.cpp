@@ -1,0 +1,132 @@
+// Plays every module of a corpus folder (TARVEX_CORPUS, searched
+// recursively) for 30 seconds through the real mixer and checks that it is
+// not silent. Each file runs in a child process: load errors end the process,
+// and a crash or hang must not take the other files with it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/registry.h"
+#include "input/fatal.h"
+#include "input/qinput_file.h"
+#include "mixer/flags.h"
+#include "mixer/qdriver_mixer.h"
+#include "module/qmodule.h"
+
+namespace {
+
+constexpr uint32_t kRate = 44100;
+constexpr int kSeconds = 30;
+constexpr int kChildTimeLimit = 300;  // seconds; a hang ends the child
+
+// Exit codes of a child.
+enum : int { kSounded = 0, kSilent = 3, kUnknownFormat = 4 };
+
+QMODULE* playingSong = nullptr;
+
+void TickHook() {
+  if (playingSong) playingSong->Tick();
+}
+
+std::vector<std::string> CorpusFiles(const char* root) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error))
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+int Render(const std::string& path, uint16_t modeFlags) {
+  QINPUT_FN stream(path.c_str());
+  const RegisteredFormat* format = IdentifyFormat(&stream);
+  if (!format) return kUnknownFormat;
+  auto driver = std::make_unique<QDRIVER_MIXER>();
+  driver->tickHook = TickHook;
+  driver->mixingRate = kRate;
+  driver->modeFlags = modeFlags;
+  driver->voiceCount = 32;
+  driver->amplification = 100;
+  driver->Init();
+  std::unique_ptr<QMODULE> song(format->format->Create(driver.get(), &stream));
+  driver->voiceCount = static_cast<uint16_t>(song->GetNumChannels());
+  playingSong = song.get();
+  driver->PlayStart();
+  song->Start();
+  constexpr uint32_t kBlock = 4096;
+  std::vector<int16_t> buffer(kBlock * 2);
+  bool sounded = false;
+  for (uint32_t done = 0; done < kRate * kSeconds; done += kBlock) {
+    driver->FillFrames(buffer.data(), kBlock);
+    for (int16_t value : buffer) sounded |= value != 0;
+  }
+  song->Stop();
+  driver->PlayStop();
+  playingSong = nullptr;
+  song.reset();
+  driver->Exit();
+  return sounded ? kSounded : kSilent;
+}
+
+struct ChildResult {
+  int status;  // exit status, or 1000 + signal
+  std::string output;
+};
+
+ChildResult RenderInChild(const std::string& path, uint16_t modeFlags) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {-1, "pipe failed"};
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    SetMessageStream(fdopen(pipeEnds[1], "w"));
+    alarm(kChildTimeLimit);
+    const int code = Render(path, modeFlags);
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  close(pipeEnds[1]);
+  std::string output;
+  char text[256];
+  ssize_t got;
+  while ((got = read(pipeEnds[0], text, sizeof text)) > 0) output.append(text, got);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status), output};
+}
+
+TEST(CorpusSmoke, EveryModulePlaysAudibly) {
+  const char* root = std::getenv("TARVEX_CORPUS");
+  if (!root || !*root) GTEST_SKIP() << "TARVEX_CORPUS is not set";
+  const std::vector<std::string> files = CorpusFiles(root);
+  ASSERT_FALSE(files.empty()) << "no files under " << root;
+  int played = 0, skipped = 0;
+  for (size_t i = 0; i < files.size(); i++) {
+    // Every third file also exercises the click-free path.
+    uint16_t mode = MODE_16BIT | MODE_STEREO | MODE_INTERPOLATE;
+    if (i % 3 == 2) mode |= MODE_NOCLICK;
+    const ChildResult result = RenderInChild(files[i], mode);
+    if (result.status == kUnknownFormat) {
+      std::printf("[ SKIPPED  ] %s: format not recognised yet\n", files[i].c_str());
+      skipped++;
+      continue;
+    }
+    played++;
+    EXPECT_EQ(result.status, kSounded)
+        << files[i] << (result.status == kSilent ? ": silent" : ": failed") << " "
+        << result.output;
+  }
+  std::printf("%d files played, %d skipped\n", played, skipped);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Tick length, master gain, panning laws, filter coefficients and the
+// output conversion, each checked against the values they must produce.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "mixer/flags.h"
+#include "mixer/mixer_math.h"
+#include "mixer/output_convert.h"
+
+namespace {
+
+TEST(MixerMath, TickFrames) {
+  struct Case {
+    uint32_t rate;
+    unsigned tempo;
+    uint32_t frames;
+  };
+  const Case cases[] = {
+      {44100, 125, 882}, {8000, 255, 78}, {200, 125, 4}, {88200, 32, 6890},
+      {44100, 0, 110250},  // tempo 0 plays as tempo 1
+      {0, 125, 1},         // never an empty tick
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TickFrames(c.rate, c.tempo), c.frames) << c.rate << "/" << c.tempo;
+  }
+}
+
+TEST(MixerMath, MasterGain) {
+  struct Case {
+    unsigned voices, amplification;
+    bool sixteenBit;
+    float gain, tolerance;
+  };
+  const Case cases[] = {
+      {1, 100, true, 1.0f, 0.0f},          {4, 100, true, 0.514f, 0.0005f},
+      {32, 100, true, 0.1895f, 0.0001f},   {128, 100, true, 0.0974f, 0.0001f},
+      {32, 200, true, 0.379f, 0.0002f},    {1, 100, false, 1.0f / 256, 0.0f},
+      {1, 200, true, 2.0f, 0.0f},          {0, 100, true, 1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    const float gain = ComputeMasterGain(c.voices, c.amplification, c.sixteenBit);
+    EXPECT_NEAR(gain, c.gain, c.tolerance) << c.voices << " voices";
+  }
+  // Every stage is rounded to float: the 32-voice gain is exactly this.
+  float g = static_cast<float>(std::pow(32.0, 0.52));
+  g = g / 32.0f;
+  g = g * 200.0f / 100.0f;
+  EXPECT_EQ(ComputeMasterGain(32, 200, true), g);
+}
+
+TEST(MixerMath, PanningLevelsAtFullVolume) {
+  struct Case {
+    int panning;
+    PAN_LEVELS balance, linear;
+  };
+  const Case cases[] = {
+      {128, {253, 255}, {127, 128}}, {127, {255, 253}, {128, 127}},
+      {0, {255, 0}, {255, 0}},       {255, {0, 255}, {0, 255}},
+      {64, {255, 127}, {191, 64}},
+  };
+  for (const Case& c : cases) {
+    const PAN_LEVELS balance = BalanceLevels(255, c.panning);
+    const PAN_LEVELS linear = LinearLevels(255, c.panning);
+    EXPECT_EQ(balance.left, c.balance.left) << c.panning;
+    EXPECT_EQ(balance.right, c.balance.right) << c.panning;
+    EXPECT_EQ(linear.left, c.linear.left) << c.panning;
+    EXPECT_EQ(linear.right, c.linear.right) << c.panning;
+  }
+}
+
+TEST(MixerMath, SurroundAndMonoGains) {
+  const VOICE_GAINS surround = TargetGains(1.0f, 255, 0, SF_SURROUND | SF_BALANCE, true);
+  EXPECT_EQ(surround.left, 0.5f);
+  EXPECT_EQ(surround.right, -0.5f);
+  for (int panning : {0, 128, 255}) {
+    const VOICE_GAINS mono = TargetGains(1.0f, 255, panning, SF_SURROUND, false);
+    EXPECT_EQ(mono.left, 1.0f) << panning;
+  }
+}
+
+TEST(MixerMath, RampLength) {
+  EXPECT_EQ(RampFrames(44100), 128);
+  EXPECT_EQ(RampFrames(8000), 23);
+  EXPECT_EQ(RampFrames(343), 0);
+}
+
+TEST(MixerMath, FilterIsOffOnlyAtFullCutoffWithoutResonance) {
+  EXPECT_FALSE(FilterEnabled(127, 0));
+  EXPECT_TRUE(FilterEnabled(127, 10));
+  EXPECT_TRUE(FilterEnabled(126, 0));
+  const FILTER_COEFFICIENTS off = FilterCoefficients(127, 0, 44100);
+  EXPECT_EQ(off.a, 1.0f);
+  EXPECT_EQ(off.b, 0.0f);
+  EXPECT_EQ(off.c, 0.0f);
+}
+
+TEST(MixerMath, FilterPassesDcAndIsStable) {
+  // Whatever the settings, a + b + c = 1 (unit gain at DC) and the poles
+  // stay inside the unit circle (|c| < 1, |b| < 1 - c).
+  for (int cutoff : {0, 40, 90, 126, 127}) {
+    for (int resonance : {0, 10, 64, 127}) {
+      for (uint32_t rate : {8000u, 44100u, 88200u}) {
+        if (!FilterEnabled(cutoff, resonance)) continue;
+        const FILTER_COEFFICIENTS f = FilterCoefficients(cutoff, resonance, rate);
+        EXPECT_NEAR(f.a + f.b + f.c, 1.0f, 1e-5f) << cutoff << "/" << resonance;
+        EXPECT_LT(std::fabs(f.c), 1.0f) << cutoff << "/" << resonance << " at " << rate;
+        EXPECT_LT(std::fabs(f.b), 1.0f - f.c) << cutoff << "/" << resonance << " at " << rate;
+      }
+    }
+  }
+}
+
+TEST(OutputConvert, SixteenBitRoundsToEvenClipsAndIsLittleEndian) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<float> in = {40000.0f, -40000.0f, 0.5f,   1.5f,  -2.5f,
+                                 32767.4f, -0.5f,     1000.0f, inf,  -inf};
+  const std::vector<int> want = {32767, -32768, 0, 2, -2, 32767, 0, 1000, 32767, -32768};
+  std::vector<uint8_t> out(2 * in.size());
+  ConvertTo16Bit(in.data(), static_cast<uint32_t>(in.size()), out.data());
+  for (size_t i = 0; i < in.size(); ++i) {
+    EXPECT_EQ(static_cast<int16_t>(out[2 * i] | (out[2 * i + 1] << 8)), want[i]) << in[i];
+  }
+  EXPECT_EQ(out[14], 0xE8);  // 1000 = 03E8h, low byte first
+  EXPECT_EQ(out[15], 0x03);
+}
+
+TEST(OutputConvert, EightBitIsUnsignedAround128) {
+  const std::vector<float> in = {0.0f, 200.0f, -200.0f, 0.5f, 1.5f, -127.5f, 127.0f};
+  const std::vector<int> want = {128, 255, 0, 128, 130, 0, 255};
+  std::vector<uint8_t> out(in.size());
+  ConvertTo8Bit(in.data(), static_cast<uint32_t>(in.size()), out.data());
+  for (size_t i = 0; i < in.size(); ++i) EXPECT_EQ(out[i], want[i]) << in[i];
+}
+
+TEST(OutputConvert, PeakIsTheLargestMagnitude) {
+  const std::vector<float> in = {3.0f, -7.5f, 2.0f};
+  EXPECT_EQ(MeasurePeak(in.data(), 3, 0.0f), 7.5f);
+  EXPECT_EQ(MeasurePeak(in.data(), 3, 9.0f), 9.0f);
+}
+
+}  // namespace
