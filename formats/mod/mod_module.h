@@ -1,11 +1,17 @@
 // QMODULE_MOD: a 31-sample Protracker-family song (4 to 32 channels) and its
-// replay engine. Quirks kept on purpose, each pinned by a test in
-// tests/formats/mod:
-//  - the loop row starts at 0, so E6x without an E60 loops back to row 1;
+// replay engine. Quirks kept on purpose, with the test that pins each
+// (tests/formats/mod):
+//  - the loop row starts at 0, so an E6x without an E60 loops back to row 1
+//    (ModSequence "E6x without E60 loops back to row 1");
 //  - the remaining ticks of an E6x row read the cells of the row before the
-//    loop (an empty row when the loop starts at row 0);
-//  - tone portamento 5 restarts a note at the old pitch, 3 does not;
-//  - a new note takes its period from the sample's finetune, not from E5x.
+//    loop, an empty row when the loop starts at row 0
+//    (ModReplay.LoopRowCellsPlayOnTheRemainingTicks, LoopFromRowZeroReadsAnEmptyRow);
+//  - a sample number without a note changes volume and finetune only; the
+//    playing sample is not swapped (ModReplay.SampleNumbersAndNotes);
+//  - tone portamento 5 restarts a note at the old pitch, 3 does not
+//    (ModEffects "5 restarts at the old pitch and slides");
+//  - a new note takes its period from the sample's finetune, not from E5x
+//    (ModEffects "a later note ignores the finetune effect").
 #pragma once
 
 #include <cstdint>

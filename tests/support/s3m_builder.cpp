@@ -60,41 +60,41 @@ std::vector<uint8_t> PackS3mPattern(const std::vector<S3mCell>& cells) {
   return packed;
 }
 
-S3mImage BuildS3m(const S3mSongSpec& spec) {
+S3mImage BuildS3m(const S3mSongPlan& plan) {
   Writer w;
-  const std::size_t orderCount = spec.orders.size();
-  w.Text(spec.name, 28);
+  const std::size_t orderCount = plan.orders.size();
+  w.Text(plan.name, 28);
   w.Byte(0x1A);
   w.Byte(16);  // song type
   w.Word(0);
-  w.Word(spec.orderCountWord >= 0 ? static_cast<unsigned>(spec.orderCountWord)
+  w.Word(plan.orderCountWord >= 0 ? static_cast<unsigned>(plan.orderCountWord)
                                   : static_cast<unsigned>(orderCount));
-  w.Word(static_cast<unsigned>(spec.samples.size()));
-  w.Word(static_cast<unsigned>(spec.patterns.size()));
+  w.Word(static_cast<unsigned>(plan.samples.size()));
+  w.Word(static_cast<unsigned>(plan.patterns.size()));
   w.Word(0);       // flags
   w.Word(0x1320);  // tracker version
-  w.Word(static_cast<unsigned>(spec.sampleFormat));
+  w.Word(static_cast<unsigned>(plan.sampleFormat));
   w.Text("SCRM", 4);
-  w.Byte(spec.globalVolume);
-  w.Byte(spec.speed);
-  w.Byte(spec.tempo);
-  w.Byte(spec.masterVolume);
+  w.Byte(plan.globalVolume);
+  w.Byte(plan.speed);
+  w.Byte(plan.tempo);
+  w.Byte(plan.masterVolume);
   w.Byte(0);  // click removal
-  w.Byte(spec.panning.empty() ? 0 : 252);
+  w.Byte(plan.panning.empty() ? 0 : 252);
   for (int i = 0; i < 8; i++) w.Byte(0);
   w.Word(0);
-  for (uint8_t setting : spec.channelSettings) w.Byte(setting);
-  for (int order : spec.orders) w.Byte(order);
+  for (uint8_t setting : plan.channelSettings) w.Byte(setting);
+  for (int order : plan.orders) w.Byte(order);
   const std::size_t sampleTable = w.bytes.size();
-  for (std::size_t i = 0; i < spec.samples.size(); i++) w.Word(0);
+  for (std::size_t i = 0; i < plan.samples.size(); i++) w.Word(0);
   const std::size_t patternTable = w.bytes.size();
-  for (std::size_t i = 0; i < spec.patterns.size(); i++) w.Word(0);
-  for (std::size_t i = 0; i < spec.panning.size() && i < 32; i++) w.Byte(spec.panning[i]);
+  for (std::size_t i = 0; i < plan.patterns.size(); i++) w.Word(0);
+  for (std::size_t i = 0; i < plan.panning.size() && i < 32; i++) w.Byte(plan.panning[i]);
   w.Align16();
 
   S3mImage image;
-  for (std::size_t i = 0; i < spec.samples.size(); i++) {
-    const S3mSampleSpec& s = spec.samples[i];
+  for (std::size_t i = 0; i < plan.samples.size(); i++) {
+    const S3mSamplePlan& s = plan.samples[i];
     image.sampleHeaders.push_back(w.bytes.size());
     w.PutWord(sampleTable + 2 * i, static_cast<unsigned>(w.bytes.size() / 16));
     w.Byte(1);  // PCM instrument
@@ -115,8 +115,8 @@ S3mImage BuildS3m(const S3mSongSpec& spec) {
   }
   w.Align16();
 
-  for (std::size_t i = 0; i < spec.patterns.size(); i++) {
-    const S3mPatternSpec& p = spec.patterns[i];
+  for (std::size_t i = 0; i < plan.patterns.size(); i++) {
+    const S3mPatternPlan& p = plan.patterns[i];
     if (p.absent) {
       image.patterns.push_back(0);
       continue;
@@ -130,8 +130,8 @@ S3mImage BuildS3m(const S3mSongSpec& spec) {
     w.Align16();
   }
 
-  for (std::size_t i = 0; i < spec.samples.size(); i++) {
-    const S3mSampleSpec& s = spec.samples[i];
+  for (std::size_t i = 0; i < plan.samples.size(); i++) {
+    const S3mSamplePlan& s = plan.samples[i];
     const std::size_t body = w.bytes.size();
     image.sampleBodies.push_back(body);
     const uint32_t pointer = static_cast<uint32_t>(body / 16);

@@ -24,7 +24,7 @@ struct S3mCell {
 
 constexpr int S3mNote(int octave, int semitone) { return (octave << 4) | semitone; }
 
-struct S3mSampleSpec {
+struct S3mSamplePlan {
   std::string name = "sample";
   uint32_t length = 1000;  // frames; the body holds length x width bytes
   uint32_t loopStart = 0;
@@ -37,14 +37,14 @@ struct S3mSampleSpec {
   bool signature = true;  // "SCRS"
 };
 
-struct S3mPatternSpec {
+struct S3mPatternPlan {
   std::vector<S3mCell> cells;
   std::vector<uint8_t> packed;  // stored instead of the cells when not empty
   int lengthWord = -1;          // stored length word; -1 = the data's size
   bool absent = false;          // parapointer 0
 };
 
-struct S3mSongSpec {
+struct S3mSongPlan {
   std::string name = "tarvex test";
   std::vector<int> orders = {0};
   int orderCountWord = -1;  // -1 = orders.size()
@@ -58,8 +58,8 @@ struct S3mSongSpec {
                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
   std::vector<uint8_t> panning;  // 32 bytes: written after marker 252
-  std::vector<S3mSampleSpec> samples = {S3mSampleSpec{}};
-  std::vector<S3mPatternSpec> patterns = {S3mPatternSpec{}};
+  std::vector<S3mSamplePlan> samples = {S3mSamplePlan{}};
+  std::vector<S3mPatternPlan> patterns = {S3mPatternPlan{}};
 };
 
 struct S3mImage {
@@ -71,4 +71,4 @@ struct S3mImage {
 
 // Packs 64 rows of cells (rows outside 0..63 are not stored).
 std::vector<uint8_t> PackS3mPattern(const std::vector<S3mCell>& cells);
-S3mImage BuildS3m(const S3mSongSpec& spec);
+S3mImage BuildS3m(const S3mSongPlan& plan);

@@ -33,8 +33,8 @@ class S3mSong {
     if (start) song_->Start();
     driver.ClearLog();
   }
-  explicit S3mSong(const S3mSongSpec& spec, bool start = true)
-      : S3mSong(BuildS3m(spec).bytes, start) {}
+  explicit S3mSong(const S3mSongPlan& plan, bool start = true)
+      : S3mSong(BuildS3m(plan).bytes, start) {}
 
   QMODULE_S3M* operator->() { return song_.get(); }
   QMODULE_S3M& operator*() { return *song_; }
@@ -96,11 +96,11 @@ class S3mSong {
 };
 
 // A song of one pattern holding the given cells, at the given speed.
-inline S3mSongSpec SongWithCells(std::vector<S3mCell> cells, int speed = 4) {
-  S3mSongSpec spec;
-  spec.speed = speed;
-  spec.patterns[0].cells = std::move(cells);
-  return spec;
+inline S3mSongPlan SongWithCells(std::vector<S3mCell> cells, int speed = 4) {
+  S3mSongPlan plan;
+  plan.speed = speed;
+  plan.patterns[0].cells = std::move(cells);
+  return plan;
 }
 
 constexpr int kC4 = S3mNote(4, 0);

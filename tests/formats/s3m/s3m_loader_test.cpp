@@ -30,7 +30,7 @@ void ExpectLoadResult(const std::vector<uint8_t>& bytes, const std::string& mess
 }
 
 TEST(S3mProbe, LooksOnlyForScrmAtOffset44) {
-  std::vector<uint8_t> bytes = BuildS3m(S3mSongSpec{}).bytes;
+  std::vector<uint8_t> bytes = BuildS3m(S3mSongPlan{}).bytes;
   bytes[28] = 0;  // neither the end-of-text byte nor the type is tested
   bytes[29] = 99;
   QINPUT_MEMORY in(bytes.data(), bytes.size());
@@ -43,14 +43,14 @@ TEST(S3mProbe, LooksOnlyForScrmAtOffset44) {
 }
 
 TEST(S3mLoader, ReadsTheHeaderAndNames) {
-  S3mSongSpec spec;
-  spec.name = "Name that fills all 28 bytes";
-  spec.speed = 3;
-  spec.tempo = 150;
-  spec.orders = {1, 254, 0, 255};
-  spec.patterns.resize(2);
-  spec.samples[0].name = "kick";
-  S3mSong song(spec, false);
+  S3mSongPlan plan;
+  plan.name = "Name that fills all 28 bytes";
+  plan.speed = 3;
+  plan.tempo = 150;
+  plan.orders = {1, 254, 0, 255};
+  plan.patterns.resize(2);
+  plan.samples[0].name = "kick";
+  S3mSong song(plan, false);
   EXPECT_STREQ(song->GetFormatName(), "Screamtracker III");
   EXPECT_STREQ(song->GetSongName(), "Name that fills all 28 bytes");
   EXPECT_STREQ(song->GetSampleName(0), "kick                        ");
@@ -66,13 +66,13 @@ TEST(S3mLoader, ReadsTheHeaderAndNames) {
 }
 
 TEST(S3mLoader, FailuresEndWithTheirMessage) {
-  const S3mImage image = BuildS3m(S3mSongSpec{});
+  const S3mImage image = BuildS3m(S3mSongPlan{});
   const std::size_t sampleParapointer = 96 + 1;  // after one order byte
 
   std::vector<uint8_t> notS3m = image.bytes;
   notS3m[44] = 'X';
   std::vector<uint8_t> headerCut(image.bytes.begin(), image.bytes.begin() + 90);
-  S3mSongSpec tooMany;
+  S3mSongPlan tooMany;
   tooMany.orderCountWord = 257;
   std::vector<uint8_t> zeroSample = image.bytes;
   zeroSample[sampleParapointer] = zeroSample[sampleParapointer + 1] = 0;
@@ -81,7 +81,7 @@ TEST(S3mLoader, FailuresEndWithTheirMessage) {
   // asked for.
   std::vector<uint8_t> hugeLength = image.bytes;
   PutDword(hugeLength, image.sampleHeaders[0] + 16, 0x7FFFFFF0);
-  S3mSongSpec longPattern;
+  S3mSongPlan longPattern;
   longPattern.patterns[0].packed.assign(10561, 0);
 
   const struct {
@@ -103,16 +103,16 @@ TEST(S3mLoader, FailuresEndWithTheirMessage) {
 }
 
 TEST(S3mLoader, LimitsThatAreStillAccepted) {
-  S3mSongSpec orders;
+  S3mSongPlan orders;
   orders.orders.assign(256, 0);
   EXPECT_EQ(S3mSong(orders, false)->GetNumPositions(), 256);
 
-  S3mSongSpec longPattern;
+  S3mSongPlan longPattern;
   longPattern.patterns[0].packed.assign(10560, 0);
   EXPECT_EQ(S3mSong(longPattern, false)->patterns[0].size, 10560);
 
   // A body that ends exactly at the end of the file is whole.
-  const S3mImage image = BuildS3m(S3mSongSpec{});
+  const S3mImage image = BuildS3m(S3mSongPlan{});
   std::vector<uint8_t> exact(image.bytes.begin(), image.bytes.begin() + image.sampleBodies[0] + 1000);
   EXPECT_EQ(S3mSong(exact, false)->samples[0].handle, 0);
 }
@@ -120,7 +120,7 @@ TEST(S3mLoader, LimitsThatAreStillAccepted) {
 TEST(S3mLoader, HandsEachBodyToTheDriverWithItsFlags) {
   const struct {
     int sampleFormat;
-    S3mSampleSpec sample;
+    S3mSamplePlan sample;
     const char* load;
     std::size_t bytes;
   } cases[] = {
@@ -136,10 +136,10 @@ TEST(S3mLoader, HandsEachBodyToTheDriverWithItsFlags) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.load);
-    S3mSongSpec spec;
-    spec.sampleFormat = c.sampleFormat;
-    spec.samples = {c.sample};
-    const S3mImage image = BuildS3m(spec);
+    S3mSongPlan plan;
+    plan.sampleFormat = c.sampleFormat;
+    plan.samples = {c.sample};
+    const S3mImage image = BuildS3m(plan);
     RecordingDriver driver;
     QINPUT_MEMORY in(image.bytes.data(), image.bytes.size());
     std::unique_ptr<QMODULE> song(S3MFormat.Create(&driver, &in));
@@ -152,10 +152,10 @@ TEST(S3mLoader, HandsEachBodyToTheDriverWithItsFlags) {
 }
 
 TEST(S3mLoader, SlotsWithoutScrsKeepTheirFieldsButNoBody) {
-  S3mSongSpec spec;
-  spec.samples = {{.name = "adlib", .length = 50, .volume = 40, .c2Speed = 22050, .signature = false},
+  S3mSongPlan plan;
+  plan.samples = {{.name = "adlib", .length = 50, .volume = 40, .c2Speed = 22050, .signature = false},
                   {.name = "loud", .length = 10, .volume = 99}};
-  S3mSong song(spec, false);
+  S3mSong song(plan, false);
   const S3M_SAMPLE& adlib = song->samples[0];
   EXPECT_EQ(adlib.length, 0u);
   EXPECT_EQ(adlib.handle, -1);
@@ -167,9 +167,9 @@ TEST(S3mLoader, SlotsWithoutScrsKeepTheirFieldsButNoBody) {
 }
 
 TEST(S3mLoader, HeaderTempoZeroPlaysAt125) {
-  S3mSongSpec spec;
-  spec.tempo = 0;
-  S3mSong song(spec);
+  S3mSongPlan plan;
+  plan.tempo = 0;
+  S3mSong song(plan);
   EXPECT_EQ(song.driver.tempo, 125);
   song.Run(50);
   EXPECT_EQ(song->GetPlayTime(), 10);
@@ -188,14 +188,14 @@ TEST(S3mLoader, ChannelSettingsGiveVoicesAndPanning) {
       {{0, 8, 1, 9}, {0x2F, 0x20, 0x0F, 0x25}, {0, 1, 2, 3}, {240, 0, 48, 80}, 4},
   };
   for (const auto& c : cases) {
-    S3mSongSpec spec;
-    spec.channelSettings.fill(255);
-    std::copy(c.settings.begin(), c.settings.end(), spec.channelSettings.begin());
+    S3mSongPlan plan;
+    plan.channelSettings.fill(255);
+    std::copy(c.settings.begin(), c.settings.end(), plan.channelSettings.begin());
     if (!c.panning.empty()) {
-      spec.panning.assign(32, 0);
-      std::copy(c.panning.begin(), c.panning.end(), spec.panning.begin());
+      plan.panning.assign(32, 0);
+      std::copy(c.panning.begin(), c.panning.end(), plan.panning.begin());
     }
-    S3mSong song(spec, false);
+    S3mSong song(plan, false);
     EXPECT_EQ(song->voiceCount, c.voices);
     for (std::size_t i = 0; i < c.map.size(); i++) {
       EXPECT_EQ(song->channelMap[i], c.map[i]) << "channel " << i;
@@ -205,20 +205,20 @@ TEST(S3mLoader, ChannelSettingsGiveVoicesAndPanning) {
 }
 
 TEST(S3mLoader, AtMostSixteenVoices) {
-  S3mSongSpec spec;
-  for (int c = 0; c < 32; c++) spec.channelSettings[c] = static_cast<uint8_t>(c % 16);
-  S3mSong song(spec, false);
+  S3mSongPlan plan;
+  for (int c = 0; c < 32; c++) plan.channelSettings[c] = static_cast<uint8_t>(c % 16);
+  S3mSong song(plan, false);
   EXPECT_EQ(song->GetNumChannels(), 16);
   EXPECT_EQ(song->channelMap[31], 15);
 }
 
 TEST(S3mLoader, MissingOrEmptyPatternsAreSixtyFourEmptyRows) {
-  S3mSongSpec spec;
-  spec.patterns.resize(2);
-  spec.patterns[0].absent = true;
-  spec.patterns[1].packed = {0x20, 0x40, 1, 0};  // stored length word 0 below
-  spec.patterns[1].lengthWord = 0;
-  S3mSong song(spec, false);
+  S3mSongPlan plan;
+  plan.patterns.resize(2);
+  plan.patterns[0].absent = true;
+  plan.patterns[1].packed = {0x20, 0x40, 1, 0};  // stored length word 0 below
+  plan.patterns[1].lengthWord = 0;
+  S3mSong song(plan, false);
   for (int p = 0; p < 3; p++) {  // the two stored ones and the extra empty one
     EXPECT_EQ(song->patterns[p].size, 64);
     for (int r = 0; r < 64; r++) EXPECT_EQ(song->patterns[p].rowIndex[r], r);
@@ -246,10 +246,10 @@ TEST(S3mPatternData, RowIndexStaysWithinShortData) {
 }
 
 TEST(S3mLoader, PatternLengthPastTheEndOfTheFileStillLoads) {
-  S3mSongSpec spec = SongWithCells({{.row = 1, .channel = 0, .note = kC4, .instrument = 1}});
-  spec.samples.clear();
-  spec.patterns[0].lengthWord = 4000;  // the file ends first: the rest reads as row ends
-  S3mSong song(spec);
+  S3mSongPlan plan = SongWithCells({{.row = 1, .channel = 0, .note = kC4, .instrument = 1}});
+  plan.samples.clear();
+  plan.patterns[0].lengthWord = 4000;  // the file ends first: the rest reads as row ends
+  S3mSong song(plan);
   EXPECT_EQ(song->patterns[0].size, 4000);
   song.Run(8);
   EXPECT_EQ(song->channels[0].note, 0);  // instrument 1 does not exist: no sample, no note
@@ -258,14 +258,14 @@ TEST(S3mLoader, PatternLengthPastTheEndOfTheFileStillLoads) {
 // Every cut of a valid file either loads or ends with the message the
 // missing part calls for.
 TEST(S3mLoader, CutFilesFailCleanly) {
-  S3mSongSpec spec = SongWithCells({{.row = 0, .channel = 0, .note = kC4, .instrument = 1, .command = 'A', .info = 3},
+  S3mSongPlan plan = SongWithCells({{.row = 0, .channel = 0, .note = kC4, .instrument = 1, .command = 'A', .info = 3},
                                     {.row = 5, .channel = 1, .note = kD4, .instrument = 2, .volume = 30}});
-  spec.samples = {{.length = 40}, {.length = 24, .sixteenBit = true}};
-  spec.patterns.resize(2);
-  spec.patterns[1].cells = {{.row = 63, .channel = 2, .command = 'D', .info = 0x0F}};
-  spec.panning.assign(32, 0x27);
-  const S3mImage image = BuildS3m(spec);
-  const std::size_t parapointers = 96 + spec.orders.size();
+  plan.samples = {{.length = 40}, {.length = 24, .sixteenBit = true}};
+  plan.patterns.resize(2);
+  plan.patterns[1].cells = {{.row = 63, .channel = 2, .command = 'D', .info = 0x0F}};
+  plan.panning.assign(32, 0x27);
+  const S3mImage image = BuildS3m(plan);
+  const std::size_t parapointers = 96 + plan.orders.size();
   const std::size_t bodyBytes[] = {40, 48};
 
   for (std::size_t n = 0; n <= image.bytes.size(); n++) {

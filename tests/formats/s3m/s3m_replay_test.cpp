@@ -7,8 +7,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(S3mReplay, StartClaimsVoicesAndTheFirstTickPlaysRowZero) {
-  S3mSongSpec spec = SongWithCells({{.row = 0, .channel = 1, .note = kC4, .instrument = 1}}, 255);
-  S3mSong song(spec, false);
+  S3mSongPlan plan = SongWithCells({{.row = 0, .channel = 1, .note = kC4, .instrument = 1}}, 255);
+  S3mSong song(plan, false);
   song->Start();
   EXPECT_EQ(song.driver.TakeLog(), (Lines{"AllocateVoice -> 0", "AllocateVoice -> 1", "AllocateVoice -> 2",
                                           "AllocateVoice -> 3", "SetTempo 125"}));
@@ -39,9 +39,9 @@ TEST(S3mReplay, NotePeriodsFollowOctaveAndC2Speed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.note);
-    S3mSongSpec spec = SongWithCells({{.row = 0, .channel = 0, .note = c.note, .instrument = 1}});
-    spec.samples[0].c2Speed = c.c2Speed;
-    S3mSong song(spec);
+    S3mSongPlan plan = SongWithCells({{.row = 0, .channel = 0, .note = c.note, .instrument = 1}});
+    plan.samples[0].c2Speed = c.c2Speed;
+    S3mSong song(plan);
     EXPECT_EQ(song.Periods(1), std::vector<int>{c.period});
     EXPECT_EQ(song.driver.voices[0].frequency, c.frequency);
   }
@@ -62,14 +62,14 @@ TEST(S3mReplay, VolumeScalesWithGlobalVolume) {
 }
 
 TEST(S3mReplay, ChannelsWithTheSameSettingShareAVoiceAndTheLaterWins) {
-  S3mSongSpec spec = SongWithCells({{.row = 0, .channel = 0, .note = kC4, .instrument = 1},
+  S3mSongPlan plan = SongWithCells({{.row = 0, .channel = 0, .note = kC4, .instrument = 1},
                                     {.row = 0, .channel = 5, .note = kD4, .instrument = 1},
                                     {.row = 1, .channel = 0, .volume = 10}});
-  spec.channelSettings[5] = 0;  // left 1, as channel 0
-  spec.panning.assign(32, 0);
-  spec.panning[0] = 0x22;
-  spec.panning[5] = 0x2A;
-  S3mSong song(spec);
+  plan.channelSettings[5] = 0;  // left 1, as channel 0
+  plan.panning.assign(32, 0);
+  plan.panning[0] = 0x22;
+  plan.panning[5] = 0x2A;
+  S3mSong song(plan);
   EXPECT_EQ(song->GetNumChannels(), 4);
   EXPECT_EQ(song->channels[0].pan, 160);  // the last channel's pan wins
   EXPECT_EQ(song.Periods(1), std::vector<int>{1524});
@@ -78,13 +78,13 @@ TEST(S3mReplay, ChannelsWithTheSameSettingShareAVoiceAndTheLaterWins) {
 }
 
 TEST(S3mReplay, TheOrderListSkipsMarkersAndEndsAt255) {
-  S3mSongSpec spec;
-  spec.speed = 1;
-  spec.orders = {254, 1, 254, 0, 255, 1};
-  spec.patterns.resize(2);
-  spec.patterns[0].cells = {{.row = 0, .channel = 0, .note = kC4, .instrument = 1}};
-  spec.patterns[1].cells = {{.row = 0, .channel = 0, .note = kD4, .instrument = 1}};
-  S3mSong song(spec);
+  S3mSongPlan plan;
+  plan.speed = 1;
+  plan.orders = {254, 1, 254, 0, 255, 1};
+  plan.patterns.resize(2);
+  plan.patterns[0].cells = {{.row = 0, .channel = 0, .note = kC4, .instrument = 1}};
+  plan.patterns[1].cells = {{.row = 0, .channel = 0, .note = kD4, .instrument = 1}};
+  S3mSong song(plan);
   // Position 0 plays its marker as the empty pattern; then 1, skip 2, 3.
   std::vector<int> positions;
   for (int i = 0; i < 3 * 64; i++) {
@@ -97,7 +97,7 @@ TEST(S3mReplay, TheOrderListSkipsMarkersAndEndsAt255) {
   EXPECT_EQ(song->GetPosition(), 0);
   EXPECT_FALSE(song->IsFinished());
 
-  S3mSong once(spec);
+  S3mSong once(plan);
   once->SetLoop(0);
   once.Run(3 * 64 + 1);
   EXPECT_TRUE(once->IsFinished());
@@ -123,9 +123,9 @@ TEST(S3mReplay, JumpsAndBreaks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    S3mSongSpec spec = SongWithCells({c.cell}, 2);
-    spec.orders = {0, 0, 0};
-    S3mSong song(spec);
+    S3mSongPlan plan = SongWithCells({c.cell}, 2);
+    plan.orders = {0, 0, 0};
+    S3mSong song(plan);
     song->SetLoop(c.loop);
     song.Run(3);
     if (c.position < 0) {
@@ -152,7 +152,7 @@ TEST(S3mReplay, NotesThatCannotSoundStartNothing) {
   const struct {
     const char* label;
     std::vector<S3mCell> cells;
-    std::vector<S3mSampleSpec> samples;
+    std::vector<S3mSamplePlan> samples;
     int period;
   } cases[] = {
       {"no instrument yet", {{.row = 0, .channel = 0, .note = kC4}}, {{}}, 0},
@@ -165,9 +165,9 @@ TEST(S3mReplay, NotesThatCannotSoundStartNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    S3mSongSpec spec = SongWithCells(c.cells);
-    spec.samples = c.samples;
-    S3mSong song(spec);
+    S3mSongPlan plan = SongWithCells(c.cells);
+    plan.samples = c.samples;
+    S3mSong song(plan);
     const std::vector<VoiceTick> run = song.Run(4);
     for (const VoiceTick& t : run) EXPECT_FALSE(t.started);
     EXPECT_EQ(run[0].period, c.period);
@@ -191,9 +191,9 @@ TEST(S3mReplay, UnknownCommandsAndDisabledChannelsDoNothing) {
 }
 
 TEST(S3mReplay, WithoutVoicesTheClockStillRuns) {
-  S3mSongSpec spec;
-  spec.channelSettings.fill(255);
-  S3mSong song(spec, false);
+  S3mSongPlan plan;
+  plan.channelSettings.fill(255);
+  S3mSong song(plan, false);
   song->Start();
   EXPECT_TRUE(song.driver.Lines("AllocateVoice").empty());
   song.driver.ClearLog();
@@ -212,9 +212,9 @@ TEST(S3mReplay, PlayTimeGrowsByTheTickLength) {
 }
 
 TEST(S3mReplay, PositionRequestsAndStates) {
-  S3mSongSpec spec = SongWithCells({}, 1);
-  spec.orders = {0, 0, 0, 0};
-  S3mSong song(spec, false);
+  S3mSongPlan plan = SongWithCells({}, 1);
+  plan.orders = {0, 0, 0, 0};
+  S3mSong song(plan, false);
   song->NextPosition();  // not playing: no request
   EXPECT_EQ(song->jumpRequest, 0);
   song->Start();
