@@ -10,7 +10,9 @@
 #   play            plays a song on a terminal (a detached tmux pane on a
 #                   private socket), presses Enter once enough PCM has been
 #                   captured, checks the texts, status 0 and the capture.
-#                   The song is $TARVEX_E2E_MODULE, or a generated MOD.
+#   timed           plays a song without a terminal until --time ends it,
+#                   checks status 0 and the captured byte count.
+#                   Both take $TARVEX_E2E_MODULE, or a generated MOD.
 # Exit status: 0 passed, 1 failed, 77 skipped (the reason is printed).
 set -u
 
@@ -105,6 +107,24 @@ run_without_terminal() { # CONFIG ARGS...
 
 check_rc() { [ "$(cat "$work/rc")" = "$1" ] || fail "status $(cat "$work/rc"), expected $1"; }
 
+# The song to play: $TARVEX_E2E_MODULE or the generated MOD, skipping while
+# no format takes it (a short render tells).
+need_song() {
+  song=${TARVEX_E2E_MODULE:-}
+  if [ -n "$song" ]; then
+    song=$(realpath "$song") || fail "no module at $TARVEX_E2E_MODULE"
+  else
+    song=$work/song.mod
+    "$make_mod" "$song" || fail "could not write the test module"
+  fi
+  (cd "$work" && "$tarvex" --time=0 -o probe.wav "$song" >probe.out 2>&1)
+  if grep -qF "Unknown module type" "$work/probe.out"; then
+    skip "no format plays $(basename "$song") yet"
+  fi
+}
+
+reader_done() { ! kill -0 "$reader_pid" 2>/dev/null; }
+
 printf 'not a module, whatever its name says\n' >"$work/junk.mod"
 
 case $test_case in
@@ -136,18 +156,7 @@ unknown-module)
 play)
   need_emulation
   command -v tmux >/dev/null 2>&1 || skip "tmux not found (apt-get install tmux)"
-  song=${TARVEX_E2E_MODULE:-}
-  if [ -n "$song" ]; then
-    song=$(realpath "$song") || fail "no module at $TARVEX_E2E_MODULE"
-  else
-    song=$work/song.mod
-    "$make_mod" "$song" || fail "could not write the test module"
-  fi
-  # Whether any format takes the song: a short render says so.
-  (cd "$work" && "$tarvex" --time=0 -o probe.wav "$song" >probe.out 2>&1)
-  if grep -qF "Unknown module type" "$work/probe.out"; then
-    skip "no format plays $(basename "$song") yet"
-  fi
+  need_song
   start_capture
   write_runner "$here/asound-capture.conf" "$song"
   unset TMUX
@@ -165,6 +174,18 @@ play)
   cmp -s "$work/expected" "$work/stdout" || fail "not the banner and 'Now playing' lines"
   [ "$(tr -d '\000' <"$work/capture.raw" | head -c 1 | wc -c)" -eq 1 ] ||
     fail "the capture holds only silence"
+  ;;
+
+timed)
+  # No terminal: only the time limit ends the playback.
+  need_emulation
+  need_song
+  start_capture
+  run_without_terminal "$here/asound-capture.conf" -m -f 8000 --time=1.5 "$song"
+  check_rc 0
+  wait_for "the capture to be complete" reader_done
+  [ "$(stat -c %s "$work/capture.raw")" -eq $((8000 * 3 / 2 * 2)) ] ||
+    fail "captured $(stat -c %s "$work/capture.raw") bytes, expected 1.5 s of 16-bit mono"
   ;;
 
 *)
