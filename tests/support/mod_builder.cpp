@@ -26,8 +26,8 @@ ModBuilder& ModBuilder::Title(const std::string& title) {
   return *this;
 }
 
-ModBuilder& ModBuilder::Sample(int number, const ModSampleSpec& spec) {
-  samples_[number - 1] = spec;
+ModBuilder& ModBuilder::Sample(int number, const ModSampleHeader& header) {
+  samples_[number - 1] = header;
   return *this;
 }
 
@@ -89,7 +89,7 @@ int ModBuilder::SampleBodyOffset() const {
 std::vector<uint8_t> ModBuilder::Build() const {
   std::vector<uint8_t> out;
   PutText(out, title_, 20);
-  for (const ModSampleSpec& s : samples_) {
+  for (const ModSampleHeader& s : samples_) {
     PutText(out, s.name, 22);
     PutWord(out, s.lengthWords);
     out.push_back(static_cast<uint8_t>(s.finetune));
@@ -107,7 +107,7 @@ std::vector<uint8_t> ModBuilder::Build() const {
     const std::vector<uint8_t>& bytes = written ? patterns_[p] : empty;
     out.insert(out.end(), bytes.begin(), bytes.end());
   }
-  for (const ModSampleSpec& s : samples_) {
+  for (const ModSampleHeader& s : samples_) {
     for (int i = 0; i < s.lengthWords * 2; i++)
       out.push_back(static_cast<uint8_t>(i < static_cast<int>(s.body.size()) ? s.body[i] : i * 4));
   }

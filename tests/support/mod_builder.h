@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct ModSampleSpec {
+struct ModSampleHeader {
   std::string name;
   int lengthWords = 0;
   int finetune = 0;  // stored byte
@@ -22,7 +22,7 @@ class ModBuilder {
   explicit ModBuilder(int channels = 4, const std::string& signature = "M.K.");
 
   ModBuilder& Title(const std::string& title);
-  ModBuilder& Sample(int number, const ModSampleSpec& spec);  // number 1..31
+  ModBuilder& Sample(int number, const ModSampleHeader& header);  // number 1..31
   ModBuilder& SongLength(int length);
   ModBuilder& Order(int position, int pattern);
   // note 1..60 is written as the finetune-0 period of that note, 0 as none.
@@ -48,7 +48,7 @@ class ModBuilder {
   int channels_;
   std::string signature_;
   std::string title_;
-  ModSampleSpec samples_[31];
+  ModSampleHeader samples_[31];
   int songLength_ = 1;
   uint8_t orders_[128] = {};
   std::vector<std::vector<uint8_t>> patterns_;

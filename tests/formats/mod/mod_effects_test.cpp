@@ -137,9 +137,9 @@ TEST(ModEffectsPan, SetPanAndTheDefaultPattern) {
 }
 
 TEST(ModEffectsOffset, SampleOffsetStartsInsideOrNotAtAll) {
-  ModSampleSpec once;
+  ModSampleHeader once;
   once.lengthWords = 256;  // 512 bytes, no loop
-  ModSampleSpec looped = LoopedSample();
+  ModSampleHeader looped = LoopedSample();
   looped.lengthWords = 384;  // 768 bytes, looped over the first 64
   const struct {
     int sample, info;
@@ -165,7 +165,7 @@ TEST(ModEffectsOffset, SampleOffsetStartsInsideOrNotAtAll) {
 }
 
 TEST(ModEffectsOffset, OffsetMemoryServesLaterNotes) {
-  ModSampleSpec once;
+  ModSampleHeader once;
   once.lengthWords = 1024;
   ModBuilder builder;
   builder.Sample(1, once).Cell(0, 0, 0, 1, 25, 9, 0x04).Cell(0, 1, 0, 0, 25, 9, 0);

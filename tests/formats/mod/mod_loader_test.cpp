@@ -103,13 +103,13 @@ TEST(ModLoader, SampleHeadersBecomeDriverSamples) {
       {16, 0, 0, 99, "SampleLoad 32 0 0 2 -> 0", 64},   // volume limited to 64
   };
   for (const auto& c : cases) {
-    ModSampleSpec spec;
-    spec.lengthWords = c.lengthWords;
-    spec.loopStartWords = c.loopStartWords;
-    spec.loopLengthWords = c.loopLengthWords;
-    spec.volume = c.volume;
+    ModSampleHeader header;
+    header.lengthWords = c.lengthWords;
+    header.loopStartWords = c.loopStartWords;
+    header.loopLengthWords = c.loopLengthWords;
+    header.volume = c.volume;
     RecordingDriver driver;
-    const std::vector<uint8_t> bytes = ModBuilder().Sample(1, spec).Build();
+    const std::vector<uint8_t> bytes = ModBuilder().Sample(1, header).Build();
     QINPUT_MEMORY input(bytes.data(), bytes.size());
     std::unique_ptr<QMODULE> song(MODFormat.Create(&driver, &input));
     ASSERT_FALSE(driver.Lines("SampleLoad").empty());
@@ -119,10 +119,10 @@ TEST(ModLoader, SampleHeadersBecomeDriverSamples) {
 }
 
 TEST(ModLoader, BodiesAreReadInOrderAndEmptySamplesGetNoHandle) {
-  ModSampleSpec first;
+  ModSampleHeader first;
   first.lengthWords = 2;
   first.body = {1, 2, 3, 4};
-  ModSampleSpec third;
+  ModSampleHeader third;
   third.lengthWords = 1;
   third.body = {-5, 6};
   RecordingDriver driver;
@@ -138,7 +138,7 @@ TEST(ModLoader, BodiesAreReadInOrderAndEmptySamplesGetNoHandle) {
 }
 
 TEST(ModLoader, NamesOrdersAndPatternCount) {
-  ModSampleSpec named;
+  ModSampleHeader named;
   named.name = std::string("kick\0drum", 9);
   ModBuilder builder;
   builder.Title(std::string("my\0song", 7)).Sample(2, named).SongLength(2).Order(0, 1).Order(1, 0);

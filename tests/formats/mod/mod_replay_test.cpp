@@ -167,7 +167,7 @@ TEST(ModReplay, LoopFromRowZeroReadsAnEmptyRow) {
 }
 
 TEST(ModReplay, SampleNumbersAndNotes) {
-  ModSampleSpec empty;  // no body
+  ModSampleHeader empty;  // no body
   empty.volume = 40;
   ModBuilder builder;
   builder.Sample(1, LoopedSample()).Sample(2, LoopedSample(16)).Sample(3, empty);
@@ -189,7 +189,7 @@ TEST(ModReplay, SampleNumbersAndNotes) {
 }
 
 TEST(ModReplay, NotesUseTheFinetuneOfTheSample) {
-  ModSampleSpec tuned = LoopedSample();
+  ModSampleHeader tuned = LoopedSample();
   tuned.finetune = 0xF8;  // only the low nibble counts: -8
   ModBuilder builder;
   builder.Sample(1, tuned).Cell(0, 0, 0, 1, 13);

@@ -9,8 +9,8 @@
 namespace {
 
 ModBuilder Fixture() {
-  ModSampleSpec looped = LoopedSample();
-  ModSampleSpec shortOne;
+  ModSampleHeader looped = LoopedSample();
+  ModSampleHeader shortOne;
   shortOne.lengthWords = 5;
   shortOne.volume = 20;
   ModBuilder builder;

@@ -9,13 +9,13 @@
 #include "input/fatal.h"
 #include "input/qinput_memory.h"
 
-ModSampleSpec LoopedSample(int volume) {
-  ModSampleSpec spec;
-  spec.lengthWords = 32;
-  spec.volume = volume;
-  spec.loopStartWords = 0;
-  spec.loopLengthWords = 32;
-  return spec;
+ModSampleHeader LoopedSample(int volume) {
+  ModSampleHeader header;
+  header.lengthWords = 32;
+  header.volume = volume;
+  header.loopStartWords = 0;
+  header.loopLengthWords = 32;
+  return header;
 }
 
 std::unique_ptr<QMODULE_MOD> LoadMod(RecordingDriver& driver, const std::vector<uint8_t>& bytes) {

@@ -12,7 +12,7 @@
 #include "tests/support/recording_driver.h"
 
 // A looped 64-byte sample at full volume.
-ModSampleSpec LoopedSample(int volume = 64);
+ModSampleHeader LoopedSample(int volume = 64);
 
 std::unique_ptr<QMODULE_MOD> LoadMod(RecordingDriver& driver, const std::vector<uint8_t>& bytes);
 
