@@ -2,7 +2,9 @@
 //
 // Quirks kept on purpose (each pinned by a test in tests/formats/s3m):
 // - S3M channels with the same channel setting share one voice; a later
-//   channel's cell overwrites an earlier one's on the shared voice.
+//   channel's entry overwrites an earlier one's on the shared voice. A
+//   channel without an entry on the row leaves the voice's cell alone, or
+//   files that repeat settings on unused channels would lose whole voices.
 // - Position 0 is played as stored after Start, even when it is a marker.
 // - E/F/G share one memory; G stores its value times 4 and E/F read it raw.
 // - D0F/DF0 slide on every tick, DFx/DxF only on tick 0.
@@ -190,7 +192,8 @@ class QMODULE_S3M : public QMODULE {
   void StartRow();
   void ChangePosition();
   const S3M_PATTERN& CurrentPattern() const;
-  void UnpackRow(S3M_CELL cells[kS3mFileChannels]) const;
+  // Returns the mask of the S3M channels that have an entry on the row.
+  uint32_t UnpackRow(S3M_CELL cells[kS3mFileChannels]) const;
   void RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell);
   void PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell);
   void DriverStep(S3M_CHANNEL& channel);
@@ -204,4 +207,5 @@ uint16_t S3mPeriod(int octave, int semitone, uint32_t c2Speed);
 void S3mBuildRowIndex(const uint8_t* data, int size, uint16_t rowIndex[kS3mRows]);
 // Fills the cells of the row starting at offset; an entry cut short by the
 // end of the data is dropped.
-void S3mUnpackRow(const uint8_t* data, int size, int offset, S3M_CELL cells[kS3mFileChannels]);
+uint32_t S3mUnpackRow(const uint8_t* data, int size, int offset,
+                      S3M_CELL cells[kS3mFileChannels]);

@@ -25,12 +25,15 @@ void S3mBuildRowIndex(const uint8_t* data, int size, uint16_t rowIndex[kS3mRows]
   }
 }
 
-void S3mUnpackRow(const uint8_t* data, int size, int offset, S3M_CELL cells[kS3mFileChannels]) {
+uint32_t S3mUnpackRow(const uint8_t* data, int size, int offset,
+                      S3M_CELL cells[kS3mFileChannels]) {
+  uint32_t present = 0;
   while (offset < size) {
     const uint8_t lead = data[offset];
-    if (lead == 0) return;
+    if (lead == 0) break;
     const int next = offset + EntrySize(lead);
-    if (next > size) return;
+    if (next > size) break;
+    present |= 1u << (lead & 31);
     S3M_CELL& cell = cells[lead & 31];
     const uint8_t* p = data + offset + 1;
     if (lead & 0x20) {
@@ -44,4 +47,5 @@ void S3mUnpackRow(const uint8_t* data, int size, int offset, S3M_CELL cells[kS3m
     }
     offset = next;
   }
+  return present;
 }

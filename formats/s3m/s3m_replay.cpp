@@ -65,10 +65,10 @@ void QMODULE_S3M::Tick() {
   }
 
   S3M_CELL cells[kS3mFileChannels];
-  UnpackRow(cells);
+  const uint32_t present = UnpackRow(cells);
   S3M_CELL voiceCells[kS3mMaxVoices];
   for (int c = 0; c < kS3mFileChannels; c++)
-    if (channelSettings[c] <= 15) voiceCells[channelMap[c]] = cells[c];
+    if (channelSettings[c] <= 15 && (present & (1u << c))) voiceCells[channelMap[c]] = cells[c];
   for (int v = 0; v < voiceCount; v++) RowStep(channels[v], voiceCells[v]);
   if (!silent_)
     for (int v = 0; v < voiceCount; v++) DriverStep(channels[v]);
@@ -122,12 +122,12 @@ const S3M_PATTERN& QMODULE_S3M::CurrentPattern() const {
   return patterns[p < patternCount ? p : patternCount];
 }
 
-void QMODULE_S3M::UnpackRow(S3M_CELL cells[kS3mFileChannels]) const {
+uint32_t QMODULE_S3M::UnpackRow(S3M_CELL cells[kS3mFileChannels]) const {
   for (int c = 0; c < kS3mFileChannels; c++) cells[c] = S3M_CELL{};
   // Row -1 (a pattern loop back to row 0) holds nothing.
-  if (row < 0 || row >= kS3mRows) return;
+  if (row < 0 || row >= kS3mRows) return 0;
   const S3M_PATTERN& pattern = CurrentPattern();
-  S3mUnpackRow(pattern.data, pattern.size, pattern.rowIndex[row], cells);
+  return S3mUnpackRow(pattern.data, pattern.size, pattern.rowIndex[row], cells);
 }
 
 void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {

@@ -73,8 +73,8 @@ TEST(S3mReplay, ChannelsWithTheSameSettingShareAVoiceAndTheLaterWins) {
   EXPECT_EQ(song->GetNumChannels(), 4);
   EXPECT_EQ(song->channels[0].pan, 160);  // the last channel's pan wins
   EXPECT_EQ(song.Periods(1), std::vector<int>{1524});
-  // Row 1: channel 5's empty cell overwrites channel 0's volume.
-  EXPECT_EQ(song.Volumes(4).back(), 64);
+  // Row 1: channel 5 has no entry, so channel 0's volume reaches the voice.
+  EXPECT_EQ(song.Volumes(4).back(), 10);
 }
 
 TEST(S3mReplay, TheOrderListSkipsMarkersAndEndsAt255) {
