@@ -57,7 +57,8 @@ void QDRIVER_DSP::Init() {
   // A rate of 0 or less cannot time ticks or step voices.
   if (rate <= 0) Fatal(kFormatRejected);
 
-  int reported = 0;
+  // Asked through the block size field, which still holds the fragment word.
+  int reported = blockSize_;
   int result = calls_.Ioctl(device_, SNDCTL_DSP_GETBLKSIZE, &reported);
   UseBlockSize(reported, result);
 

@@ -69,4 +69,11 @@ void QDRIVER_WAV::Render(uint32_t frames) {
   }
 }
 
+void QDRIVER_WAV::HoldFrame() { FillFrames(held_, 1); }
+
+void QDRIVER_WAV::WriteHeldFrame() {
+  WriteOrFail(held_, static_cast<std::size_t>(FrameBytes()));
+  bytesWritten_ += static_cast<uint64_t>(FrameBytes());
+}
+
 void QDRIVER_WAV::Update() { Render(static_cast<uint32_t>(4096 / FrameBytes())); }

@@ -21,6 +21,10 @@ class QDRIVER_WAV : public QDRIVER_MIXER {
 
   // Mixes and writes exactly `frames` frames.
   void Render(uint32_t frames);
+  // Mixes one frame but keeps it back until WriteHeldFrame: a render that
+  // ends instead drops it.
+  void HoldFrame();
+  void WriteHeldFrame();
   uint64_t FramesWritten() const { return bytesWritten_ / FrameBytes(); }
   // The most frames the output can hold (a WAV file's sizes are 32-bit).
   uint64_t FrameCapacity() const;
@@ -37,4 +41,5 @@ class QDRIVER_WAV : public QDRIVER_MIXER {
   std::FILE* file_ = nullptr;
   uint64_t bytesWritten_ = 0;
   uint8_t buffer_[kBufferBytes];
+  uint8_t held_[4];  // one frame of the widest mode
 };

@@ -6,14 +6,17 @@
 uint64_t RenderSong(QMODULE& module, QDRIVER_WAV& driver, uint64_t frameLimit) {
   if (frameLimit > driver.FrameCapacity()) frameLimit = driver.FrameCapacity();
   uint64_t written = 0;
-  bool ticked = false;
   while (written < frameLimit) {
-    uint64_t frames = driver.TickRemaining();
-    if (frames == 0) {
-      if (ticked && module.IsFinished()) break;
-      frames = 1;  // starts the next tick, which tells how long it is
-      ticked = true;
+    if (driver.TickRemaining() == 0) {
+      // The next tick starts on a frame held back. A song that finishes in
+      // this tick plays nothing in it, so none of its frames belong to it.
+      driver.HoldFrame();
+      if (module.IsFinished()) break;
+      driver.WriteHeldFrame();
+      written++;
+      continue;
     }
+    uint64_t frames = driver.TickRemaining();
     if (frames > frameLimit - written) frames = frameLimit - written;
     driver.Render(static_cast<uint32_t>(frames));
     written += frames;

@@ -6,7 +6,7 @@
 class QMODULE;
 class QDRIVER_WAV;
 
-// Renders until the song reports that it has finished (checked at every
-// tick boundary once a tick has run) or until frameLimit frames are written,
-// whichever comes first. Returns the frames written.
+// Renders until the song reports that it has finished (checked as each tick
+// starts; the tick in which it finishes is not written) or until frameLimit
+// frames are written, whichever comes first. Returns the frames written.
 uint64_t RenderSong(QMODULE& module, QDRIVER_WAV& driver, uint64_t frameLimit);

@@ -12,6 +12,9 @@ int TarvexMain(int argc, char** argv) {
   if (RendersToStandardOutput(argc, argv)) SetMessageStream(stderr);
   std::FILE* out = MessageStream();
   PrintBanner(out);
+  // Option and rate complaints go to standard error: let a shared capture
+  // of both streams still show the banner first.
+  std::fflush(out);
   if (argc < 2) {
     PrintUsage(out);
     return 1;

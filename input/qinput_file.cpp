@@ -2,22 +2,28 @@
 
 #include "input/fatal.h"
 
+namespace {
+
+// The operations both file streams share.
+int FileEof(std::FILE* file) { return std::feof(file) != 0; }
+
+int FileRead(std::FILE* file, void* buffer, int count) {
+  // Bytes the file does not supply stay as they were.
+  if (count > 0) std::fread(buffer, 1, static_cast<std::size_t>(count), file);
+  return !FileEof(file);
+}
+
+}  // namespace
+
 QINPUT_FP::QINPUT_FP(std::FILE* file) : file_(file) {
   if (!file) Fatal("NULL filepointer passed to QINPUT_FP");
 }
 
-int QINPUT_FP::Eof() { return std::feof(file_) != 0; }
-
+int QINPUT_FP::Eof() { return FileEof(file_); }
 void QINPUT_FP::Seek(int offset, int whence) { std::fseek(file_, offset, whence); }
-
 int QINPUT_FP::Tell() { return static_cast<int>(std::ftell(file_)); }
-
 int QINPUT_FP::GetByte() { return std::fgetc(file_); }
-
-int QINPUT_FP::Read(void* buffer, int count) {
-  if (count > 0) std::fread(buffer, 1, static_cast<std::size_t>(count), file_);
-  return !Eof();
-}
+int QINPUT_FP::Read(void* buffer, int count) { return FileRead(file_, buffer, count); }
 
 QINPUT_FN::QINPUT_FN(const char* name) {
   if (!name) Fatal("NULL filename passed to QINPUT_FN");
@@ -28,3 +34,9 @@ QINPUT_FN::QINPUT_FN(const char* name) {
 QINPUT_FN::~QINPUT_FN() {
   if (file_) std::fclose(file_);
 }
+
+int QINPUT_FN::Eof() { return FileEof(file_); }
+void QINPUT_FN::Seek(int offset, int whence) { std::fseek(file_, offset, whence); }
+int QINPUT_FN::Tell() { return static_cast<int>(std::ftell(file_)); }
+int QINPUT_FN::GetByte() { return std::fgetc(file_); }
+int QINPUT_FN::Read(void* buffer, int count) { return FileRead(file_, buffer, count); }

@@ -1,5 +1,6 @@
 // Streams over stdio files: QINPUT_FP borrows an open file, QINPUT_FN opens
-// (and owns) one by name. GetByte yields -1 at the end of the file.
+// (and owns) one by name. Both read the same way; GetByte yields -1 at the
+// end of the file.
 #pragma once
 
 #include <cstdio>
@@ -16,15 +17,23 @@ class QINPUT_FP : public QINPUT {
   int GetByte() override;
   int Read(void* buffer, int count) override;
 
- protected:
-  QINPUT_FP() = default;
-  std::FILE* file_ = nullptr;
+ private:
+  std::FILE* file_;
 };
 
-class QINPUT_FN : public QINPUT_FP {
+class QINPUT_FN : public QINPUT {
  public:
   explicit QINPUT_FN(const char* name);
   ~QINPUT_FN();
   QINPUT_FN(const QINPUT_FN&) = delete;
   QINPUT_FN& operator=(const QINPUT_FN&) = delete;
+
+  int Eof() override;
+  void Seek(int offset, int whence) override;
+  int Tell() override;
+  int GetByte() override;
+  int Read(void* buffer, int count) override;
+
+ private:
+  std::FILE* file_ = nullptr;
 };

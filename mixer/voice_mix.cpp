@@ -24,8 +24,8 @@ PLAY_BOUNDS BoundsFor(const MIXER_VOICE& voice, uint32_t slotLength) {
   bounds.length = limit(voice.length);
   bounds.loopStart = limit(voice.activeLoopStart);
   bounds.loopEnd = limit(voice.activeLoopEnd);
-  // A loop that ends at or before its start cannot be followed; such a
-  // sample plays on to its end as if it had none.
+  // A loop that ends at or before its start cannot be followed (files do
+  // carry such loops); the sample plays on to its end as if it had none.
   bounds.looping = voice.looping && bounds.loopEnd > bounds.loopStart;
   return bounds;
 }
@@ -58,8 +58,8 @@ double FoldIntoLoop(MIXER_VOICE& voice, double position, const PLAY_BOUNDS& boun
   return bounds.loopStart + (voice.backwards ? cycle - phase : phase);
 }
 
-// Turns and wraps at loop points, stops at the ends. False once the voice
-// has stopped.
+// One turn or wrap at a loop point that has been passed, or a stop at the
+// end of an unlooped sample. False once the voice has stopped.
 bool FollowLoop(MIXER_VOICE& voice, const PLAY_BOUNDS& bounds) {
   double position = voice.position;
   const double ls = bounds.loopStart;
@@ -84,15 +84,8 @@ bool FollowLoop(MIXER_VOICE& voice, const PLAY_BOUNDS& bounds) {
         position = le - (ls - position);
       }
     }
-    if (position > le || (voice.backwards && position < ls)) {
-      position = FoldIntoLoop(voice, position, bounds);
-    }
   } else if (!voice.backwards ? position >= bounds.length
                               : (position <= 0.0 || position > bounds.length)) {
-    Silence(voice);
-    return false;
-  }
-  if (!(position >= 0.0)) {  // also catches a position that is no number
     Silence(voice);
     return false;
   }
@@ -100,18 +93,34 @@ bool FollowLoop(MIXER_VOICE& voice, const PLAY_BOUNDS& bounds) {
   return true;
 }
 
-// Frames until the position passes the loop point or end ahead of it,
-// limited to `frames` before converting, so no quotient overflows.
-uint32_t RunLength(const MIXER_VOICE& voice, const PLAY_BOUNDS& bounds, uint32_t frames) {
-  if (voice.step == 0.0) return frames;
+// trunc((target - position) / step) + 1: the frames up to and including
+// the loop point or end ahead. 0 or less once the position is past it.
+double RunFrames(const MIXER_VOICE& voice, const PLAY_BOUNDS& bounds) {
   double target;
   if (!voice.backwards) {
     target = bounds.looping ? bounds.loopEnd : bounds.length;
   } else {
     target = bounds.looping ? bounds.loopStart : 0.0;
   }
-  const double count = std::trunc((target - voice.position) / voice.step) + 1.0;
-  if (!(count >= 1.0)) return 0;
+  return std::trunc((target - voice.position) / voice.step) + 1.0;
+}
+
+// Frames the voice may play from here, or 0 when it has to stop. A looping
+// voice still outside its loop after one wrap (a loop shorter than the step,
+// a voice started beyond its loop, a key-off into an earlier loop) or outside
+// the block is wrapped into the loop, so a looped sound never just stops.
+uint32_t RunLength(MIXER_VOICE& voice, const PLAY_BOUNDS& bounds, int64_t lastIndex,
+                   uint32_t frames) {
+  if (voice.step == 0.0) return frames;
+  double count = RunFrames(voice, bounds);
+  const bool readable = voice.position >= 0.0 && std::floor(voice.position) <= lastIndex;
+  if (!(count >= 1.0) || !readable) {
+    if (!bounds.looping) return 0;
+    voice.position = FoldIntoLoop(voice, voice.position, bounds);
+    count = RunFrames(voice, bounds);
+    if (!(count >= 1.0)) return 0;
+  }
+  // Limited before converting, so no quotient overflows.
   return count < static_cast<double>(frames) ? static_cast<uint32_t>(count) : frames;
 }
 
@@ -140,7 +149,7 @@ void QDRIVER_MIXER::MixVoice(MIXER_VOICE& voice, float* output, uint32_t frames)
   MatchStepToDirection(voice);
   while (frames > 0) {
     if (!FollowLoop(voice, bounds)) return;
-    uint32_t k = RunLength(voice, bounds, frames);
+    uint32_t k = RunLength(voice, bounds, lastIndex, frames);
     if (k == 0) {
       Silence(voice);
       return;

@@ -20,10 +20,10 @@ static_assert(sizeof(PlaybackState) == 6);
 class QMODULE {
  public:
   QMODULE(QDRIVER* driver, QINPUT* stream) : driver_(driver), stream_(stream) {}
-  virtual ~QMODULE() = default;
   QMODULE(const QMODULE&) = delete;
   QMODULE& operator=(const QMODULE&) = delete;
 
+  // The operations in their fixed slot order, the destructor last.
   virtual void Start() {}
   virtual void Stop() {}
   virtual void Tick() {}
@@ -44,6 +44,7 @@ class QMODULE {
   virtual int GetNumSamples() { return 0; }
   virtual int GetNumInstruments() { return 0; }
   virtual int GetMessage(char* /*destination*/, int /*length*/) { return 0; }
+  virtual ~QMODULE() = default;
 
   void SetLoop(int flag) { loop_ = flag; }
   int GetLoop() const { return loop_; }

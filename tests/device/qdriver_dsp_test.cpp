@@ -57,7 +57,7 @@ TEST_F(QdriverDspTest, InitMakesTheRequestsInOrderForEveryMode) {
     EXPECT_EQ(modeCalls.log, (Log{"open /dev/dsp", "5 SETFRAGMENT 262161",
                                   std::string("5 SETFMT ") + c.format,
                                   std::string("5 STEREO ") + c.stereo, "5 SPEED 22050",
-                                  "5 GETBLKSIZE 0"}))
+                                  "5 GETBLKSIZE 262161"}))
         << "mode " << c.mode;
     modeDriver.Exit();
     EXPECT_EQ(modeCalls.log.back(), "5 close");

@@ -1,6 +1,7 @@
 #include "device/qdriver_wav.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -27,7 +28,7 @@ TEST(QdriverWav, HeaderDescribesWhatWasWritten) {
   };
   const ModeCase cases[] = {
       {MODE_16BIT | MODE_STEREO, 2, 16}, {MODE_16BIT, 1, 16}, {MODE_STEREO, 2, 8}, {0, 1, 8}};
-  std::string path = ::testing::TempDir() + "qdriver_wav_test.wav";
+  std::string path = ::testing::TempDir() + "qdriver_wav_" + std::to_string(getpid()) + ".wav";
   for (const ModeCase& c : cases) {
     QDRIVER_WAV driver(path.c_str());
     driver.modeFlags = static_cast<uint16_t>(c.mode);

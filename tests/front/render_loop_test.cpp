@@ -1,13 +1,17 @@
 #include "front/render_loop.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "device/qdriver_wav.h"
 #include "front/frame_limit.h"
 #include "front/options.h"
+#include "input/qinput_memory.h"
 #include "mixer/flags.h"
 #include "module/qmodule.h"
 
@@ -29,6 +33,32 @@ class TickCountingModule : public QMODULE {
   int finishAfter_;
 };
 
+// Starts a looped ramp on its first tick, so every frame of the render
+// differs from its neighbours.
+class RampModule : public TickCountingModule {
+ public:
+  RampModule(QDRIVER* driver, int finishAfter) : TickCountingModule(driver, finishAfter) {
+    int8_t ramp[64];
+    for (int i = 0; i < 64; i++) ramp[i] = static_cast<int8_t>(i * 4 - 128);
+    QINPUT_MEMORY in(ramp, sizeof ramp);
+    sample_ = driver->SampleLoad(&in, 64, 0, 64, SF_SIGNED | SF_LOOP);
+    voice_ = driver->AllocateVoice();
+  }
+  ~RampModule() override { driver_->SampleUnload(sample_); }
+  void Tick() override {
+    TickCountingModule::Tick();
+    if (ticks != 1) return;
+    driver_->SetVoiceVolume(voice_, 255);
+    driver_->SetVoicePanning(voice_, 64);
+    driver_->SetVoiceFrequency(voice_, 3000);
+    driver_->StartVoice(voice_, sample_, 0, 64, 0, 64, 0, 0, SF_LOOP);
+  }
+
+ private:
+  int sample_;
+  int voice_;
+};
+
 QMODULE* playing = nullptr;
 void TickPlaying() { playing->Tick(); }
 
@@ -48,22 +78,61 @@ class RenderLoopTest : public ::testing::Test {
     std::remove(path.c_str());
   }
 
-  std::string path = ::testing::TempDir() + "render_loop_test.wav";
+  // One file per run: test processes run side by side.
+  std::string path = ::testing::TempDir() + "render_loop_" + std::to_string(getpid()) + ".wav";
   QDRIVER_WAV driver{path.c_str()};
 };
 
-TEST_F(RenderLoopTest, EndsAtTheTickBoundaryAfterTheSongFinishes) {
+// The tick in which the song finishes plays nothing of it and is dropped.
+TEST_F(RenderLoopTest, EndsWhereTheSongFinishes) {
   TickCountingModule song(&driver, 3);
   playing = &song;
-  EXPECT_EQ(RenderSong(song, driver, 1000000), 160u + 80 + 80);
+  EXPECT_EQ(RenderSong(song, driver, 1000000), 160u + 80);
   EXPECT_EQ(song.ticks, 3);
-  EXPECT_EQ(driver.FramesWritten(), 320u);
+  EXPECT_EQ(driver.FramesWritten(), 240u);
 }
 
-TEST_F(RenderLoopTest, PlaysAtLeastOneTick) {
-  QMODULE song(&driver, nullptr);  // reports finished from the start
-  playing = &song;
-  EXPECT_EQ(RenderSong(song, driver, 1000000), 160u);
+TEST_F(RenderLoopTest, ASongFinishedFromTheStartRendersNothing) {
+  QMODULE finished(&driver, nullptr);  // reports finished from the start
+  playing = &finished;
+  EXPECT_EQ(RenderSong(finished, driver, 1000000), 0u);
+}
+
+// The frame that starts each tick is held back and then written in its
+// place: the render equals one straight run of the mixer.
+TEST_F(RenderLoopTest, HeldFramesKeepTheirPlace) {
+  {
+    RampModule song(&driver, 6);
+    playing = &song;
+    EXPECT_EQ(RenderSong(song, driver, 1000000), 160u + 4 * 80);
+  }
+  driver.Exit();  // completes the file; TearDown's second Exit does nothing
+
+  std::string straightPath = path + ".straight.wav";
+  QDRIVER_WAV straight(straightPath.c_str());
+  straight.modeFlags = driver.modeFlags;
+  straight.mixingRate = driver.mixingRate;
+  straight.voiceCount = 1;
+  straight.tickHook = TickPlaying;
+  straight.Init();
+  straight.PlayStart();
+  straight.SetTempo(125);
+  {
+    RampModule again(&straight, 0);
+    playing = &again;
+    straight.Render(160 + 4 * 80);
+  }
+  straight.Exit();
+
+  auto contents = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  std::string rendered = contents(path);
+  EXPECT_EQ(rendered.size(), 44u + 480 * 4);
+  EXPECT_NE(rendered.find_first_not_of('\0', 44), std::string::npos) << "only silence";
+  EXPECT_TRUE(rendered == contents(straightPath));
+  std::remove(straightPath.c_str());
 }
 
 TEST_F(RenderLoopTest, StopsAtTheFrameLimit) {

@@ -115,6 +115,16 @@ TEST_F(TarvexBinaryTest, AcceptedRatesReachTheFile) {
   }
 }
 
+// With both streams in one capture, the banner still comes first.
+TEST_F(TarvexBinaryTest, BannerPrecedesComplaintsOnAnotherStream) {
+  std::string command =
+      "cd '" + dir + "' && '" TARVEX_BINARY "' -z -f 1 junk.bin >both 2>&1 </dev/null";
+  std::system(command.c_str());
+  std::string both = ReadFile(dir + "/both");
+  EXPECT_EQ(both.rfind(kBanner, 0), 0u) << both;
+  EXPECT_NE(both.find("'1' is not a valid frequency.\n"), std::string::npos) << both;
+}
+
 TEST_F(TarvexBinaryTest, UnknownLettersAreReportedAndIgnored) {
   Outcome run = Tarvex("-z -m missing.mod");
   EXPECT_EQ(run.status, 1);
@@ -179,9 +189,8 @@ TEST_F(TarvexRenderTest, WavFileHoldsTheSongOnce) {
   EXPECT_EQ(Le32(wav, 40), wav.size() - 44);
   EXPECT_EQ(Le32(wav, 24), 22050u);
   // One pattern of 64 rows at speed 6 is 384 ticks of 441 frames (4 bytes
-  // each); the end shows within a tick or so.
-  EXPECT_GE(wav.size() - 44, 384u * 441 * 4);
-  EXPECT_LE(wav.size() - 44, 386u * 441 * 4);
+  // each), and the render ends with the song.
+  EXPECT_EQ(wav.size() - 44, 384u * 441 * 4);
   EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos) << "only silence";
 }
 

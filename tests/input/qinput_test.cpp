@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -70,41 +71,63 @@ TEST(QInputMemory, ReadPastTheEndYieldsZeros) {
   EXPECT_EQ(out[2], 0);
 }
 
+// Both file streams over a named file holding "AB".
 class QInputFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    file_ = std::tmpfile();
+    std::FILE* file = std::fopen(path_.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite("AB", 1, 2, file);
+    std::fclose(file);
+    file_ = std::fopen(path_.c_str(), "rb");
     ASSERT_NE(file_, nullptr);
-    std::fwrite("AB", 1, 2, file_);
-    std::rewind(file_);
   }
-  void TearDown() override { std::fclose(file_); }
+  void TearDown() override {
+    std::fclose(file_);
+    std::remove(path_.c_str());
+  }
+
+  // The end is seen only after a read has tried to go past it.
+  static void CheckEnd(QINPUT& in) {
+    in.Seek(1, 0);
+    unsigned char byte = 0;
+    EXPECT_EQ(in.Read(&byte, 1), 1);  // ends exactly at the last byte
+    EXPECT_EQ(byte, 'B');
+    EXPECT_EQ(in.GetByte(), -1);
+    EXPECT_TRUE(in.Eof());
+    in.Rewind();
+    EXPECT_FALSE(in.Eof());
+    EXPECT_EQ(in.Tell(), 0);
+  }
+  // Past the end, text stores FFh and arrays keep their tail.
+  static void CheckPastTheEnd(QINPUT& in) {
+    char text[4];
+    EXPECT_EQ(in.ReadText(text, 3), 0);
+    EXPECT_EQ(static_cast<unsigned char>(text[2]), 0xFF);
+    in.Rewind();
+    unsigned char out[4] = {9, 9, 9, 9};
+    EXPECT_EQ(in.Read(out, 4), 0);
+    EXPECT_EQ(out[1], 'B');
+    EXPECT_EQ(out[2], 9);
+    in.Seek(-1, 2);
+    EXPECT_EQ(in.GetByte(), 'B');
+  }
+
+  // One file per run: test processes run side by side.
+  std::string path_ = ::testing::TempDir() + "qinput_" + std::to_string(getpid()) + ".bin";
   std::FILE* file_ = nullptr;
 };
 
-TEST_F(QInputFileTest, EndIsSeenOnlyAfterReadingPastIt) {
+TEST_F(QInputFileTest, OverAnOpenFile) {
   QINPUT_FP in(file_);
-  in.Seek(1, 0);
-  unsigned char byte = 0;
-  EXPECT_EQ(in.Read(&byte, 1), 1);  // ends exactly at the last byte
-  EXPECT_EQ(byte, 'B');
-  EXPECT_EQ(in.GetByte(), -1);
-  EXPECT_TRUE(in.Eof());
-  in.Rewind();
-  EXPECT_FALSE(in.Eof());
-  EXPECT_EQ(in.Tell(), 0);
+  CheckEnd(in);
+  CheckPastTheEnd(in);
 }
 
-TEST_F(QInputFileTest, PastTheEndTextStoresFFAndArraysKeepTheirTail) {
-  QINPUT_FP in(file_);
-  char text[4];
-  EXPECT_EQ(in.ReadText(text, 3), 0);
-  EXPECT_EQ(static_cast<unsigned char>(text[2]), 0xFF);
-  in.Rewind();
-  unsigned char out[4] = {9, 9, 9, 9};
-  EXPECT_EQ(in.Read(out, 4), 0);
-  EXPECT_EQ(out[1], 'B');
-  EXPECT_EQ(out[2], 9);
+TEST_F(QInputFileTest, OverAFileOpenedByName) {
+  QINPUT_FN in(path_.c_str());
+  CheckEnd(in);
+  CheckPastTheEnd(in);
 }
 
 TEST(QInputDeath, ConstructorsRejectMissingSources) {

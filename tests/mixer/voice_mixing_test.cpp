@@ -221,20 +221,41 @@ TEST(VoiceMixing, PositionsFarOutsideTheLoopAreWrappedIntoIt) {
   EXPECT_EQ(Render16(*mixer, 7), ValuesAt(*mixer, s.sample, {15, 16, 17, 18, 19, 20, 11}));
 }
 
-TEST(VoiceMixing, EmptyLoopsPlayOnToTheEnd) {
+TEST(VoiceMixing, EmptyAndInvertedLoopsPlayOnToTheEnd) {
   for (unsigned loopStart : {20u, 25u}) {
-    auto mixer = MakeMixer();
-    VoiceStart s;
-    s.sample = Load16(*mixer, Ramp(40));
-    s.length = 40;
-    s.loopStart = loopStart;
-    s.loopEnd = 20;
-    s.flags = SF_16BIT | SF_LOOP | SF_BIDI;
-    Play(*mixer, 0, s);
-    const std::vector<int> out = Render16(*mixer, 50);
-    EXPECT_EQ(out[39], SlotValue(*mixer, s.sample, 39)) << loopStart;
-    EXPECT_EQ(mixer->IsVoiceActive(0), 0) << loopStart;
+    for (unsigned bidi : {0u, static_cast<unsigned>(SF_BIDI)}) {
+      auto mixer = MakeMixer();
+      VoiceStart s;
+      s.sample = Load16(*mixer, Ramp(40));
+      s.length = 40;
+      s.loopStart = loopStart;
+      s.loopEnd = 20;
+      s.flags = SF_16BIT | SF_LOOP | bidi;
+      Play(*mixer, 0, s);
+      const std::vector<int> out = Render16(*mixer, 50);
+      EXPECT_EQ(out[39], SlotValue(*mixer, s.sample, 39)) << loopStart << " " << bidi;
+      EXPECT_EQ(mixer->IsVoiceActive(0), 0) << loopStart << " " << bidi;
+    }
   }
+}
+
+TEST(VoiceMixing, LoopShorterThanTheStepKeepsLooping) {
+  // Loop 10..12 at step 2.5: one wrap cannot bring the position back into
+  // the loop, so it is folded in; the voice keeps reading the loop.
+  auto mixer = MakeMixer();
+  VoiceStart s;
+  s.sample = Load16(*mixer, Ramp(100), SF_LOOP, 10, 12);
+  s.length = 100;
+  s.start = 10;
+  s.loopStart = 10;
+  s.loopEnd = 12;
+  s.flags = SF_16BIT | SF_LOOP;
+  s.frequency = kRate * 5 / 2;
+  Play(*mixer, 0, s);
+  const std::vector<int> loop = ValuesAt(*mixer, s.sample, {10, 11, 12});
+  for (int value : Render16(*mixer, 200))
+    EXPECT_TRUE(value == loop[0] || value == loop[1] || value == loop[2]) << value;
+  EXPECT_EQ(mixer->IsVoiceActive(0), 1);
 }
 
 TEST(VoiceMixing, TheSlotDecidesWidthAndReach) {

@@ -69,6 +69,7 @@ TEST(Helpers, MulDivFormsTheProductExactly) {
   EXPECT_EQ(MulDiv(2000000000, 3, 7), 857142857);
   EXPECT_EQ(MulDiv(-7, 1, 2), -3);
   EXPECT_EQ(MulDiv(7, -1, 2), -3);
+  EXPECT_EQ(MulDiv(5, 5, 0), 0);  // no quotient, no crash
 }
 
 TEST(Helpers, TickMillisecondsTruncate) {
@@ -78,6 +79,7 @@ TEST(Helpers, TickMillisecondsTruncate) {
   total = 0;
   for (int i = 0; i < 100; i++) total += TickMilliseconds(255);
   EXPECT_EQ(total, 900);
+  EXPECT_EQ(TickMilliseconds(0), 0);
 }
 
 TEST(Helpers, AllocZeroedGivesZeros) {

@@ -46,6 +46,18 @@ TEST(ModTables, MiddleOctavesAreEqualTempered) {
   }
 }
 
+// A typo of one that stays near the ideal pitch still shows as a period
+// that rises with the finetune (rows -8..-1, then 0..+7) or along a row.
+TEST(ModTables, PeriodsFallWithFinetuneAndPitch) {
+  const int rows[16] = {8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7};
+  for (int n = 0; n < kModNotes; n++)
+    for (int k = 1; k < 16; k++)
+      EXPECT_LE(ModPeriodTable[rows[k]][n], ModPeriodTable[rows[k - 1]][n]) << rows[k] << " " << n;
+  for (int row = 0; row < 16; row++)
+    for (int n = 1; n < kModNotes; n++)
+      EXPECT_LT(ModPeriodTable[row][n], ModPeriodTable[row][n - 1]) << row << " " << n;
+}
+
 TEST(ModTables, SineTableIsTheFlooredSine) {
   for (int i = 0; i < 32; i++)
     EXPECT_EQ(ModSineTable[i], static_cast<int>(std::floor(255 * std::sin(M_PI * i / 32)))) << i;
