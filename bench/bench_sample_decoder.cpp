@@ -20,10 +20,10 @@ constexpr uint32_t kLength = 1 << 18;
 std::vector<int> Signal(bool wide) {
   std::vector<int> values(kLength);
   const double top = wide ? 32767.0 : 127.0;
-  uint32_t seed = 1;
+  uint32_t rngState = 1;
   for (uint32_t i = 0; i < kLength; i++) {
-    seed = seed * 1664525u + 1013904223u;
-    const double noise = static_cast<double>(seed >> 24) / 255.0 - 0.5;
+    rngState = rngState * 1664525u + 1013904223u;
+    const double noise = static_cast<double>(rngState >> 24) / 255.0 - 0.5;
     const double envelope = std::exp(-static_cast<double>(i % 65536) / 20000.0);
     const double tone = 0.6 * std::sin(i * 0.031) + 0.3 * std::sin(i * 0.173) + 0.05 * noise;
     values[i] = static_cast<int>(std::lround(top * envelope * tone));

@@ -3,8 +3,6 @@
 // not silent. Each file runs in a child process: load errors end the process,
 // and a crash or hang must not take the other files with it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include "mixer/flags.h"
 #include "mixer/qdriver_mixer.h"
 #include "module/qmodule.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -76,33 +75,8 @@ int Render(const std::string& path, uint16_t modeFlags) {
   return sounded ? kSounded : kSilent;
 }
 
-struct ChildResult {
-  int status;  // exit status, or 1000 + signal
-  std::string output;
-};
-
 ChildResult RenderInChild(const std::string& path, uint16_t modeFlags) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return {-1, "pipe failed"};
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeEnds[0]);
-    SetMessageStream(fdopen(pipeEnds[1], "w"));
-    alarm(kChildTimeLimit);
-    const int code = Render(path, modeFlags);
-    std::fflush(nullptr);
-    _exit(code);
-  }
-  close(pipeEnds[1]);
-  std::string output;
-  char text[256];
-  ssize_t got;
-  while ((got = read(pipeEnds[0], text, sizeof text)) > 0) output.append(text, got);
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status), output};
+  return RunInChild([&] { return Render(path, modeFlags); }, kChildTimeLimit);
 }
 
 TEST(CorpusSmoke, EveryModulePlaysAudibly) {

@@ -279,10 +279,10 @@ TEST(SampleReader, CompressedCodes) {
 // A signal with quiet, busy and loud stretches so that every width occurs.
 std::vector<int> VariedSignal(size_t length, bool wide) {
   std::vector<int> values(length);
-  uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<int>((seed >> 16) & 0x7FFF);
+  uint32_t rngState = 12345;
+  auto next = [&rngState] {
+    rngState = rngState * 1103515245u + 12345u;
+    return static_cast<int>((rngState >> 16) & 0x7FFF);
   };
   const int top = wide ? 32767 : 127;
   const int jump = wide ? 32764 : 125;  // a difference only the widest width holds
@@ -406,17 +406,17 @@ TEST_F(SampleSlots, SlotHoldsConvertedDataAndGuards) {
 // Random bytes as compressed data: wrong values are fine, a crash or an
 // access outside the block (under the sanitizers) is not.
 TEST_F(SampleSlots, CorruptCompressedDataStaysInsideTheBlock) {
-  uint32_t seed = 99;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
+  uint32_t rngState = 99;
+  auto next = [&rngState] {
+    rngState = rngState * 1664525u + 1013904223u;
+    return rngState >> 8;
   };
   const unsigned variants[] = {0, SF_16BIT, SF_IT215, SF_16BIT | SF_IT215};
   for (int round = 0; round < 64; round++) {
     Bytes data(next() % 5000);
     for (auto& b : data) b = static_cast<uint8_t>(next());
     // Any non-null pointer will do for an empty block.
-    QINPUT_MEMORY stream(data.empty() ? static_cast<const void*>(&seed) : data.data(),
+    QINPUT_MEMORY stream(data.empty() ? static_cast<const void*>(&rngState) : data.data(),
                          data.size());
     stream.SetLittleEndian(1);
     const int length = 1 + static_cast<int>(next() % 40000);

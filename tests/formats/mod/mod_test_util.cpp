@@ -1,7 +1,5 @@
 #include "tests/formats/mod/mod_test_util.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -58,29 +56,13 @@ std::vector<std::string> RowTrace(QMODULE_MOD& song, int ticks, int ticksPerRow,
   return rows;
 }
 
-ForkedLoad LoadInChild(const std::vector<uint8_t>& bytes) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return {-1, "pipe failed"};
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeEnds[0]);
-    SetMessageStream(fdopen(pipeEnds[1], "w"));
+ChildResult LoadInChild(const std::vector<uint8_t>& bytes) {
+  return RunInChild([&] {
     RecordingDriver driver;
     std::unique_ptr<QMODULE_MOD> song = LoadMod(driver, bytes);
     song->Start();
     for (int i = 0; i < 200; i++) song->Tick();
     song.reset();
-    std::fflush(nullptr);
-    _exit(0);
-  }
-  close(pipeEnds[1]);
-  std::string output;
-  char buffer[256];
-  ssize_t got;
-  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) output.append(buffer, got);
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status), output};
+    return 0;
+  });
 }

@@ -2,6 +2,8 @@
 // recording driver, a per-tick trace of one voice, and a forked load.
 #pragma once
 
+#include "tests/support/child_process.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,10 +34,5 @@ std::vector<TickRecord> Trace(QMODULE_MOD& song, RecordingDriver& driver, int ti
 std::vector<std::string> RowTrace(QMODULE_MOD& song, int ticks, int ticksPerRow = 6,
                                   int markerChannel = -1);
 
-struct ForkedLoad {
-  int status;  // exit status of the child
-  std::string output;
-};
-
 // Loads the bytes in a child process (load errors end the process).
-ForkedLoad LoadInChild(const std::vector<uint8_t>& bytes);
+ChildResult LoadInChild(const std::vector<uint8_t>& bytes);
