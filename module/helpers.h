@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // a * b / c with the product formed in 64 bits, truncated toward zero;
 // 0 when c is 0.
@@ -14,3 +15,12 @@ void FreeIfSet(void* block);
 // Every play tick adds its length in milliseconds to a song's time counter.
 // A tempo of 0 or less has no tick length and adds nothing.
 inline int TickMilliseconds(int tempo) { return tempo > 0 ? 125000 / (tempo * 50) : 0; }
+
+// The songs' millisecond counter is 32 bits wide; it wraps (after about 24
+// days of play, or for a huge SetPlayTime) instead of overflowing.
+inline int32_t AddPlayTime(int32_t total, int milliseconds) {
+  return static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(milliseconds));
+}
+inline int32_t PlayTimeFromTenths(int tenths) {
+  return static_cast<int32_t>(static_cast<int64_t>(tenths) * 100);
+}

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "module/helpers.h"
 #include "module/qmodule.h"
 
 class QMODULE_MOD;
@@ -89,7 +90,7 @@ class QMODULE_MOD : public QMODULE {
   void PrevPosition() override;
   int IsFinished() override { return finished; }
   int GetPlayTime() override { return playTime / 100; }
-  void SetPlayTime(int tenths) override { playTime = tenths * 100; }
+  void SetPlayTime(int tenths) override { playTime = PlayTimeFromTenths(tenths); }
   int SaveState(PlaybackState* state) override;
   void RestoreState(PlaybackState* state) override;
   const char* GetSongName() override { return songName; }

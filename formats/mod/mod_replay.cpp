@@ -59,7 +59,7 @@ void QMODULE_MOD::Tick() {
   for (int i = 0; i < channelCount; i++) DriverStep(channels[i]);
 
   driver_->SetTempo(tempo);
-  playTime += TickMilliseconds(tempo);
+  playTime = AddPlayTime(playTime, TickMilliseconds(tempo));
 }
 
 // Starts a new row; false when the song has just finished.

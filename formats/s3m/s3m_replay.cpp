@@ -74,7 +74,7 @@ void QMODULE_S3M::Tick() {
     for (int v = 0; v < voiceCount; v++) DriverStep(channels[v]);
 
   driver_->SetTempo(tempo);
-  playTime += TickMilliseconds(tempo);
+  playTime = AddPlayTime(playTime, TickMilliseconds(tempo));
 }
 
 void QMODULE_S3M::StartRow() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "formats/registry.h"
@@ -80,6 +81,12 @@ TEST(Helpers, TickMillisecondsTruncate) {
   for (int i = 0; i < 100; i++) total += TickMilliseconds(255);
   EXPECT_EQ(total, 900);
   EXPECT_EQ(TickMilliseconds(0), 0);
+}
+
+TEST(Helpers, PlayTimeWrapsInsteadOfOverflowing) {
+  EXPECT_EQ(AddPlayTime(INT32_MAX, 20), INT32_MIN + 19);
+  EXPECT_EQ(PlayTimeFromTenths(30000000), static_cast<int32_t>(3000000000u));
+  EXPECT_EQ(PlayTimeFromTenths(12), 1200);
 }
 
 TEST(Helpers, AllocZeroedGivesZeros) {
