@@ -139,20 +139,26 @@ int QDRIVER_MIXER::IsVoiceActive(int voice) {
   return v && v->active ? 1 : 0;
 }
 
+namespace {
+
+// Puts a loop in force; the direction is left as it is.
+void UseLoop(MIXER_VOICE& voice, uint32_t start, uint32_t end, unsigned bidi) {
+  voice.looping = 1;
+  voice.pingPong = bidi ? 1 : 0;
+  voice.activeLoopStart = start;
+  voice.activeLoopEnd = end;
+}
+
+}  // namespace
+
 void QDRIVER_MIXER::KeyOnVoice(int voice) {
   MIXER_VOICE* v = VoiceAt(voice);
   if (!v || v->keyHeld) return;
   v->backwards = 0;
   if (v->flags & SF_SUSTAIN) {
-    v->looping = 1;
-    v->pingPong = (v->flags & SF_SUSTAIN_BIDI) ? 1 : 0;
-    v->activeLoopStart = v->sustainStart;
-    v->activeLoopEnd = v->sustainEnd;
+    UseLoop(*v, v->sustainStart, v->sustainEnd, v->flags & SF_SUSTAIN_BIDI);
   } else if (v->flags & SF_LOOP) {
-    v->looping = 1;
-    v->pingPong = (v->flags & SF_BIDI) ? 1 : 0;
-    v->activeLoopStart = v->loopStart;
-    v->activeLoopEnd = v->loopEnd;
+    UseLoop(*v, v->loopStart, v->loopEnd, v->flags & SF_BIDI);
   } else {
     v->looping = 0;
     v->pingPong = 0;
@@ -165,10 +171,7 @@ void QDRIVER_MIXER::KeyOffVoice(int voice) {
   if (!v || !v->keyHeld) return;
   if (v->flags & SF_SUSTAIN) v->backwards = 0;
   if (v->flags & SF_LOOP) {
-    v->looping = 1;
-    v->pingPong = (v->flags & SF_BIDI) ? 1 : 0;
-    v->activeLoopStart = v->loopStart;
-    v->activeLoopEnd = v->loopEnd;
+    UseLoop(*v, v->loopStart, v->loopEnd, v->flags & SF_BIDI);  // direction kept
   } else {
     // Plays on to the end of the sample.
     v->looping = 0;
