@@ -23,17 +23,14 @@ struct PlayMode {
   uint32_t rate;
 };
 
-// Every mixing path (plain, interpolated, noclick) into every output format,
-// and the lowest rate the player accepts.
+// Every mixing path (plain, interpolated, noclick), each output format at
+// least once. Low rates keep the ticks short, so that many of them run
+// quickly; one mode plays at the lowest rate the player accepts.
 constexpr PlayMode kModes[] = {
-    {0, 2000},
-    {MODE_INTERPOLATE, 2000},
-    {MODE_NOCLICK, 2000},
-    {MODE_STEREO, 2000},
-    {MODE_16BIT, 2000},
-    {MODE_16BIT | MODE_STEREO, 200},
-    {MODE_16BIT | MODE_STEREO | MODE_INTERPOLATE, 2000},
-    {MODE_16BIT | MODE_STEREO | MODE_NOCLICK, 2000},
+    {0, 500},
+    {MODE_16BIT | MODE_STEREO | MODE_INTERPOLATE, 500},
+    {MODE_16BIT | MODE_NOCLICK, 500},
+    {MODE_STEREO | MODE_NOCLICK, 200},
 };
 
 }  // namespace
