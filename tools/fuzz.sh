@@ -47,7 +47,7 @@ for target in "$build"/fuzz/fuzz_*; do
     status=1
     continue
   fi
-  grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units' "$work/$name.log" || true
+  grep -E 'DONE|stat::number_of_executed_units' "$work/$name.log" || true
   if [ -n "$(ls -A "$artifacts")" ]; then
     echo "$name: findings in $artifacts"
     status=1
