@@ -3,8 +3,8 @@
 // throws instead, and the throw is caught here, around Create. Owners whose
 // destructors the unwinding skips are covered by the load region, which
 // frees every block the failed load left, so LeakSanitizer sees no leak.
-// Forking a child per input would do without exceptions, but at a hundred
-// or so inputs a second instead of thousands.
+// Forking a child per input would do without exceptions, but a fork of a
+// sanitized process costs more here than most runs (about 6 ms).
 #include "fuzz/fuzz_module.h"
 
 #include <cstdio>

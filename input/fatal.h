@@ -15,7 +15,8 @@ std::FILE* MessageStream();
 #ifdef TARVEX_FUZZ
 // Fuzz builds only: what ends the process once the message is out, in place
 // of exit(-1) (a fuzzer must tell a load error from a crash and go on). The
-// function must not return.
+// function must not return; the fuzzers' throws, so Fatal is never called
+// from a destructor or a noexcept function.
 using FatalEnd = void (*)();
 void SetFatalEnd(FatalEnd end);
 #endif

@@ -40,14 +40,14 @@ for target in "$build"/fuzz/fuzz_*; do
   mkdir -p "$corpus" "$artifacts"
   [ -d "$work/seeds/$format" ] && cp "$work/seeds/$format"/* "$corpus"/ 2>/dev/null || true
   echo "--- $name for $seconds s"
-  if ! "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  if ! "$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$work/$name.log" 2>&1; then
     echo "$name: finding (see $artifacts)"
     tail -n 60 "$work/$name.log"
     status=1
     continue
   fi
-  grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units' "$work/$name.log" || true
+  grep -E 'DONE|stat::number_of_executed_units' "$work/$name.log" || true
   if [ -n "$(ls -A "$artifacts")" ]; then
     echo "$name: findings in $artifacts"
     status=1

@@ -90,9 +90,17 @@ void QMODULE_S3M::ReadOrdersAndParapointers() {
   QINPUT* in = stream_;
   in->Read(orderList, orderCount);
   sampleParapointers = AllocateArray<uint16_t>(sampleCount);
-  patternParapointers = AllocateArray<uint16_t>(patternCount);
   in->ReadWords(sampleParapointers, sampleCount);
+  // Pattern parapointers the file does not hold would read as 0, giving
+  // empty patterns, which is what a pattern past the count plays as too:
+  // only those it holds are counted. The stream moves past all of them.
+  const int start = in->Tell();
+  const int held = fileSize_ > start ? (fileSize_ - start) / 2 : 0;
+  const int declared = patternCount;
+  if (patternCount > held) patternCount = static_cast<uint16_t>(held);
+  patternParapointers = AllocateArray<uint16_t>(patternCount);
   in->ReadWords(patternParapointers, patternCount);
+  if (declared > patternCount) in->Seek(start + 2 * declared, 0);
 }
 
 void QMODULE_S3M::SettlePanning(uint8_t panMarker) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "formats/registry.h"
 #include "input/qinput_file.h"
 #include "input/fatal.h"
 #include "input/qinput_memory.h"
@@ -128,6 +129,40 @@ TEST_F(QInputFileTest, OverAFileOpenedByName) {
   QINPUT_FN in(path_.c_str());
   CheckEnd(in);
   CheckPastTheEnd(in);
+}
+
+TEST_F(QInputFileTest, SizeKeepsThePosition) {
+  QINPUT_FP in(file_);
+  in.Seek(1, 0);
+  EXPECT_EQ(in.Size(), 2);
+  EXPECT_EQ(in.Tell(), 1);
+  unsigned char block[3] = {};
+  QINPUT_MEMORY memory(block, sizeof block);
+  EXPECT_EQ(memory.Size(), 3);
+  EXPECT_EQ(memory.Tell(), 0);
+}
+
+// A directory opens as a file, but every read of it fails. A failed read is
+// the end of the stream, for good: nothing a reader returns was made up of
+// bytes that were never read, and no probe takes the stream.
+TEST(QInputReadError, CountsAsTheEndOfTheStream) {
+  std::FILE* directory = std::fopen(::testing::TempDir().c_str(), "rb");
+  ASSERT_NE(directory, nullptr);
+  QINPUT_FP in(directory);
+  unsigned char bytes[4] = {7, 7, 7, 7};
+  EXPECT_EQ(in.Read(bytes, 4), 0);
+  EXPECT_TRUE(in.Eof());
+  EXPECT_EQ(bytes[0], 7);
+  EXPECT_EQ(in.GetByte(), -1);
+  in.Rewind();
+  EXPECT_TRUE(in.Eof());
+  EXPECT_EQ(IdentifyFormat(&in), nullptr);
+  std::fclose(directory);
+
+  QINPUT_FN byName(::testing::TempDir().c_str());
+  char text[5];
+  EXPECT_EQ(byName.ReadText(text, 4), 0);
+  EXPECT_EQ(IdentifyFormat(&byName), nullptr);
 }
 
 TEST(QInputDeath, ConstructorsRejectMissingSources) {

@@ -1,5 +1,9 @@
 # The robustness cases of every format (generated songs, memory bombs and
-# messages), shared by the robustness tests and the fuzzers' seed tool.
+# messages) and the builders they are made with, shared by the tests and the
+# fuzzers' seed tool.
+set(TARVEX_SONG_BUILDERS
+  ${CMAKE_CURRENT_LIST_DIR}/../support/mod_builder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../support/s3m_builder.cpp)
 set(TARVEX_ROBUSTNESS_CASES
   ${CMAKE_CURRENT_LIST_DIR}/format_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mod_cases.cpp

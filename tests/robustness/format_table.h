@@ -1,8 +1,10 @@
 // What the robustness checks know of each format: a few generated songs (the
 // truncation and mutation sweep starts from them, and so do the fuzzers'
 // seed corpora), the memory bombs its loader must withstand and the messages
-// a load of it may end with. A format joins with one file of cases and one
-// line in format_table.cpp.
+// a load of it may end with. A format joins with one file of cases (its
+// songs and bombs, declared below; the file and its builder are listed in
+// cases.cmake) and its entry in format_table.cpp; the fuzz target of the
+// format then finds its seeds.
 #pragma once
 
 #include <cstdint>

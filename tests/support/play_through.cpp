@@ -62,7 +62,7 @@ void PlayInEveryMode(QMODULE& song, QDRIVER_MIXER& driver, int ticksPerMode) {
   tickingSong = nullptr;
 }
 
-int LoadAndPlay(const void* data, unsigned long size, int ticksPerMode) {
+int LoadAndPlay(const void* data, std::size_t size, int ticksPerMode) {
   QINPUT_MEMORY stream(data, size);
   const RegisteredFormat* format = IdentifyFormat(&stream);
   if (!format) return 0;

@@ -4,6 +4,8 @@
 // file holds.
 #pragma once
 
+#include <cstddef>
+
 class QDRIVER_MIXER;
 class QMODULE;
 
@@ -14,4 +16,4 @@ void PlayInEveryMode(QMODULE& song, QDRIVER_MIXER& driver, int ticksPerMode);
 // Probes the block with every registered format, loads it into a fresh
 // mixer and plays it as above. Returns 1 if a format took it, 0 if none did
 // (load errors end the process as in the player).
-int LoadAndPlay(const void* data, unsigned long size, int ticksPerMode);
+int LoadAndPlay(const void* data, std::size_t size, int ticksPerMode);

@@ -151,6 +151,48 @@ TEST(S3mLoader, HandsEachBodyToTheDriverWithItsFlags) {
   }
 }
 
+// Headers may point at one stored body. An identical header shares the
+// first one's slot (given back once); one with its own loop gets its own
+// copy, until the copies reach four times the distinct stored bytes.
+TEST(S3mLoader, HeadersOnOneBodyShareItOrCopyItWithinABudget) {
+  S3mSongPlan plan;
+  plan.samples.assign(7, {.length = 100, .loopStart = 0, .loopEnd = 100, .loop = true});
+  for (int i = 2; i < 7; i++) plan.samples[i].loopEnd = 90 + i;  // loops of their own
+  S3mImage image = BuildS3m(plan);
+  for (int i = 1; i < 7; i++) {  // every header onto the first body
+    for (int b = 13; b < 16; b++)
+      image.bytes[image.sampleHeaders[i] + b] = image.bytes[image.sampleHeaders[0] + b];
+  }
+  RecordingDriver driver;
+  QINPUT_MEMORY in(image.bytes.data(), image.bytes.size());
+  std::unique_ptr<QMODULE> song(S3MFormat.Create(&driver, &in));
+  const QMODULE_S3M& s3m = static_cast<const QMODULE_S3M&>(*song);
+  const int handles[] = {0, 0, 1, 2, 3, -1, -1};
+  for (int i = 0; i < 7; i++) EXPECT_EQ(s3m.samples[i].handle, handles[i]) << i;
+  EXPECT_EQ(driver.Lines("SampleLoad").size(), 4u);
+  song.reset();
+  EXPECT_EQ(driver.Lines("SampleUnload"),  // the records go in reverse order
+            (std::vector<std::string>{"SampleUnload 3", "SampleUnload 2", "SampleUnload 1",
+                                      "SampleUnload 0"}));
+}
+
+// A pattern the order list never names cannot play: its length is still
+// checked, but its data is not kept.
+TEST(S3mLoader, PatternsOutsideTheOrderListKeepNoData) {
+  S3mSongPlan plan;
+  plan.orders = {1, 254, 255};
+  plan.patterns.resize(3);
+  for (S3mPatternPlan& pattern : plan.patterns) pattern.cells = {{.row = 2, .channel = 1, .volume = 9}};
+  S3mSong song(plan, false);
+  EXPECT_EQ(song->patterns[0].size, 64);
+  EXPECT_GT(song->patterns[1].size, 64);
+  EXPECT_EQ(song->patterns[2].size, 64);
+
+  plan.orders = {0};
+  plan.patterns[2].packed.assign(10561, 0);
+  ExpectLoadResult(BuildS3m(plan).bytes, "Illegal pattern");
+}
+
 TEST(S3mLoader, SlotsWithoutScrsKeepTheirFieldsButNoBody) {
   S3mSongPlan plan;
   plan.samples = {{.name = "adlib", .length = 50, .volume = 40, .c2Speed = 22050, .signature = false},
