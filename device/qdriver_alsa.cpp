@@ -13,7 +13,7 @@ namespace {
 // One Update mixes one period, within these bounds: tiny periods would cost
 // a call per handful of frames, huge ones would make the caller wait long
 // between looks at the keyboard. Writes of other sizes are fine for ALSA.
-constexpr unsigned long kMinBlockFrames = 64;
+constexpr unsigned long kMinBlockFrames = 16;
 constexpr unsigned long kMaxBlockFrames = 16384;
 // Underruns recovered within one block before the rest of it is given up,
 // so a PCM that keeps failing cannot hold the caller in a loop.
@@ -119,7 +119,9 @@ void QDRIVER_ALSA::Pause(bool paused) {
   if (paused) {
     pausedByDrop_ = !(grant_.canPause && calls_->Pause(true) >= 0);
     if (pausedByDrop_) calls_->Drop();
-  } else if (pausedByDrop_ || calls_->Pause(false) < 0) {
+  } else if (pausedByDrop_) {
+    calls_->Prepare();
+  } else if (calls_->Pause(false) < 0) {
     calls_->Drop();
     calls_->Prepare();
   }

@@ -47,6 +47,7 @@ void QDRIVER_FLAC::Exit() {
   QDRIVER_RENDER::Exit();
 }
 
+// FLAC takes 32-bit samples, signed also at 8 bits.
 void QDRIVER_FLAC::WriteFrames(const uint8_t* data, uint32_t frames) {
   bool sixteenBit = modeFlags & MODE_16BIT;
   uint32_t channels = modeFlags & MODE_STEREO ? 2 : 1;
@@ -54,9 +55,11 @@ void QDRIVER_FLAC::WriteFrames(const uint8_t* data, uint32_t frames) {
   while (frames > 0) {
     uint32_t n = frames < framesPerChunk ? frames : framesPerChunk;
     uint32_t values = n * channels;
-    for (uint32_t i = 0; i < values; i++) {
-      samples_[i] = sixteenBit ? static_cast<int16_t>(data[2 * i] | data[2 * i + 1] << 8)
-                               : static_cast<FLAC__int32>(data[i]) - 128;
+    if (sixteenBit) {
+      for (uint32_t i = 0; i < values; i++)
+        samples_[i] = static_cast<int16_t>(data[2 * i] | data[2 * i + 1] << 8);
+    } else {
+      for (uint32_t i = 0; i < values; i++) samples_[i] = static_cast<FLAC__int32>(data[i]) - 128;
     }
     if (!FLAC__stream_encoder_process_interleaved(encoder_, samples_, n))
       Fatal("Cannot write output file");
