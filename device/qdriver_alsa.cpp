@@ -21,6 +21,12 @@ constexpr int kRecoveriesPerBlock = 4;
 
 }  // namespace
 
+unsigned AlsaBufferMilliseconds(const char* text) {
+  if (!text) return kAlsaBufferMilliseconds;
+  long value = std::strtol(text, nullptr, 10);
+  return value < 10 || value > 2000 ? kAlsaBufferMilliseconds : static_cast<unsigned>(value);
+}
+
 QDRIVER_ALSA::QDRIVER_ALSA(std::string pcm, std::unique_ptr<ALSA_CALLS> calls)
     : pcm_(std::move(pcm)), calls_(std::move(calls)) {}
 
@@ -32,8 +38,9 @@ void QDRIVER_ALSA::Init() {
   if (error < 0) FatalFormatted("Cannot open ALSA device '%s': %s", name, calls_->Describe(error));
   open_ = true;
 
+  unsigned buffer = AlsaBufferMilliseconds(std::getenv("TARVEX_ALSA_BUFFER_MS")) * 1000;
   ALSA_REQUEST request{(modeFlags & MODE_16BIT) != 0, modeFlags & MODE_STEREO ? 2u : 1u,
-                       mixingRate, kAlsaBufferMicroseconds, kAlsaPeriodMicroseconds};
+                       mixingRate, buffer, buffer / kAlsaPeriodsPerBuffer};
   const char* step = "hardware parameters";
   error = calls_->Configure(request, &grant_, &step);
   if (error >= 0 && (grant_.rate == 0 || grant_.periodFrames == 0)) {

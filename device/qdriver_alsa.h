@@ -1,8 +1,8 @@
 // QDRIVER_ALSA: the software mixer playing through an ALSA PCM. Init opens
 // and configures it (the PCM may change the rate), each Update mixes one
 // period and writes it with a blocking write that paces the caller, Exit
-// plays out what is queued and closes it. About 100 ms are buffered, so
-// Drop and Pause are heard at once.
+// plays out what is queued and closes it. About 100 ms are buffered, in
+// four periods, so Drop and Pause are heard at once.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,13 @@
 #include "device/alsa_calls.h"
 #include "device/qdriver_playback.h"
 
-constexpr unsigned kAlsaBufferMicroseconds = 100000;
-constexpr unsigned kAlsaPeriodMicroseconds = 25000;
+constexpr unsigned kAlsaBufferMilliseconds = 100;
+constexpr unsigned kAlsaPeriodsPerBuffer = 4;
+
+// The buffer time asked of the PCM: TARVEX_ALSA_BUFFER_MS as a decimal
+// number of milliseconds, 10 to 2000 (its leading number; anything else,
+// or no text, gives the default), for a sound server that needs more.
+unsigned AlsaBufferMilliseconds(const char* text);
 
 class QDRIVER_ALSA : public QDRIVER_PLAYBACK {
  public:
