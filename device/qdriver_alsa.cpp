@@ -54,10 +54,10 @@ void QDRIVER_ALSA::Init() {
   unsigned long block = grant_.periodFrames;
   if (block < kMinBlockFrames) block = kMinBlockFrames;
   if (block > kMaxBlockFrames) block = kMaxBlockFrames;
-  periodFrames_ = static_cast<uint32_t>(block);
+  blockFrames_ = static_cast<uint32_t>(block);
   mixingRate = grant_.rate;
 
-  outputBuffer_ = static_cast<uint8_t*>(std::malloc(FramesToBytes(periodFrames_)));
+  outputBuffer_ = static_cast<uint8_t*>(std::malloc(FramesToBytes(blockFrames_)));
   if (!outputBuffer_) Fatal("Couldn't allocate sound buffer");
 
   QDRIVER_MIXER::Init();
@@ -101,12 +101,12 @@ void QDRIVER_ALSA::WriteAll(const uint8_t* data, uint32_t frames) {
 }
 
 void QDRIVER_ALSA::Update() {
-  FillFrames(outputBuffer_, periodFrames_);
-  WriteAll(outputBuffer_, periodFrames_);
+  FillFrames(outputBuffer_, blockFrames_);
+  WriteAll(outputBuffer_, blockFrames_);
 }
 
 void QDRIVER_ALSA::UpdatePartial(uint32_t frames) {
-  if (frames > periodFrames_) frames = periodFrames_;
+  if (frames > blockFrames_) frames = blockFrames_;
   FillFrames(outputBuffer_, frames);
   WriteAll(outputBuffer_, frames);
 }

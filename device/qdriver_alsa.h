@@ -31,7 +31,7 @@ class QDRIVER_ALSA : public QDRIVER_PLAYBACK {
   void Exit() override;
   void Update() override;
   void UpdatePartial(uint32_t frames) override;
-  uint32_t BlockFrames() const override { return periodFrames_; }
+  uint32_t BlockFrames() const override { return blockFrames_; }
   void Drop() override;
   void Pause(bool paused) override;
 
@@ -47,6 +47,6 @@ class QDRIVER_ALSA : public QDRIVER_PLAYBACK {
   bool paused_ = false;
   bool pausedByDrop_ = false;  // the PCM cannot pause: the pause dropped instead
   ALSA_GRANT grant_;
-  uint32_t periodFrames_ = 0;
+  uint32_t blockFrames_ = 0;  // the period, within bounds
   uint8_t* outputBuffer_ = nullptr;
 };
