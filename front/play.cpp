@@ -1,9 +1,7 @@
 #include "front/play.h"
 
-#include <new>
-
-#include "device/qdriver_dsp.h"
-#include "device/qdriver_wav.h"
+#include "device/device_choice.h"
+#include "device/render_choice.h"
 #include "formats/it/it_format.h"
 #include "formats/registry.h"
 #include "front/frame_limit.h"
@@ -36,13 +34,13 @@ void Configure(QDRIVER& driver, const Settings& settings) {
 }  // namespace
 
 void PlayFile(const Settings& settings, std::FILE* file) {
-  QDRIVER_DSP* device = nullptr;
-  QDRIVER_WAV* renderer = nullptr;
+  QDRIVER_PLAYBACK* device = nullptr;
+  QDRIVER_RENDER* renderer = nullptr;
   QDRIVER_MIXER* driver;
   if (settings.output)
-    driver = renderer = new (std::nothrow) QDRIVER_WAV(settings.output);
+    driver = renderer = NewRenderDriver(settings.output, EncodingForName(settings.output));
   else
-    driver = device = new (std::nothrow) QDRIVER_DSP();
+    driver = device = NewPlaybackDriver(DeviceChoice());
   if (!driver) Fatal("Out of memory");
   QINPUT_FP stream(file);
   Configure(*driver, settings);

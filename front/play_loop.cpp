@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "device/qdriver_dsp.h"
+#include "device/qdriver_playback.h"
 
-uint64_t PlayUntilKey(QDRIVER_DSP& driver, uint64_t frameLimit) {
+uint64_t PlayUntilKey(QDRIVER_PLAYBACK& driver, uint64_t frameLimit) {
   // Without a terminal every read fails and playback goes on until the
   // process is stopped from outside.
   int tty = open("/dev/tty", O_RDONLY | O_NONBLOCK);
@@ -23,5 +23,7 @@ uint64_t PlayUntilKey(QDRIVER_DSP& driver, uint64_t frameLimit) {
     }
   }
   if (tty >= 0) close(tty);
+  // Stopped by a key: what the device still holds is not played out.
+  if (written < frameLimit) driver.Drop();
   return written;
 }

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-class QDRIVER_DSP;
+class QDRIVER_PLAYBACK;
 
 // Writes device blocks until one byte can be read from "/dev/tty" (polled
 // without blocking; the device's blocking write paces the loop) or until
 // frameLimit frames have been written. Returns the frames written.
-uint64_t PlayUntilKey(QDRIVER_DSP& driver, uint64_t frameLimit);
+uint64_t PlayUntilKey(QDRIVER_PLAYBACK& driver, uint64_t frameLimit);

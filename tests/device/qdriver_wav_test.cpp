@@ -1,12 +1,14 @@
 #include "device/qdriver_wav.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mixer/flags.h"
@@ -62,6 +64,31 @@ TEST(QdriverWav, HeaderDescribesWhatWasWritten) {
     EXPECT_EQ(Le32(file, 40), dataBytes);
   }
   std::remove(path.c_str());
+}
+
+// A FIFO cannot have its header completed: the sizes it gets say "as long
+// as can be", and the render still ends well.
+TEST(QdriverWav, AnOutputThatCannotSeekGetsAStreamingHeader) {
+  std::string fifo = ::testing::TempDir() + "qdriver_wav_" + std::to_string(getpid()) + ".fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<uint8_t> file;
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  QDRIVER_WAV driver(fifo.c_str());
+  driver.modeFlags = MODE_16BIT | MODE_STEREO;
+  driver.voiceCount = 1;
+  driver.Init();
+  driver.PlayStart();
+  driver.Render(1000);
+  driver.Exit();
+  reader.join();
+  std::remove(fifo.c_str());
+  ASSERT_EQ(file.size(), 44u + 4000u);
+  uint32_t dataBytes = static_cast<uint32_t>(driver.FrameCapacity() * 4);
+  EXPECT_EQ(Le32(file, 40), dataBytes);
+  EXPECT_EQ(Le32(file, 4), dataBytes + 36);
 }
 
 }  // namespace
