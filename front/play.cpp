@@ -1,15 +1,23 @@
 #include "front/play.h"
 
-#include <new>
+#include <unistd.h>
 
 #include "device/qdriver_dsp.h"
 #include "device/qdriver_wav.h"
 #include "formats/it/it_format.h"
 #include "formats/registry.h"
 #include "front/frame_limit.h"
+#include "front/module_file.h"
 #include "front/options.h"
+#include "front/output_choice.h"
 #include "front/play_loop.h"
+#include "front/playlist.h"
 #include "front/render_loop.h"
+#include "front/render_target.h"
+#include "front/song_duration.h"
+#include "front/song_info.h"
+#include "front/status_line.h"
+#include "front/terminal.h"
 #include "input/fatal.h"
 #include "input/qinput_file.h"
 #include "mixer/flags.h"
@@ -33,45 +41,146 @@ void Configure(QDRIVER& driver, const Settings& settings) {
   driver.voiceCount = 32;
 }
 
-}  // namespace
-
-void PlayFile(const Settings& settings, std::FILE* file) {
-  QDRIVER_DSP* device = nullptr;
-  QDRIVER_WAV* renderer = nullptr;
-  QDRIVER_MIXER* driver;
-  if (settings.output)
-    driver = renderer = new (std::nothrow) QDRIVER_WAV(settings.output);
-  else
-    driver = device = new (std::nothrow) QDRIVER_DSP();
-  if (!driver) Fatal("Out of memory");
-  QINPUT_FP stream(file);
-  Configure(*driver, settings);
-  driver->Init();
-
+// Probes and loads the song; every failure ends the process.
+const RegisteredFormat* LoadSong(QDRIVER& driver, QINPUT& stream) {
   const RegisteredFormat* format = IdentifyFormat(&stream);
   if (!format) Fatal("Unknown module type");
-  currentModule = format->format->Create(driver, &stream);
-  // A rendering plays the song once.
-  if (renderer) currentModule->SetLoop(0);
-  driver->voiceCount = static_cast<uint16_t>(currentModule->GetNumChannels());
-  driver->amplification = format->format == &ITFormat ? 200 : 100;
+  currentModule = format->format->Create(&driver, &stream);
+  driver.voiceCount = static_cast<uint16_t>(currentModule->GetNumChannels());
+  driver.amplification = format->format == &ITFormat ? 200 : 100;
+  return format;
+}
 
-  driver->PlayStart();
-  currentModule->Start();
-  std::FILE* out = MessageStream();
-  if (renderer) {
-    std::fprintf(out, "\nRendering to '%s'\n", settings.output);
-    RenderSong(*currentModule, *renderer, OutputFrameLimit(settings, driver->mixingRate));
-  } else {
-    std::fputs("\nNow playing.. hit enter to stop\n", out);
-    std::fflush(out);
-    PlayUntilKey(*device, OutputFrameLimit(settings, driver->mixingRate));
-  }
-
+void UnloadSong(QDRIVER& driver) {
   currentModule->Stop();
-  driver->PlayStop();
+  driver.PlayStop();
   delete currentModule;
   currentModule = nullptr;
-  driver->Exit();
-  delete driver;
+}
+
+// Information and the status line go to standard output when it is a
+// terminal that carries the messages; otherwise the output is the plain
+// texts alone.
+bool ShowsInformation(const Settings& settings) {
+  return !settings.quiet && MessageStream() == stdout && isatty(STDOUT_FILENO);
+}
+
+void Render(const Settings& settings, std::FILE* file) {
+  RenderTarget target;
+  target.Prepare(settings.output, file);
+  Output output = NewOutput(settings, target.WritePath());
+  QINPUT_FP stream(file);
+  Configure(*output.driver, settings);
+  output.driver->Init();
+  const RegisteredFormat* format = LoadSong(*output.driver, stream);
+  // A rendering plays the song once.
+  currentModule->SetLoop(0);
+  bool show = ShowsInformation(settings);
+  int duration = show ? MeasureDuration(*currentModule, *output.driver) : -1;
+
+  output.driver->PlayStart();
+  currentModule->Start();
+  std::FILE* out = MessageStream();
+  std::fprintf(out, "\nRendering to '%s'\n", settings.output);
+  if (show) PrintSongInfo(out, *currentModule, {settings.files[0], format->name, 1, 1}, duration,
+                          settings.info);
+  std::fflush(out);
+  uint64_t limit = OutputFrameLimit(settings, output.driver->mixingRate);
+  RenderSong(*currentModule, *output.render, limit);
+  if (settings.seconds < 0 && !currentModule->IsFinished() &&
+      output.render->FramesWritten() >= limit)
+    std::fprintf(stderr, "Rendering stopped at the %g-second limit; --time=SECONDS renders longer\n",
+                 kRenderSecondsCap);
+
+  UnloadSong(*output.driver);
+  output.driver->Exit();
+  delete output.driver;
+  target.Commit();
+}
+
+// Where a play of one song leads.
+enum class Step { kNext, kPrevious, kStop };
+
+Step StepAfter(PlayEnd end) {
+  switch (end) {
+    case PlayEnd::kQuit: return Step::kStop;
+    case PlayEnd::kPrevFile: return Step::kPrevious;
+    case PlayEnd::kNextFile:
+    case PlayEnd::kSongEnded:
+    case PlayEnd::kTimeUp: break;
+  }
+  return Step::kNext;
+}
+
+int Play(const Settings& settings, std::FILE* first) {
+  Output output = NewOutput(settings, nullptr);
+  QDRIVER_DSP& device = *output.playback;
+  Configure(device, settings);
+  device.Init();
+
+  Playlist playlist(settings.files);
+  bool several = playlist.Count() > 1;
+  bool show = ShowsInformation(settings);
+  StatusLine status(show ? stdout : nullptr);
+  Terminal terminal;
+  bool terminalOpen = false;
+  std::FILE* file = first;
+  int exitStatus = 0;
+  for (;;) {
+    QINPUT_FP stream(file);
+    const RegisteredFormat* format = LoadSong(device, stream);
+    // Each file of a playlist plays once, unless --loop; a single file loops.
+    if (several && !settings.loop) currentModule->SetLoop(0);
+    int duration = show ? MeasureDuration(*currentModule, device) : -1;
+    device.PlayStart();
+    currentModule->Start();
+    std::FILE* out = MessageStream();
+    std::fputs("\nNow playing.. hit enter to stop\n", out);
+    if (show)
+      PrintSongInfo(out, *currentModule,
+                    {playlist.Current(), format->name, static_cast<int>(playlist.Index()) + 1,
+                     static_cast<int>(playlist.Count())},
+                    duration, settings.info);
+    std::fflush(out);
+    if (!terminalOpen) {
+      terminal.Open(isatty(STDIN_FILENO) != 0);
+      terminalOpen = true;
+    }
+    uint64_t limit = OutputFrameLimit(settings, device.mixingRate);
+    PlayEnd end = terminal.Interactive()
+                      ? PlayWithKeys(device, terminal,
+                                     {*currentModule, status, duration, several}, limit)
+                      : PlayUntilKey(device, terminal, several ? currentModule : nullptr, limit);
+    status.Finish();
+    Step step = StepAfter(end);
+    if (step == Step::kStop || (step == Step::kNext && !playlist.Next())) {
+      terminal.Close();
+      UnloadSong(device);
+      break;
+    }
+    if (step == Step::kPrevious) playlist.Previous();
+    UnloadSong(device);
+    std::fclose(file);
+    file = OpenModuleFile(playlist.Current());
+    if (!file) {
+      terminal.Close();
+      exitStatus = 1;
+      break;
+    }
+  }
+  device.Exit();
+  delete output.driver;
+  if (file) std::fclose(file);
+  return exitStatus;
+}
+
+}  // namespace
+
+int PlayFiles(const Settings& settings, std::FILE* first) {
+  if (settings.output) {
+    Render(settings, first);
+    std::fclose(first);
+    return 0;
+  }
+  return Play(settings, first);
 }

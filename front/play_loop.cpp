@@ -1,27 +1,68 @@
 #include "front/play_loop.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "device/qdriver_dsp.h"
+#include "front/keys.h"
+#include "front/status_line.h"
+#include "front/terminal.h"
+#include "module/qmodule.h"
 
-uint64_t PlayUntilKey(QDRIVER_DSP& driver, uint64_t frameLimit) {
+namespace {
+
+constexpr int kPausedPollMilliseconds = 100;
+
+// One device block, or what is left of the limit; returns the frames.
+uint64_t FeedOneBlock(QDRIVER_DSP& driver, uint64_t left) {
+  uint32_t block = driver.BlockFrames();
+  if (left >= block) {
+    driver.Update();
+    return block;
+  }
+  driver.UpdatePartial(static_cast<uint32_t>(left));
+  return left;
+}
+
+}  // namespace
+
+PlayEnd PlayUntilKey(QDRIVER_DSP& driver, Terminal& terminal, QMODULE* endingSong,
+                     uint64_t frameLimit) {
   // Without a terminal every read fails and playback goes on until the
   // process is stopped from outside.
-  int tty = open("/dev/tty", O_RDONLY | O_NONBLOCK);
   uint64_t written = 0;
-  char key;
-  while (!(tty >= 0 && read(tty, &key, 1) == 1) && written < frameLimit) {
-    uint64_t left = frameLimit - written;
-    uint32_t block = driver.BlockFrames();
-    if (left >= block) {
-      driver.Update();
-      written += block;
-    } else {
-      driver.UpdatePartial(static_cast<uint32_t>(left));
-      written += left;
-    }
+  while (terminal.ReadByte() < 0) {
+    if (written >= frameLimit) return PlayEnd::kTimeUp;
+    if (endingSong && endingSong->IsFinished()) return PlayEnd::kSongEnded;
+    written += FeedOneBlock(driver, frameLimit - written);
   }
-  if (tty >= 0) close(tty);
-  return written;
+  return PlayEnd::kQuit;
+}
+
+PlayEnd PlayWithKeys(QDRIVER_DSP& driver, Terminal& terminal, const KeyPlay& play,
+                     uint64_t frameLimit) {
+  KeyDecoder keys;
+  bool paused = false;
+  uint64_t written = 0;
+  for (;;) {
+    bool acted = false;
+    for (int byte; (byte = terminal.ReadByte()) >= 0;) {
+      switch (keys.Feed(static_cast<unsigned char>(byte))) {
+        case KeyCommand::kQuit: return PlayEnd::kQuit;
+        case KeyCommand::kNextFile: return PlayEnd::kNextFile;
+        case KeyCommand::kPrevFile: return PlayEnd::kPrevFile;
+        case KeyCommand::kPause: paused = !paused; break;
+        case KeyCommand::kNextPosition: play.song.NextPosition(); break;
+        case KeyCommand::kPrevPosition: play.song.PrevPosition(); break;
+        case KeyCommand::kHelp: play.status.Interject(kKeyHelp); break;
+        case KeyCommand::kNone: continue;
+      }
+      acted = true;
+    }
+    play.status.Show(play.song, play.durationTenths, paused, acted);
+    if (paused) {
+      terminal.WaitForInput(kPausedPollMilliseconds);
+      continue;
+    }
+    if (written >= frameLimit) return PlayEnd::kTimeUp;
+    if (play.endWithSong && play.song.IsFinished()) return PlayEnd::kSongEnded;
+    written += FeedOneBlock(driver, frameLimit - written);
+  }
 }

@@ -132,19 +132,19 @@ TEST_F(TarvexBinaryTest, UnknownLettersAreReportedAndIgnored) {
   EXPECT_EQ(run.out, kBanner + "Can't open 'missing.mod'\n");
 }
 
-TEST_F(TarvexBinaryTest, UnknownModuleWhenRendering) {
+// A render that fails leaves no file behind and changes no existing one.
+TEST_F(TarvexBinaryTest, UnknownModuleWhenRenderingLeavesNoFile) {
   Outcome run = Tarvex("-f 8000 -f 22050 -m -8 -o out.wav junk.bin");
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, kBanner + "Error: Unknown module type\n");
-  // The output was opened before the file was identified: an empty WAV file
-  // at the last accepted rate.
-  std::string wav = ReadFile(dir + "/out.wav");
-  ASSERT_EQ(wav.size(), 44u);
-  EXPECT_EQ(wav.substr(0, 4), "RIFF");
-  EXPECT_EQ(Le32(wav, 24), 22050u);
-  EXPECT_EQ(wav[22], 1);   // mono
-  EXPECT_EQ(wav[34], 8);   // 8-bit
-  EXPECT_EQ(Le32(wav, 40), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/out.wav"));
+
+  std::ofstream(dir + "/old.wav") << "keep me";
+  run = Tarvex("-o old.wav junk.bin");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(ReadFile(dir + "/old.wav"), "keep me");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 4)
+      << "a temporary file was left";  // junk.bin, old.wav, stdout, stderr
 
   Outcome raw = Tarvex("--output=- junk.bin");
   EXPECT_EQ(raw.status, 255);
