@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,34 @@ TEST_F(TarvexBinaryTest, HelpAddsTheRenderingOptions) {
   for (const char* option : {"--output=FILE", "--time=SECONDS", "--help"})
     EXPECT_NE(run.out.find(option, kBanner.size() + kUsage.size()), std::string::npos) << option;
   EXPECT_EQ(Tarvex("-h").out, run.out);
+}
+
+// The options a text names: "-x" and "--word" after a blank, comma or bracket.
+std::set<std::string> NamedOptions(const std::string& text) {
+  std::set<std::string> options;
+  static const std::regex option("(^|[ ,(\\[])(--?[A-Za-z0-9][A-Za-z0-9-]*)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator();
+       ++it)
+    options.insert((*it)[2]);
+  return options;
+}
+
+// The man page's option list and --help name the same options.
+TEST_F(TarvexBinaryTest, ManPageKeepsInStepWithHelp) {
+  std::string page = ReadFile(TARVEX_MAN_PAGE);
+  size_t from = page.find(".SH OPTIONS");
+  size_t to = page.find(".SH", from + 1);
+  ASSERT_NE(from, std::string::npos);
+  std::string options = page.substr(from, to - from);
+  // Plain text: "\-" is a minus, "\fB" and the like change the font.
+  options = std::regex_replace(options, std::regex("\\\\-"), "-");
+  options = std::regex_replace(options, std::regex("\\\\f[BIRP]"), "");
+  std::string help = Tarvex("--help").out;
+  EXPECT_EQ(NamedOptions(options), NamedOptions(help));
+  for (const char* option : {"-n", "-f", "--output", "-d", "--loop", "-V"})
+    EXPECT_EQ(NamedOptions(help).count(option), 1u) << option;
+  for (const char* key : {"Enter", "space", "right", "left"})
+    EXPECT_NE(page.find(key, page.find(".SH KEYS")), std::string::npos) << key;
 }
 
 TEST_F(TarvexBinaryTest, VersionAlone) {
