@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "device/alsa_calls.h"
+#include "device/device_failure.h"
 #include "device/fragment_request.h"
 #include "input/fatal.h"
 #include "mixer/flags.h"
@@ -14,10 +16,20 @@ static_assert(SNDCTL_DSP_STEREO == 0xC0045003);
 static_assert(SNDCTL_DSP_SPEED == 0xC0045002);
 static_assert(SNDCTL_DSP_GETBLKSIZE == 0xC0045004);
 static_assert(AFMT_S16_LE == 16 && AFMT_U8 == 8);
+static_assert(SNDCTL_DSP_RESET == 0x5000 && SNDCTL_DSP_SETTRIGGER == 0x40045010);
 
 namespace {
 
 constexpr const char* kFormatRejected = "Device can't play sound in this format";
+
+// Most systems today have no "/dev/dsp": say what plays anyway.
+const char* NoOssDeviceAdvice() {
+  return AlsaBuiltIn()
+             ? "No OSS device here: play through ALSA with '-d alsa', or render to a file with "
+               "'-o FILE'"
+             : "No OSS device here: render to a file with '-o FILE' (this player was built "
+               "without ALSA output)";
+}
 
 int FrameBytes(unsigned modeFlags) {
   return (modeFlags & MODE_16BIT ? 2 : 1) * (modeFlags & MODE_STEREO ? 2 : 1);
@@ -41,7 +53,7 @@ void QDRIVER_DSP::UseBlockSize(int reported, int requestResult) {
 
 void QDRIVER_DSP::Init() {
   device_ = calls_.OpenWriteOnly("/dev/dsp");
-  if (device_ < 0) Fatal("Cannot open sounddevice");
+  if (device_ < 0) FatalWithAdvice("Cannot open sounddevice", NoOssDeviceAdvice());
 
   blockSize_ = FragmentRequest(std::getenv("QV_FRAGSIZE"), std::getenv("QV_NUMFRAGS"));
   if (calls_.Ioctl(device_, SNDCTL_DSP_SETFRAGMENT, &blockSize_) < 0)
@@ -75,6 +87,7 @@ void QDRIVER_DSP::Exit() {
   outputBuffer_ = nullptr;
   if (device_ >= 0) calls_.Close(device_);
   device_ = -1;
+  paused_ = triggerStopped_ = false;
   QDRIVER_MIXER::Exit();
 }
 
@@ -97,4 +110,23 @@ void QDRIVER_DSP::UpdatePartial(uint32_t frames) {
 
 uint32_t QDRIVER_DSP::BlockFrames() const {
   return static_cast<uint32_t>(blockSize_ / FrameBytes(modeFlags));
+}
+
+void QDRIVER_DSP::Drop() {
+  if (device_ < 0) return;
+  int unused = 0;
+  calls_.Ioctl(device_, SNDCTL_DSP_RESET, &unused);
+}
+
+void QDRIVER_DSP::Pause(bool paused) {
+  if (device_ < 0 || paused == paused_) return;
+  paused_ = paused;
+  int trigger = paused ? 0 : PCM_ENABLE_OUTPUT;
+  if (paused) {
+    triggerStopped_ = calls_.Ioctl(device_, SNDCTL_DSP_SETTRIGGER, &trigger) >= 0;
+    if (!triggerStopped_) Drop();
+  } else if (triggerStopped_) {
+    calls_.Ioctl(device_, SNDCTL_DSP_SETTRIGGER, &trigger);
+    triggerStopped_ = false;
+  }
 }

@@ -1,17 +1,19 @@
 // QDRIVER_DSP: the software mixer playing through the OSS device "/dev/dsp".
 // Init opens and configures the device, each Update mixes one device block
 // and writes it (the blocking write paces the caller), Exit closes it.
+// Drop and Pause act on the device at once rather than letting its
+// fragments (up to seconds of sound) play out.
 #pragma once
 
 #include <cstdint>
 
 #include "device/device_calls.h"
-#include "mixer/qdriver_mixer.h"
+#include "device/qdriver_playback.h"
 
 // Used when the device reports no usable block size.
 constexpr int kFallbackBlockBytes = 4096;
 
-class QDRIVER_DSP : public QDRIVER_MIXER {
+class QDRIVER_DSP : public QDRIVER_PLAYBACK {
  public:
   explicit QDRIVER_DSP(DEVICE_CALLS& calls = SystemDeviceCalls()) : calls_(calls) {}
   QDRIVER_DSP(const QDRIVER_DSP&) = delete;
@@ -23,12 +25,15 @@ class QDRIVER_DSP : public QDRIVER_MIXER {
   void PlayStop() override;
   void Update() override;
 
-  // Mixes and writes only the first `frames` frames of a block (at most one
-  // block): the last piece of a play with a time limit.
-  void UpdatePartial(uint32_t frames);
+  void UpdatePartial(uint32_t frames) override;
+  uint32_t BlockFrames() const override;
+  // SNDCTL_DSP_RESET: the device forgets what it has not played yet.
+  void Drop() override;
+  // SNDCTL_DSP_SETTRIGGER stops and restarts the output; a device that
+  // refuses it drops what it holds instead, so the pause is still heard.
+  void Pause(bool paused) override;
 
   int BlockSize() const { return blockSize_; }
-  uint32_t BlockFrames() const;
 
  private:
   void Configure(unsigned long request, int value, int* answer);
@@ -38,4 +43,6 @@ class QDRIVER_DSP : public QDRIVER_MIXER {
   int device_ = -1;
   int blockSize_ = 0;
   uint8_t* outputBuffer_ = nullptr;
+  bool paused_ = false;
+  bool triggerStopped_ = false;  // the pause stopped the output by trigger
 };

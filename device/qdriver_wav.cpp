@@ -10,14 +10,13 @@ namespace {
 constexpr uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - (kWavHeaderBytes - 8);
 }
 
-bool QDRIVER_WAV::Raw() const { return std::strcmp(path_, "-") == 0; }
+QDRIVER_WAV::QDRIVER_WAV(const char* path, bool raw)
+    : path_(path), raw_(raw || std::strcmp(path, "-") == 0) {}
 
-int QDRIVER_WAV::FrameBytes() const {
-  return (modeFlags & MODE_16BIT ? 2 : 1) * (modeFlags & MODE_STEREO ? 2 : 1);
-}
+bool QDRIVER_WAV::ToStandardOutput() const { return std::strcmp(path_, "-") == 0; }
 
 uint64_t QDRIVER_WAV::FrameCapacity() const {
-  return Raw() ? UINT64_MAX : kMaxWavDataBytes / static_cast<uint64_t>(FrameBytes());
+  return raw_ ? UINT64_MAX : kMaxWavDataBytes / static_cast<uint64_t>(FrameBytes());
 }
 
 void QDRIVER_WAV::WriteOrFail(const void* data, std::size_t bytes) {
@@ -27,53 +26,37 @@ void QDRIVER_WAV::WriteOrFail(const void* data, std::size_t bytes) {
 void QDRIVER_WAV::WriteHeader() {
   uint8_t header[kWavHeaderBytes];
   BuildWavHeader(header, mixingRate, modeFlags & MODE_STEREO ? 2 : 1,
-                 modeFlags & MODE_16BIT ? 16 : 8, static_cast<uint32_t>(bytesWritten_));
+                 modeFlags & MODE_16BIT ? 16 : 8,
+                 static_cast<uint32_t>(FramesWritten() * static_cast<uint64_t>(FrameBytes())));
   WriteOrFail(header, sizeof header);
 }
 
 void QDRIVER_WAV::Init() {
-  file_ = Raw() ? stdout : std::fopen(path_, "wb");
+  file_ = ToStandardOutput() ? stdout : std::fopen(path_, "wb");
   if (!file_) Fatal("Cannot open output file");
-  bytesWritten_ = 0;
+  QDRIVER_RENDER::Init();
   // Until Exit the header describes an empty file, which stays valid if the
   // run ends early.
-  if (!Raw()) WriteHeader();
-  QDRIVER_MIXER::Init();
+  if (!raw_) WriteHeader();
 }
 
 void QDRIVER_WAV::Exit() {
   if (file_) {
     bool failed = false;
-    if (!Raw()) {
+    if (!raw_) {
       failed = std::fseek(file_, 0, SEEK_SET) != 0;
       if (!failed) WriteHeader();
-      failed = std::fclose(file_) != 0 || failed;
-    } else {
-      failed = std::fflush(file_) != 0;
     }
+    if (ToStandardOutput())
+      failed = std::fflush(file_) != 0 || failed;
+    else
+      failed = std::fclose(file_) != 0 || failed;
     file_ = nullptr;
     if (failed) Fatal("Cannot write output file");
   }
-  QDRIVER_MIXER::Exit();
+  QDRIVER_RENDER::Exit();
 }
 
-void QDRIVER_WAV::Render(uint32_t frames) {
-  uint32_t bufferFrames = static_cast<uint32_t>(kBufferBytes / FrameBytes());
-  while (frames > 0) {
-    uint32_t n = frames < bufferFrames ? frames : bufferFrames;
-    FillFrames(buffer_, n);
-    std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(FrameBytes());
-    WriteOrFail(buffer_, bytes);
-    bytesWritten_ += bytes;
-    frames -= n;
-  }
+void QDRIVER_WAV::WriteFrames(const uint8_t* data, uint32_t frames) {
+  WriteOrFail(data, static_cast<std::size_t>(frames) * static_cast<std::size_t>(FrameBytes()));
 }
-
-void QDRIVER_WAV::HoldFrame() { FillFrames(held_, 1); }
-
-void QDRIVER_WAV::WriteHeldFrame() {
-  WriteOrFail(held_, static_cast<std::size_t>(FrameBytes()));
-  bytesWritten_ += static_cast<uint64_t>(FrameBytes());
-}
-
-void QDRIVER_WAV::Update() { Render(static_cast<uint32_t>(4096 / FrameBytes())); }

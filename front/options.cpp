@@ -85,7 +85,12 @@ OptionsOutcome ParseInto(int argc, char** argv, Settings* settings, const char**
         break;
       }
       case 'o': settings->output = optarg; break;
-      case 'd': settings->device = optarg; break;
+      case 'd':
+        if (!ParseDeviceChoice(optarg, &settings->device)) {
+          *badValue = optarg;
+          return OptionsOutcome::kBadDevice;
+        }
+        break;
       case 'q': settings->quiet = true; break;
       case 'v': settings->info = true; break;
       case kLoopOption: settings->loop = true; break;

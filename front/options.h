@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "device/device_choice.h"
+
 struct Settings {
   bool noclick = false;
   bool interpolate = false;
@@ -14,7 +16,7 @@ struct Settings {
   uint32_t rate = 44100;
   const char* output = nullptr;  // render target; null plays on the sound device
   double seconds = -1.0;         // --time; negative: no limit given
-  const char* device = nullptr;  // -d/--device; null: the OSS device
+  DeviceChoice device;           // -d/--device
   bool quiet = false;            // -q: no song information or status line
   bool info = false;             // -v/--info: names and the song message too
   bool loop = false;             // --loop: each file of a playlist loops
@@ -28,6 +30,7 @@ enum class OptionsOutcome {
   kMissingValue,  // an option at the end lacks its value
   kBadFrequency,
   kBadTime,
+  kBadDevice,
 };
 
 struct OptionsResult {

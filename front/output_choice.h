@@ -2,17 +2,17 @@
 // sound device.
 #pragma once
 
-class QDRIVER_DSP;
 class QDRIVER_MIXER;
-class QDRIVER_WAV;
+class QDRIVER_PLAYBACK;
+class QDRIVER_RENDER;
 struct Settings;
 
 struct Output {
-  QDRIVER_MIXER* driver;   // the one below that is not null
-  QDRIVER_DSP* playback;   // live output
-  QDRIVER_WAV* render;     // into a file
+  QDRIVER_MIXER* driver;       // the one below that is not null
+  QDRIVER_PLAYBACK* playback;  // a sound device (-d)
+  QDRIVER_RENDER* render;      // a file (-o), encoded as its name says
 };
 
-// Not yet initialised. `writePath` is the file a render opens. Out of
-// memory ends the process.
+// Not yet initialised. `writePath` is the file a render opens; the encoding
+// follows settings.output, the final name. Out of memory ends the process.
 Output NewOutput(const Settings& settings, const char* writePath);

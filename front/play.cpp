@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "device/qdriver_dsp.h"
-#include "device/qdriver_wav.h"
+#include "device/qdriver_playback.h"
+#include "device/qdriver_render.h"
 #include "formats/it/it_format.h"
 #include "formats/registry.h"
 #include "front/frame_limit.h"
@@ -114,7 +114,7 @@ Step StepAfter(PlayEnd end) {
 
 int Play(const Settings& settings, std::FILE* first) {
   Output output = NewOutput(settings, nullptr);
-  QDRIVER_DSP& device = *output.playback;
+  QDRIVER_PLAYBACK& device = *output.playback;
   Configure(device, settings);
   device.Init();
 
@@ -155,10 +155,14 @@ int Play(const Settings& settings, std::FILE* first) {
     Step step = StepAfter(end);
     if (step == Step::kStop || (step == Step::kNext && !playlist.Next())) {
       terminal.Close();
+      // Stopped by a key: what the device still holds is not played out.
+      if (end == PlayEnd::kQuit) device.Drop();
       UnloadSong(device);
       break;
     }
     if (step == Step::kPrevious) playlist.Previous();
+    // The next file starts at once, not after what is queued of this one.
+    if (end == PlayEnd::kNextFile || end == PlayEnd::kPrevFile) device.Drop();
     UnloadSong(device);
     std::fclose(file);
     file = OpenModuleFile(playlist.Current());

@@ -1,6 +1,6 @@
 #include "front/play_loop.h"
 
-#include "device/qdriver_dsp.h"
+#include "device/qdriver_playback.h"
 #include "front/keys.h"
 #include "front/status_line.h"
 #include "front/terminal.h"
@@ -11,7 +11,7 @@ namespace {
 constexpr int kPausedPollMilliseconds = 100;
 
 // One device block, or what is left of the limit; returns the frames.
-uint64_t FeedOneBlock(QDRIVER_DSP& driver, uint64_t left) {
+uint64_t FeedOneBlock(QDRIVER_PLAYBACK& driver, uint64_t left) {
   uint32_t block = driver.BlockFrames();
   if (left >= block) {
     driver.Update();
@@ -23,7 +23,7 @@ uint64_t FeedOneBlock(QDRIVER_DSP& driver, uint64_t left) {
 
 }  // namespace
 
-PlayEnd PlayUntilKey(QDRIVER_DSP& driver, Terminal& terminal, QMODULE* endingSong,
+PlayEnd PlayUntilKey(QDRIVER_PLAYBACK& driver, Terminal& terminal, QMODULE* endingSong,
                      uint64_t frameLimit) {
   // Without a terminal every read fails and playback goes on until the
   // process is stopped from outside.
@@ -36,19 +36,27 @@ PlayEnd PlayUntilKey(QDRIVER_DSP& driver, Terminal& terminal, QMODULE* endingSon
   return PlayEnd::kQuit;
 }
 
-PlayEnd PlayWithKeys(QDRIVER_DSP& driver, Terminal& terminal, const KeyPlay& play,
+PlayEnd PlayWithKeys(QDRIVER_PLAYBACK& driver, Terminal& terminal, const KeyPlay& play,
                      uint64_t frameLimit) {
   KeyDecoder keys;
   bool paused = false;
   uint64_t written = 0;
+  // A play that ends leaves the device running.
+  auto end = [&](PlayEnd how) {
+    if (paused) driver.Pause(false);
+    return how;
+  };
   for (;;) {
     bool acted = false;
     for (int byte; (byte = terminal.ReadByte()) >= 0;) {
       switch (keys.Feed(static_cast<unsigned char>(byte))) {
-        case KeyCommand::kQuit: return PlayEnd::kQuit;
-        case KeyCommand::kNextFile: return PlayEnd::kNextFile;
-        case KeyCommand::kPrevFile: return PlayEnd::kPrevFile;
-        case KeyCommand::kPause: paused = !paused; break;
+        case KeyCommand::kQuit: return end(PlayEnd::kQuit);
+        case KeyCommand::kNextFile: return end(PlayEnd::kNextFile);
+        case KeyCommand::kPrevFile: return end(PlayEnd::kPrevFile);
+        case KeyCommand::kPause:
+          paused = !paused;
+          driver.Pause(paused);
+          break;
         case KeyCommand::kNextPosition: play.song.NextPosition(); break;
         case KeyCommand::kPrevPosition: play.song.PrevPosition(); break;
         case KeyCommand::kHelp: play.status.Interject(kKeyHelp); break;

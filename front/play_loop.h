@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-class QDRIVER_DSP;
+class QDRIVER_PLAYBACK;
 class QMODULE;
 class StatusLine;
 class Terminal;
@@ -14,7 +14,7 @@ enum class PlayEnd { kQuit, kNextFile, kPrevFile, kSongEnded, kTimeUp };
 // the terminal (polled without blocking; the device's blocking write paces
 // the loop), until frameLimit frames have been written, or, when
 // `endingSong` is given, until that song has finished.
-PlayEnd PlayUntilKey(QDRIVER_DSP& driver, Terminal& terminal, QMODULE* endingSong,
+PlayEnd PlayUntilKey(QDRIVER_PLAYBACK& driver, Terminal& terminal, QMODULE* endingSong,
                      uint64_t frameLimit);
 
 struct KeyPlay {
@@ -25,6 +25,7 @@ struct KeyPlay {
 };
 
 // With key mode: the same, with the keys of KeyDecoder acted on and the
-// status line kept up to date.
-PlayEnd PlayWithKeys(QDRIVER_DSP& driver, Terminal& terminal, const KeyPlay& play,
+// status line kept up to date. Pausing holds the device (Pause) and stops
+// feeding it; the loop then waits on the terminal instead.
+PlayEnd PlayWithKeys(QDRIVER_PLAYBACK& driver, Terminal& terminal, const KeyPlay& play,
                      uint64_t frameLimit);

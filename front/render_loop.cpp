@@ -1,9 +1,9 @@
 #include "front/render_loop.h"
 
-#include "device/qdriver_wav.h"
+#include "device/qdriver_render.h"
 #include "module/qmodule.h"
 
-uint64_t RenderSong(QMODULE& module, QDRIVER_WAV& driver, uint64_t frameLimit) {
+uint64_t RenderSong(QMODULE& module, QDRIVER_RENDER& driver, uint64_t frameLimit) {
   if (frameLimit > driver.FrameCapacity()) frameLimit = driver.FrameCapacity();
   uint64_t written = 0;
   while (written < frameLimit) {

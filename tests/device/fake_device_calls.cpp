@@ -13,6 +13,8 @@ std::string RequestName(unsigned long request) {
     case SNDCTL_DSP_STEREO: return "STEREO";
     case SNDCTL_DSP_SPEED: return "SPEED";
     case SNDCTL_DSP_GETBLKSIZE: return "GETBLKSIZE";
+    case SNDCTL_DSP_RESET: return "RESET";
+    case SNDCTL_DSP_SETTRIGGER: return "SETTRIGGER";
     default: return "request " + std::to_string(request);
   }
 }

@@ -1,6 +1,7 @@
 #include "device/qdriver_dsp.h"
 
 #include <gtest/gtest.h>
+#include <linux/soundcard.h>
 
 #include <cstdlib>
 #include <string>
@@ -86,7 +87,8 @@ TEST(QdriverDspDeathTest, EveryFailureEndsWithItsMessage) {
   const std::string fragment = "5 SETFRAGMENT 262161\n";
   const std::string format = "Error: Device can't play sound in this format\n";
   const FailureCase cases[] = {
-      {true, "", 0, "Error: Cannot open sounddevice\n"},
+      // The advice names another way to play, on a line of its own.
+      {true, "", 0, "Error: Cannot open sounddevice\nNo OSS device here: [^\n]*'-o FILE'[^\n]*\n"},
       {false, "SETFRAGMENT", 0, "Error: Buffer fragment failed\n"},
       {false, "SETFMT", 0, "5 SETFMT 16\n"},
       {false, "STEREO", 0, "5 SETFMT 16\n5 STEREO 1\n"},
@@ -178,6 +180,41 @@ TEST_F(QdriverDspTest, UnusableBlockSizesAreMended) {
     EXPECT_EQ(blockCalls.log.back(), "5 write " + std::to_string(c.used));
     blockDriver.Exit();
   }
+}
+
+TEST_F(QdriverDspTest, DropResetsTheDeviceAndPauseStopsItsOutput) {
+  Configure(MODE_16BIT | MODE_STEREO);
+  driver.Init();
+  driver.PlayStart();
+  size_t before = calls.log.size();
+  driver.Pause(true);
+  driver.Pause(true);  // already paused: nothing more
+  driver.Pause(false);
+  driver.Pause(false);
+  driver.Drop();
+  EXPECT_EQ(Log(calls.log.begin() + static_cast<long>(before), calls.log.end()),
+            (Log{"5 SETTRIGGER 0", "5 SETTRIGGER " + std::to_string(PCM_ENABLE_OUTPUT),
+                 "5 RESET 0"}));
+  driver.Exit();
+  // Without a device there is nothing to act on.
+  before = calls.log.size();
+  driver.Drop();
+  driver.Pause(true);
+  EXPECT_EQ(calls.log.size(), before);
+}
+
+// A device that cannot stop by trigger still goes quiet at once: it drops
+// what it holds, and nothing is asked of it on resume.
+TEST_F(QdriverDspTest, PauseWithoutTriggerDropsWhatTheDeviceHolds) {
+  calls.refused.insert("SETTRIGGER");
+  Configure(MODE_16BIT | MODE_STEREO);
+  driver.Init();
+  size_t before = calls.log.size();
+  driver.Pause(true);
+  driver.Pause(false);
+  EXPECT_EQ(Log(calls.log.begin() + static_cast<long>(before), calls.log.end()),
+            (Log{"5 SETTRIGGER 0", "5 RESET 0"}));
+  driver.Exit();
 }
 
 }  // namespace

@@ -77,13 +77,14 @@ TEST(Options, FlagsAndTheirLongForms) {
   EXPECT_TRUE(parsed.settings.quiet);
   EXPECT_TRUE(parsed.settings.info);
   EXPECT_TRUE(parsed.settings.loop);
-  EXPECT_STREQ(parsed.settings.device, "alsa:hw:0");
+  EXPECT_EQ(parsed.settings.device.kind, DeviceChoice::Kind::kAlsa);
+  EXPECT_EQ(parsed.settings.device.pcm, "hw:0");
   EXPECT_DOUBLE_EQ(parsed.settings.seconds, 2.5);
 
   parsed = Parse("--quiet --info --device=oss a.mod", &storage);
   EXPECT_TRUE(parsed.settings.quiet);
   EXPECT_TRUE(parsed.settings.info);
-  EXPECT_STREQ(parsed.settings.device, "oss");
+  EXPECT_EQ(parsed.settings.device.kind, DeviceChoice::Kind::kOss);
 
   for (const char* line : {"-V", "--version", "a.mod --version"})
     EXPECT_EQ(Parse(line, &storage).result.outcome, OptionsOutcome::kVersion) << line;
@@ -101,6 +102,9 @@ TEST(Options, TheFirstRejectedValueStops) {
   parsed = Parse("--time=x -f 1 a.mod", &storage);
   EXPECT_EQ(parsed.result.outcome, OptionsOutcome::kBadTime);
   EXPECT_STREQ(parsed.result.badValue, "x");
+  parsed = Parse("-d pulse -f 1 a.mod", &storage);
+  EXPECT_EQ(parsed.result.outcome, OptionsOutcome::kBadDevice);
+  EXPECT_STREQ(parsed.result.badValue, "pulse");
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#include "device/qdriver_flac.h"
+
+#include <FLAC/format.h>
+
+#include <new>
+
+#include "device/flac_driver.h"
+#include "input/fatal.h"
+#include "mixer/flags.h"
+
+namespace {
+constexpr unsigned kCompressionLevel = 5;  // libFLAC's default balance
+}
+
+QDRIVER_RENDER* NewFlacDriver(const char* path) { return new (std::nothrow) QDRIVER_FLAC(path); }
+
+QDRIVER_FLAC::~QDRIVER_FLAC() {
+  if (encoder_) FLAC__stream_encoder_delete(encoder_);
+}
+
+void QDRIVER_FLAC::Init() {
+  encoder_ = FLAC__stream_encoder_new();
+  if (!encoder_) Fatal("Out of memory");
+  unsigned channels = modeFlags & MODE_STEREO ? 2 : 1;
+  FLAC__stream_encoder_set_channels(encoder_, channels);
+  FLAC__stream_encoder_set_bits_per_sample(encoder_, modeFlags & MODE_16BIT ? 16 : 8);
+  FLAC__stream_encoder_set_sample_rate(encoder_, mixingRate);
+  FLAC__stream_encoder_set_compression_level(encoder_, kCompressionLevel);
+  // Rates that a frame header cannot state (above 65535 Hz and not a
+  // multiple of 10) are still valid FLAC, only outside the streamable subset.
+  if (!FLAC__format_sample_rate_is_subset(mixingRate))
+    FLAC__stream_encoder_set_streamable_subset(encoder_, false);
+  if (FLAC__stream_encoder_init_file(encoder_, path_, nullptr, nullptr) !=
+      FLAC__STREAM_ENCODER_INIT_STATUS_OK)
+    Fatal("Cannot open output file");
+  QDRIVER_RENDER::Init();
+}
+
+void QDRIVER_FLAC::Exit() {
+  if (encoder_) {
+    // Writes the last frame and the summary, and closes the file.
+    bool finished = FLAC__stream_encoder_finish(encoder_);
+    FLAC__stream_encoder_delete(encoder_);
+    encoder_ = nullptr;
+    if (!finished) Fatal("Cannot write output file");
+  }
+  QDRIVER_RENDER::Exit();
+}
+
+// FLAC takes 32-bit samples, signed also at 8 bits.
+void QDRIVER_FLAC::WriteFrames(const uint8_t* data, uint32_t frames) {
+  bool sixteenBit = modeFlags & MODE_16BIT;
+  uint32_t channels = modeFlags & MODE_STEREO ? 2 : 1;
+  uint32_t framesPerChunk = kChunkValues / channels;
+  while (frames > 0) {
+    uint32_t n = frames < framesPerChunk ? frames : framesPerChunk;
+    uint32_t values = n * channels;
+    if (sixteenBit) {
+      for (uint32_t i = 0; i < values; i++)
+        samples_[i] = static_cast<int16_t>(data[2 * i] | data[2 * i + 1] << 8);
+    } else {
+      for (uint32_t i = 0; i < values; i++) samples_[i] = static_cast<FLAC__int32>(data[i]) - 128;
+    }
+    if (!FLAC__stream_encoder_process_interleaved(encoder_, samples_, n))
+      Fatal("Cannot write output file");
+    data += values * (sixteenBit ? 2 : 1);
+    frames -= n;
+  }
+}

@@ -1,0 +1,33 @@
+// QDRIVER_FLAC: renders a FLAC file through libFLAC, lossless: decoded, it
+// gives the samples a WAV render holds (8-bit output as signed samples, as
+// FLAC stores them).
+#pragma once
+
+#include <FLAC/stream_encoder.h>
+
+#include <cstdint>
+
+#include "device/qdriver_render.h"
+
+class QDRIVER_FLAC : public QDRIVER_RENDER {
+ public:
+  explicit QDRIVER_FLAC(const char* path) : path_(path) {}
+  QDRIVER_FLAC(const QDRIVER_FLAC&) = delete;
+  QDRIVER_FLAC& operator=(const QDRIVER_FLAC&) = delete;
+  ~QDRIVER_FLAC() override;
+
+  void Init() override;  // opens the output and starts the stream
+  void Exit() override;  // finishes the stream (its summary block) and closes it
+  // The stream's sample count is a 36-bit field.
+  uint64_t FrameCapacity() const override { return (uint64_t{1} << 36) - 1; }
+
+ protected:
+  void WriteFrames(const uint8_t* data, uint32_t frames) override;
+
+ private:
+  static constexpr int kChunkValues = 8192;
+
+  const char* path_;
+  FLAC__StreamEncoder* encoder_ = nullptr;
+  FLAC__int32 samples_[kChunkValues];
+};

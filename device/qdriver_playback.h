@@ -1,0 +1,25 @@
+// QDRIVER_PLAYBACK: the software mixer feeding a sound device in real time,
+// the base of the OSS and ALSA drivers. Update (inherited) mixes exactly one
+// device block and writes it; the blocking write paces the caller.
+#pragma once
+
+#include <cstdint>
+
+#include "mixer/qdriver_mixer.h"
+
+class QDRIVER_PLAYBACK : public QDRIVER_MIXER {
+ public:
+  // Mixes and writes only the first `frames` frames of a block (at most one
+  // block). Serves the last piece of a play with a time limit, and a caller
+  // that wants to look for keys more often than once a block.
+  virtual void UpdatePartial(uint32_t frames) = 0;
+  // Frames one Update mixes; known after Init.
+  virtual uint32_t BlockFrames() const = 0;
+  // Discards what the device still holds, so the sound stops at once
+  // instead of playing out; writing may go on afterwards. Called on quit,
+  // before PlayStop and Exit.
+  virtual void Drop() = 0;
+  // Holds the device's output (keeping what it holds where the device can)
+  // or lets it go on. The caller does not Update while paused.
+  virtual void Pause(bool paused) = 0;
+};

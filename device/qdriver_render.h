@@ -1,0 +1,39 @@
+// QDRIVER_RENDER: the software mixer rendering into a file instead of a
+// sound device, on the same mixing path; the base of the WAV/raw and FLAC
+// writers. Rendering never changes the mixing rate.
+#pragma once
+
+#include <cstdint>
+
+#include "mixer/qdriver_mixer.h"
+
+class QDRIVER_RENDER : public QDRIVER_MIXER {
+ public:
+  void Init() override;    // the writers open their output first
+  void Update() override;  // one 4096-byte block's worth of frames
+
+  // Mixes and writes exactly `frames` frames.
+  void Render(uint32_t frames);
+  // Mixes one frame but keeps it back until WriteHeldFrame: a render that
+  // ends instead drops it.
+  void HoldFrame();
+  void WriteHeldFrame();
+  uint64_t FramesWritten() const { return framesWritten_; }
+  // The most frames the output can hold.
+  virtual uint64_t FrameCapacity() const = 0;
+
+ protected:
+  // Writes frames in the mode's output format (16-bit signed little-endian
+  // or 8-bit unsigned, left first in stereo); a failure ends the process.
+  virtual void WriteFrames(const uint8_t* data, uint32_t frames) = 0;
+  int FrameBytes() const { return static_cast<int>(FramesToBytes(1)); }
+
+ private:
+  static constexpr int kBufferBytes = 16384;
+
+  void Emit(const uint8_t* data, uint32_t frames);
+
+  uint64_t framesWritten_ = 0;
+  uint8_t buffer_[kBufferBytes];
+  uint8_t held_[4];  // one frame of the widest mode
+};
