@@ -10,6 +10,11 @@ namespace {
 
 constexpr int kPausedPollMilliseconds = 100;
 
+// With keys, the terminal is looked at after every twentieth of a second of
+// sound at the most, rather than once a device block (which may hold
+// seconds of it).
+constexpr uint32_t kKeySlicesPerSecond = 20;
+
 // One device block, or what is left of the limit; returns the frames.
 uint64_t FeedOneBlock(QDRIVER_PLAYBACK& driver, uint64_t left) {
   uint32_t block = driver.BlockFrames();
@@ -19,6 +24,15 @@ uint64_t FeedOneBlock(QDRIVER_PLAYBACK& driver, uint64_t left) {
   }
   driver.UpdatePartial(static_cast<uint32_t>(left));
   return left;
+}
+
+uint64_t FeedOneSlice(QDRIVER_PLAYBACK& driver, uint64_t left) {
+  uint64_t slice = driver.mixingRate / kKeySlicesPerSecond;
+  if (slice == 0) slice = 1;
+  if (slice > driver.BlockFrames()) slice = driver.BlockFrames();
+  if (slice > left) slice = left;
+  driver.UpdatePartial(static_cast<uint32_t>(slice));
+  return slice;
 }
 
 }  // namespace
@@ -71,6 +85,6 @@ PlayEnd PlayWithKeys(QDRIVER_PLAYBACK& driver, Terminal& terminal, const KeyPlay
     }
     if (written >= frameLimit) return PlayEnd::kTimeUp;
     if (play.endWithSong && play.song.IsFinished()) return PlayEnd::kSongEnded;
-    written += FeedOneBlock(driver, frameLimit - written);
+    written += FeedOneSlice(driver, frameLimit - written);
   }
 }
