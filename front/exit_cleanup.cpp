@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int kMaxCleanups = 4;
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Read by the signal handler: plain pointers, each slot written whole.
 CleanupFunction volatile cleanups[kMaxCleanups];
@@ -22,19 +22,25 @@ void OnSignal(int number) {
   raise(number);
 }
 
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+struct sigaction previous[kSignalCount];
+
 void InstallHandlers() {
   if (handlersInstalled) return;
   struct sigaction action = {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   for (int number : kSignals) sigaddset(&action.sa_mask, number);
-  for (int number : kSignals) sigaction(number, &action, nullptr);
+  for (int i = 0; i < kSignalCount; ++i) {
+    sigaction(kSignals[i], nullptr, &previous[i]);
+    if (previous[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
+  }
   handlersInstalled = true;
 }
 
 void RestoreHandlers() {
   if (!handlersInstalled) return;
-  for (int number : kSignals) std::signal(number, SIG_DFL);
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &previous[i], nullptr);
   handlersInstalled = false;
 }
 

@@ -1,7 +1,8 @@
 // Undoing what a run changed outside the process (the terminal's mode, a
 // half-written render) on every way out: a normal return, an "Error:" exit
-// (which calls exit()), and SIGINT, SIGTERM or SIGHUP. The signals are
-// caught only while at least one cleanup is registered.
+// (which calls exit()), and SIGINT, SIGTERM, SIGHUP or SIGQUIT. The signals
+// are caught only while at least one cleanup is registered, and a signal
+// the process was started with ignored (nohup) stays ignored.
 #pragma once
 
 // A cleanup runs inside a signal handler too: it may only make

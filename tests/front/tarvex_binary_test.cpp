@@ -5,12 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,11 +112,33 @@ TEST_F(TarvexBinaryTest, HelpAddsTheRenderingOptions) {
 // The options a text names: "-x" and "--word" after a blank, comma or bracket.
 std::set<std::string> NamedOptions(const std::string& text) {
   std::set<std::string> options;
-  static const std::regex option("(^|[ ,(\\[])(--?[A-Za-z0-9][A-Za-z0-9-]*)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator();
-       ++it)
-    options.insert((*it)[2]);
+  auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
+  for (size_t at = text.find('-'); at != std::string::npos; at = text.find('-', at + 1)) {
+    if (at > 0 && std::string(" ,([\n").find(text[at - 1]) == std::string::npos) continue;
+    size_t name = text[at + 1] == '-' ? at + 2 : at + 1;
+    if (name >= text.size() || !std::isalnum(static_cast<unsigned char>(text[name]))) continue;
+    size_t stop = name;
+    while (stop < text.size() && isWordChar(text[stop])) ++stop;
+    options.insert(text.substr(at, stop - at));
+    at = stop - 1;
+  }
   return options;
+}
+
+// Roff as plain text: "\-" is a minus, "\fB" and the like change the font.
+std::string PlainRoff(std::string text) {
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '-') {
+      plain += '-';
+      ++i;
+    } else if (text[i] == '\\' && i + 2 < text.size() && text[i + 1] == 'f') {
+      i += 2;
+    } else {
+      plain += text[i];
+    }
+  }
+  return plain;
 }
 
 // The man page's option list and --help name the same options.
@@ -125,10 +147,7 @@ TEST_F(TarvexBinaryTest, ManPageKeepsInStepWithHelp) {
   size_t from = page.find(".SH OPTIONS");
   size_t to = page.find(".SH", from + 1);
   ASSERT_NE(from, std::string::npos);
-  std::string options = page.substr(from, to - from);
-  // Plain text: "\-" is a minus, "\fB" and the like change the font.
-  options = std::regex_replace(options, std::regex("\\\\-"), "-");
-  options = std::regex_replace(options, std::regex("\\\\f[BIRP]"), "");
+  std::string options = PlainRoff(page.substr(from, to - from));
   std::string help = Tarvex("--help").out;
   EXPECT_EQ(NamedOptions(options), NamedOptions(help));
   for (const char* option : {"-n", "-f", "--output", "-d", "--loop", "-V"})
