@@ -17,10 +17,13 @@ double Now() {
 
 std::string FormatStatus(const StatusValues& values) {
   char text[128];
-  std::snprintf(text, sizeof text, "Position %d/%d  Row %d  %s / %s", values.position,
-                values.positions, values.row, FormatTenths(values.elapsedTenths).c_str(),
-                FormatTenths(values.durationTenths).c_str());
+  std::snprintf(text, sizeof text, "Position %d/%d  ", values.position, values.positions);
   std::string status = text;
+  if (values.row >= 0) {
+    std::snprintf(text, sizeof text, "Row %d  ", values.row);
+    status += text;
+  }
+  status += FormatTenths(values.elapsedTenths) + " / " + FormatTenths(values.durationTenths);
   if (values.paused) status += "  paused";
   return status;
 }
@@ -30,7 +33,9 @@ void StatusLine::Show(QMODULE& song, int durationTenths, bool paused, bool force
   double now = Now();
   if (!force && lastShown_ >= 0 && now - lastShown_ < kMinInterval) return;
   lastShown_ = now;
-  StatusValues values{song.GetPosition(), song.GetNumPositions(), song.GetRow(),
+  int row = song.GetRow();
+  if (row != 0) rowsReported_ = true;
+  StatusValues values{song.GetPosition(), song.GetNumPositions(), rowsReported_ ? row : -1,
                       song.GetPlayTime(), durationTenths, paused};
   last_ = FormatStatus(values);
   // Back to the line's start, the new text, and the rest of the old one cleared.
@@ -40,6 +45,7 @@ void StatusLine::Show(QMODULE& song, int durationTenths, bool paused, bool force
 }
 
 void StatusLine::Finish() {
+  rowsReported_ = false;
   if (!out_ || !shown_) return;
   std::fputc('\n', out_);
   std::fflush(out_);

@@ -11,7 +11,7 @@ class QMODULE;
 struct StatusValues {
   int position;
   int positions;
-  int row;
+  int row;  // negative: the song does not report rows
   int elapsedTenths;
   int durationTenths;  // negative: not known
   bool paused;
@@ -26,7 +26,8 @@ class StatusLine {
   // Redraws the line unless it was drawn less than a tenth of a second ago;
   // `force` redraws at once (after a key).
   void Show(QMODULE& song, int durationTenths, bool paused, bool force);
-  // Ends the line, so that later output starts on a fresh one.
+  // Ends the line, so that later output starts on a fresh one; the next
+  // Show is for a new song.
   void Finish();
   // Prints text on lines of its own, then the status line again.
   void Interject(const char* text);
@@ -35,5 +36,8 @@ class StatusLine {
   std::FILE* out_;
   double lastShown_ = -1.0;
   bool shown_ = false;
+  // Whether the song has reported a row other than 0: formats that do not
+  // report rows always say 0, and then no row is shown.
+  bool rowsReported_ = false;
   std::string last_;
 };
