@@ -24,11 +24,10 @@ constexpr const char* kFormatRejected = "Device can't play sound in this format"
 
 // Most systems today have no "/dev/dsp": say what plays anyway.
 const char* NoOssDeviceAdvice() {
-  return AlsaBuiltIn()
-             ? "No OSS device here: play through ALSA with '-d alsa', or render to a file with "
-               "'-o FILE'"
-             : "No OSS device here: render to a file with '-o FILE' (this player was built "
-               "without ALSA output)";
+  return AlsaBuiltIn() ? "Play through ALSA with '-d alsa' instead, or render to a file with "
+                         "'-o FILE'."
+                       : "Render to a file with '-o FILE' instead (this player was built "
+                         "without ALSA output).";
 }
 
 int FrameBytes(unsigned modeFlags) {

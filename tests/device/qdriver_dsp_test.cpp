@@ -88,7 +88,7 @@ TEST(QdriverDspDeathTest, EveryFailureEndsWithItsMessage) {
   const std::string format = "Error: Device can't play sound in this format\n";
   const FailureCase cases[] = {
       // The advice names another way to play, on a line of its own.
-      {true, "", 0, "Error: Cannot open sounddevice\nNo OSS device here: [^\n]*'-o FILE'[^\n]*\n"},
+      {true, "", 0, "Error: Cannot open sounddevice\n[^\n]*'-o FILE'[^\n]*\n"},
       {false, "SETFRAGMENT", 0, "Error: Buffer fragment failed\n"},
       {false, "SETFMT", 0, "5 SETFMT 16\n"},
       {false, "STEREO", 0, "5 SETFMT 16\n5 STEREO 1\n"},
