@@ -37,6 +37,8 @@ int TarvexMain(int argc, char** argv) {
   OptionsResult options = ParseOptions(argc, argv, &settings);
   if (options.outcome == OptionsOutcome::kVersion) {
     std::fputs(kVersionLine, stdout);
+    std::fflush(stdout);
+    std::fputs(options.complaints.c_str(), stderr);
     return 0;
   }
   if (RendersToStandardOutput(settings)) SetMessageStream(stderr);
