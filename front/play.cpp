@@ -112,62 +112,79 @@ Step StepAfter(PlayEnd end) {
   return Step::kNext;
 }
 
+// What a play on the sound device keeps from one file to the next.
+struct Session {
+  const Settings& settings;
+  QDRIVER_PLAYBACK& device;
+  Playlist playlist;
+  bool show;  // song information and status line
+  StatusLine status;
+  Terminal terminal;
+  bool terminalOpen = false;
+};
+
+// Loads the playlist's current file from `file` and plays it until
+// something ends the play; the song stays loaded.
+PlayEnd PlaySong(Session& session, std::FILE* file) {
+  const Settings& settings = session.settings;
+  QINPUT_FP stream(file);
+  const RegisteredFormat* format = LoadSong(session.device, stream);
+  bool several = session.playlist.Count() > 1;
+  // Each file of a playlist plays once, unless --loop; a single file loops.
+  if (several && !settings.loop) currentModule->SetLoop(0);
+  int duration = session.show ? MeasureDuration(*currentModule, session.device) : -1;
+  session.device.PlayStart();
+  currentModule->Start();
+  std::FILE* out = MessageStream();
+  std::fputs("\nNow playing.. hit enter to stop\n", out);
+  if (session.show) {
+    SongPlace place{session.playlist.Current(), format->name,
+                    static_cast<int>(session.playlist.Index()) + 1,
+                    static_cast<int>(session.playlist.Count())};
+    PrintSongInfo(out, *currentModule, place, duration, settings.info);
+  }
+  std::fflush(out);
+  if (!session.terminalOpen) {
+    session.terminal.Open(isatty(STDIN_FILENO) != 0);
+    session.terminalOpen = true;
+  }
+  uint64_t limit = OutputFrameLimit(settings, session.device.mixingRate);
+  PlayEnd end = session.terminal.Interactive()
+                    ? PlayWithKeys(session.device, session.terminal,
+                                   {*currentModule, session.status, duration, several}, limit)
+                    : PlayUntilKey(session.device, session.terminal,
+                                   several ? currentModule : nullptr, limit);
+  session.status.Finish();
+  return end;
+}
+
 int Play(const Settings& settings, std::FILE* first) {
   Output output = NewOutput(settings, nullptr);
   QDRIVER_PLAYBACK& device = *output.playback;
   Configure(device, settings);
   device.Init();
 
-  Playlist playlist(settings.files);
-  bool several = playlist.Count() > 1;
   bool show = ShowsInformation(settings);
-  StatusLine status(show ? stdout : nullptr);
-  Terminal terminal;
-  bool terminalOpen = false;
+  Session session{settings, device, Playlist(settings.files), show,
+                  StatusLine(show ? stdout : nullptr), {}, false};
   std::FILE* file = first;
   int exitStatus = 0;
   for (;;) {
-    QINPUT_FP stream(file);
-    const RegisteredFormat* format = LoadSong(device, stream);
-    // Each file of a playlist plays once, unless --loop; a single file loops.
-    if (several && !settings.loop) currentModule->SetLoop(0);
-    int duration = show ? MeasureDuration(*currentModule, device) : -1;
-    device.PlayStart();
-    currentModule->Start();
-    std::FILE* out = MessageStream();
-    std::fputs("\nNow playing.. hit enter to stop\n", out);
-    if (show)
-      PrintSongInfo(out, *currentModule,
-                    {playlist.Current(), format->name, static_cast<int>(playlist.Index()) + 1,
-                     static_cast<int>(playlist.Count())},
-                    duration, settings.info);
-    std::fflush(out);
-    if (!terminalOpen) {
-      terminal.Open(isatty(STDIN_FILENO) != 0);
-      terminalOpen = true;
-    }
-    uint64_t limit = OutputFrameLimit(settings, device.mixingRate);
-    PlayEnd end = terminal.Interactive()
-                      ? PlayWithKeys(device, terminal,
-                                     {*currentModule, status, duration, several}, limit)
-                      : PlayUntilKey(device, terminal, several ? currentModule : nullptr, limit);
-    status.Finish();
+    PlayEnd end = PlaySong(session, file);
     Step step = StepAfter(end);
-    if (step == Step::kStop || (step == Step::kNext && !playlist.Next())) {
-      terminal.Close();
-      // Stopped by a key: what the device still holds is not played out.
-      if (end == PlayEnd::kQuit) device.Drop();
-      UnloadSong(device);
-      break;
-    }
-    if (step == Step::kPrevious) playlist.Previous();
-    // The next file starts at once, not after what is queued of this one.
-    if (end == PlayEnd::kNextFile || end == PlayEnd::kPrevFile) device.Drop();
+    bool last = step == Step::kStop || (step == Step::kNext && !session.playlist.Next());
+    if (last) session.terminal.Close();
+    // Ended by a key: what the device still holds of this song is not
+    // played out.
+    if (end == PlayEnd::kQuit || end == PlayEnd::kNextFile || end == PlayEnd::kPrevFile)
+      device.Drop();
     UnloadSong(device);
+    if (last) break;
+    if (step == Step::kPrevious) session.playlist.Previous();
     std::fclose(file);
-    file = OpenModuleFile(playlist.Current());
+    file = OpenModuleFile(session.playlist.Current());
     if (!file) {
-      terminal.Close();
+      session.terminal.Close();
       exitStatus = 1;
       break;
     }
