@@ -22,9 +22,8 @@
 #                   SIGCONT takes up the key mode again.
 #   playlist        files in turn: each once without a terminal; a bad file
 #                   ends the playlist with its error; > and < on a terminal.
-#   measure-stop    (not a test: prints the time from Enter to silence on a
-#                   paced sink, over a few runs)
 # The paced cases need the fourth argument, the paced_sink tool.
+# measure_stop.sh beside this script measures the time from Enter to silence.
 # Exit status: 0 passed, 1 failed, 77 skipped (the reason is printed).
 set -u
 
@@ -355,20 +354,6 @@ playlist)
   wait_for "the first file again" eval '[ "$(screen | grep -c "(1 of 2)")" -ge 2 ]'
   key q
   expect_rc_restored 0
-  ;;
-
-measure-stop)
-  need_song
-  for run in 1 2 3 4 5; do
-    start_on_terminal -q "$song"
-    wait_for "sound" sink_grows
-    sleep 0.5
-    pressed=$(date +%s%N)
-    key Enter
-    wait_for "the player to end" have_rc
-    sleep 0.5
-    echo "run $run: Enter to silence $(( ($(sink_last_sound) - pressed) / 1000000 )) ms"
-  done
   ;;
 
 *)
