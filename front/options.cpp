@@ -3,20 +3,30 @@
 #include <getopt.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-enum : int { kTimeOption = 256, kHelpOption };
+enum : int { kTimeOption = 256, kLoopOption };
 
-constexpr const char* kShortOptions = "nim8f:o:";
+constexpr const char* kShortOptions = "nim8f:o:d:qvVh";
 const option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
     {"time", required_argument, nullptr, kTimeOption},
-    {"help", no_argument, nullptr, kHelpOption},
+    {"device", required_argument, nullptr, 'd'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"info", no_argument, nullptr, 'v'},
+    {"loop", no_argument, nullptr, kLoopOption},
+    {"version", no_argument, nullptr, 'V'},
+    {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
 };
+
+bool TakesValue(int letter) {
+  return letter == 'f' || letter == 'o' || letter == 'd' || letter == kTimeOption;
+}
 
 // Full decimal text, finite and not negative.
 bool ParseSeconds(const char* text, double* seconds) {
@@ -27,10 +37,36 @@ bool ParseSeconds(const char* text, double* seconds) {
   return true;
 }
 
-}  // namespace
+// Sends what getopt prints on standard error into a string while it lives.
+class HeldComplaints {
+ public:
+  explicit HeldComplaints(std::string* into) : into_(into) {
+    held_ = open_memstream(&text_, &size_);
+    if (held_) {
+      saved_ = stderr;
+      stderr = held_;
+    }
+  }
+  ~HeldComplaints() {
+    if (!held_) return;
+    stderr = saved_;
+    std::fclose(held_);
+    into_->assign(text_, size_);
+    std::free(text_);
+  }
+  HeldComplaints(const HeldComplaints&) = delete;
+  HeldComplaints& operator=(const HeldComplaints&) = delete;
 
-OptionsResult ParseOptions(int argc, char** argv, Settings* settings) {
-  optind = 0;  // a full restart of the parser, which may have run before
+ private:
+  std::string* into_;
+  std::FILE* held_ = nullptr;
+  std::FILE* saved_ = nullptr;
+  char* text_ = nullptr;
+  size_t size_ = 0;
+};
+
+OptionsOutcome ParseInto(int argc, char** argv, Settings* settings, const char** badValue) {
+  optind = 0;  // a full restart of the parser
   opterr = 1;
   int letter;
   while ((letter = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1) {
@@ -41,29 +77,53 @@ OptionsResult ParseOptions(int argc, char** argv, Settings* settings) {
       case '8': settings->sixteenBit = false; break;
       case 'f': {
         long rate = std::strtol(optarg, nullptr, 10);
-        if (rate < 200 || rate > 88200) return {OptionsOutcome::kBadFrequency, optarg};
+        if (rate < 200 || rate > 88200) {
+          *badValue = optarg;
+          return OptionsOutcome::kBadFrequency;
+        }
         settings->rate = static_cast<uint32_t>(rate);
         break;
       }
       case 'o': settings->output = optarg; break;
-      case kTimeOption:
-        if (!ParseSeconds(optarg, &settings->seconds)) return {OptionsOutcome::kBadTime, optarg};
+      case 'd':
+        if (!ParseDeviceChoice(optarg, &settings->device)) {
+          *badValue = optarg;
+          return OptionsOutcome::kBadDevice;
+        }
         break;
-      case kHelpOption: return {OptionsOutcome::kHelp, nullptr};
-      default: break;  // already reported by getopt
+      case 'q': settings->quiet = true; break;
+      case 'v': settings->info = true; break;
+      case kLoopOption: settings->loop = true; break;
+      case kTimeOption:
+        if (!ParseSeconds(optarg, &settings->seconds)) {
+          *badValue = optarg;
+          return OptionsOutcome::kBadTime;
+        }
+        break;
+      case 'V': return OptionsOutcome::kVersion;
+      case 'h': return OptionsOutcome::kHelp;
+      default:
+        // Already reported by getopt. Only the last argument can lack its
+        // value: any other has a next argument to take.
+        if (TakesValue(optopt)) return OptionsOutcome::kMissingValue;
+        break;
     }
   }
-  settings->file = optind < argc ? argv[optind] : nullptr;
-  return {OptionsOutcome::kRun, nullptr};
+  for (int i = optind; i < argc; ++i) settings->files.push_back(argv[i]);
+  return OptionsOutcome::kRun;
 }
 
-bool RendersToStandardOutput(int argc, char** argv) {
-  optind = 0;
-  opterr = 0;
-  const char* output = nullptr;
-  int letter;
-  while ((letter = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1)
-    if (letter == 'o') output = optarg;
-  opterr = 1;
-  return output && std::strcmp(output, "-") == 0;
+}  // namespace
+
+OptionsResult ParseOptions(int argc, char** argv, Settings* settings) {
+  OptionsResult result{OptionsOutcome::kRun, nullptr, {}};
+  {
+    HeldComplaints complaints(&result.complaints);
+    result.outcome = ParseInto(argc, argv, settings, &result.badValue);
+  }
+  return result;
+}
+
+bool RendersToStandardOutput(const Settings& settings) {
+  return settings.output && std::strcmp(settings.output, "-") == 0;
 }

@@ -1,8 +1,12 @@
-// The command line: the player's five settings, the module file name, and
-// the rendering options (-o/--output, --time, --help).
+// The command line: the player's five settings, the module files, and the
+// options beyond them (rendering, device, display, playlist).
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device/device_choice.h"
 
 struct Settings {
   bool noclick = false;
@@ -12,20 +16,35 @@ struct Settings {
   uint32_t rate = 44100;
   const char* output = nullptr;  // render target; null plays on the sound device
   double seconds = -1.0;         // --time; negative: no limit given
-  const char* file = nullptr;    // the first argument left after the options
+  DeviceChoice device;           // -d/--device
+  bool quiet = false;            // -q: no song information or status line
+  bool info = false;             // -v/--info: names and the song message too
+  bool loop = false;             // --loop: each file of a playlist loops
+  std::vector<const char*> files;  // the arguments left after the options
 };
 
-enum class OptionsOutcome { kRun, kHelp, kBadFrequency, kBadTime };
+enum class OptionsOutcome {
+  kRun,
+  kHelp,
+  kVersion,
+  kMissingValue,  // an option at the end lacks its value
+  kBadFrequency,
+  kBadTime,
+  kBadDevice,
+};
 
 struct OptionsResult {
   OptionsOutcome outcome;
-  const char* badValue;  // the rejected option text
+  const char* badValue;    // the rejected option text
+  std::string complaints;  // what the option parser reported, held back
 };
 
-// Parses in order and stops at the first rejected value. Letters outside
-// the option string are reported by the option parser and otherwise ignored.
+// Parses argv once, in order, and stops at the first rejected value.
+// Letters outside the option string are reported by the option parser and
+// otherwise ignored; its reports are kept in `complaints` rather than
+// printed, so that the caller can print the banner before them on the
+// stream the options choose.
 OptionsResult ParseOptions(int argc, char** argv, Settings* settings);
 
-// Whether the command line asks for PCM on standard output ("-o -"), which
-// sends every text to standard error. Reports nothing.
-bool RendersToStandardOutput(int argc, char** argv);
+// Whether the output is PCM on standard output ("-o -").
+bool RendersToStandardOutput(const Settings& settings);

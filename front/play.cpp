@@ -1,13 +1,23 @@
 #include "front/play.h"
 
-#include "device/device_choice.h"
-#include "device/render_choice.h"
+#include <unistd.h>
+
+#include "device/qdriver_playback.h"
+#include "device/qdriver_render.h"
 #include "formats/it/it_format.h"
 #include "formats/registry.h"
 #include "front/frame_limit.h"
+#include "front/module_file.h"
 #include "front/options.h"
+#include "front/output_choice.h"
 #include "front/play_loop.h"
+#include "front/playlist.h"
 #include "front/render_loop.h"
+#include "front/render_target.h"
+#include "front/song_duration.h"
+#include "front/song_info.h"
+#include "front/status_line.h"
+#include "front/terminal.h"
 #include "input/fatal.h"
 #include "input/qinput_file.h"
 #include "mixer/flags.h"
@@ -31,45 +41,167 @@ void Configure(QDRIVER& driver, const Settings& settings) {
   driver.voiceCount = 32;
 }
 
-}  // namespace
-
-void PlayFile(const Settings& settings, std::FILE* file) {
-  QDRIVER_PLAYBACK* device = nullptr;
-  QDRIVER_RENDER* renderer = nullptr;
-  QDRIVER_MIXER* driver;
-  if (settings.output)
-    driver = renderer = NewRenderDriver(settings.output, EncodingForName(settings.output));
-  else
-    driver = device = NewPlaybackDriver(DeviceChoice());
-  if (!driver) Fatal("Out of memory");
-  QINPUT_FP stream(file);
-  Configure(*driver, settings);
-  driver->Init();
-
+// Probes and loads the song; every failure ends the process.
+const RegisteredFormat* LoadSong(QDRIVER& driver, QINPUT& stream) {
   const RegisteredFormat* format = IdentifyFormat(&stream);
   if (!format) Fatal("Unknown module type");
-  currentModule = format->format->Create(driver, &stream);
-  // A rendering plays the song once.
-  if (renderer) currentModule->SetLoop(0);
-  driver->voiceCount = static_cast<uint16_t>(currentModule->GetNumChannels());
-  driver->amplification = format->format == &ITFormat ? 200 : 100;
+  currentModule = format->format->Create(&driver, &stream);
+  driver.voiceCount = static_cast<uint16_t>(currentModule->GetNumChannels());
+  driver.amplification = format->format == &ITFormat ? 200 : 100;
+  return format;
+}
 
-  driver->PlayStart();
-  currentModule->Start();
-  std::FILE* out = MessageStream();
-  if (renderer) {
-    std::fprintf(out, "\nRendering to '%s'\n", settings.output);
-    RenderSong(*currentModule, *renderer, OutputFrameLimit(settings, driver->mixingRate));
-  } else {
-    std::fputs("\nNow playing.. hit enter to stop\n", out);
-    std::fflush(out);
-    PlayUntilKey(*device, OutputFrameLimit(settings, driver->mixingRate));
-  }
-
+void UnloadSong(QDRIVER& driver) {
   currentModule->Stop();
-  driver->PlayStop();
+  driver.PlayStop();
   delete currentModule;
   currentModule = nullptr;
-  driver->Exit();
-  delete driver;
+}
+
+// Information and the status line go to standard output when it is a
+// terminal that carries the messages; otherwise the output is the plain
+// texts alone.
+bool ShowsInformation(const Settings& settings) {
+  return !settings.quiet && MessageStream() == stdout && isatty(STDOUT_FILENO);
+}
+
+void Render(const Settings& settings, std::FILE* file) {
+  RenderTarget target;
+  target.Prepare(settings.output, file);
+  Output output = NewOutput(settings, target.WritePath());
+  QINPUT_FP stream(file);
+  Configure(*output.driver, settings);
+  output.driver->Init();
+  const RegisteredFormat* format = LoadSong(*output.driver, stream);
+  // A rendering plays the song once.
+  currentModule->SetLoop(0);
+  bool show = ShowsInformation(settings);
+  int duration = show ? MeasureDuration(*currentModule, *output.driver) : -1;
+
+  output.driver->PlayStart();
+  currentModule->Start();
+  std::FILE* out = MessageStream();
+  std::fprintf(out, "\nRendering to '%s'\n", settings.output);
+  if (show) PrintSongInfo(out, *currentModule, {settings.files[0], format->name, 1, 1}, duration,
+                          settings.info);
+  std::fflush(out);
+  uint64_t limit = OutputFrameLimit(settings, output.driver->mixingRate);
+  RenderSong(*currentModule, *output.render, limit);
+  if (settings.seconds < 0 && !currentModule->IsFinished() &&
+      output.render->FramesWritten() >= limit)
+    std::fprintf(stderr, "Rendering stopped at the %g-second limit; --time=SECONDS renders longer\n",
+                 kRenderSecondsCap);
+
+  UnloadSong(*output.driver);
+  output.driver->Exit();
+  delete output.driver;
+  target.Commit();
+}
+
+// Where a play of one song leads.
+enum class Step { kNext, kPrevious, kStop };
+
+Step StepAfter(PlayEnd end) {
+  switch (end) {
+    case PlayEnd::kQuit: return Step::kStop;
+    case PlayEnd::kPrevFile: return Step::kPrevious;
+    case PlayEnd::kNextFile:
+    case PlayEnd::kSongEnded:
+    case PlayEnd::kTimeUp: break;
+  }
+  return Step::kNext;
+}
+
+// What a play on the sound device keeps from one file to the next.
+struct Session {
+  const Settings& settings;
+  QDRIVER_PLAYBACK& device;
+  Playlist playlist;
+  bool show;  // song information and status line
+  StatusLine status;
+  Terminal terminal;
+  bool terminalOpen = false;
+};
+
+// Loads the playlist's current file from `file` and plays it until
+// something ends the play; the song stays loaded.
+PlayEnd PlaySong(Session& session, std::FILE* file) {
+  const Settings& settings = session.settings;
+  QINPUT_FP stream(file);
+  const RegisteredFormat* format = LoadSong(session.device, stream);
+  bool several = session.playlist.Count() > 1;
+  // Each file of a playlist plays once, unless --loop; a single file loops.
+  if (several && !settings.loop) currentModule->SetLoop(0);
+  int duration = session.show ? MeasureDuration(*currentModule, session.device) : -1;
+  session.device.PlayStart();
+  currentModule->Start();
+  std::FILE* out = MessageStream();
+  std::fputs("\nNow playing.. hit enter to stop\n", out);
+  if (session.show) {
+    SongPlace place{session.playlist.Current(), format->name,
+                    static_cast<int>(session.playlist.Index()) + 1,
+                    static_cast<int>(session.playlist.Count())};
+    PrintSongInfo(out, *currentModule, place, duration, settings.info);
+  }
+  std::fflush(out);
+  if (!session.terminalOpen) {
+    session.terminal.Open(isatty(STDIN_FILENO) != 0);
+    session.terminalOpen = true;
+  }
+  uint64_t limit = OutputFrameLimit(settings, session.device.mixingRate);
+  PlayEnd end = session.terminal.Interactive()
+                    ? PlayWithKeys(session.device, session.terminal,
+                                   {*currentModule, session.status, duration, several}, limit)
+                    : PlayUntilKey(session.device, session.terminal,
+                                   several ? currentModule : nullptr, limit);
+  session.status.Finish();
+  return end;
+}
+
+int Play(const Settings& settings, std::FILE* first) {
+  Output output = NewOutput(settings, nullptr);
+  QDRIVER_PLAYBACK& device = *output.playback;
+  Configure(device, settings);
+  device.Init();
+
+  bool show = ShowsInformation(settings);
+  Session session{settings, device, Playlist(settings.files), show,
+                  StatusLine(show ? stdout : nullptr), {}, false};
+  std::FILE* file = first;
+  int exitStatus = 0;
+  for (;;) {
+    PlayEnd end = PlaySong(session, file);
+    Step step = StepAfter(end);
+    bool last = step == Step::kStop || (step == Step::kNext && !session.playlist.Next());
+    if (last) session.terminal.Close();
+    // Ended by a key: what the device still holds of this song is not
+    // played out.
+    if (end == PlayEnd::kQuit || end == PlayEnd::kNextFile || end == PlayEnd::kPrevFile)
+      device.Drop();
+    UnloadSong(device);
+    if (last) break;
+    if (step == Step::kPrevious) session.playlist.Previous();
+    std::fclose(file);
+    file = OpenModuleFile(session.playlist.Current());
+    if (!file) {
+      session.terminal.Close();
+      exitStatus = 1;
+      break;
+    }
+  }
+  device.Exit();
+  delete output.driver;
+  if (file) std::fclose(file);
+  return exitStatus;
+}
+
+}  // namespace
+
+int PlayFiles(const Settings& settings, std::FILE* first) {
+  if (settings.output) {
+    Render(settings, first);
+    std::fclose(first);
+    return 0;
+  }
+  return Play(settings, first);
 }

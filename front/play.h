@@ -1,11 +1,12 @@
-// The play sequence for one open module file: driver and stream set-up,
-// format choice and loading, playback (or rendering), and shutdown.
+// The play sequence: driver and stream set-up, format choice and loading,
+// playback (or rendering) of each file of the playlist, and shutdown.
 #pragma once
 
 #include <cstdio>
 
 struct Settings;
 
-// Returns after an orderly shutdown; every set-up or load error ends the
-// process itself.
-void PlayFile(const Settings& settings, std::FILE* file);
+// Plays settings.files in turn, starting with `first`, the first file
+// already open (and closed here). Returns the exit status after an orderly
+// shutdown; every set-up or load error ends the process itself.
+int PlayFiles(const Settings& settings, std::FILE* first);

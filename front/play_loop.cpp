@@ -1,29 +1,90 @@
 #include "front/play_loop.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "device/qdriver_playback.h"
+#include "front/keys.h"
+#include "front/status_line.h"
+#include "front/terminal.h"
+#include "module/qmodule.h"
 
-uint64_t PlayUntilKey(QDRIVER_PLAYBACK& driver, uint64_t frameLimit) {
+namespace {
+
+constexpr int kPausedPollMilliseconds = 100;
+
+// With keys, the terminal is looked at after every twentieth of a second of
+// sound at the most, rather than once a device block (which may hold
+// seconds of it).
+constexpr uint32_t kKeySlicesPerSecond = 20;
+
+// One device block, or what is left of the limit; returns the frames.
+uint64_t FeedOneBlock(QDRIVER_PLAYBACK& driver, uint64_t left) {
+  uint32_t block = driver.BlockFrames();
+  if (left >= block) {
+    driver.Update();
+    return block;
+  }
+  driver.UpdatePartial(static_cast<uint32_t>(left));
+  return left;
+}
+
+uint64_t FeedOneSlice(QDRIVER_PLAYBACK& driver, uint64_t left) {
+  uint64_t slice = driver.mixingRate / kKeySlicesPerSecond;
+  if (slice == 0) slice = 1;
+  if (slice > driver.BlockFrames()) slice = driver.BlockFrames();
+  if (slice > left) slice = left;
+  driver.UpdatePartial(static_cast<uint32_t>(slice));
+  return slice;
+}
+
+}  // namespace
+
+PlayEnd PlayUntilKey(QDRIVER_PLAYBACK& driver, Terminal& terminal, QMODULE* endingSong,
+                     uint64_t frameLimit) {
   // Without a terminal every read fails and playback goes on until the
   // process is stopped from outside.
-  int tty = open("/dev/tty", O_RDONLY | O_NONBLOCK);
   uint64_t written = 0;
-  char key;
-  while (!(tty >= 0 && read(tty, &key, 1) == 1) && written < frameLimit) {
-    uint64_t left = frameLimit - written;
-    uint32_t block = driver.BlockFrames();
-    if (left >= block) {
-      driver.Update();
-      written += block;
-    } else {
-      driver.UpdatePartial(static_cast<uint32_t>(left));
-      written += left;
-    }
+  while (terminal.ReadByte() < 0) {
+    if (written >= frameLimit) return PlayEnd::kTimeUp;
+    if (endingSong && endingSong->IsFinished()) return PlayEnd::kSongEnded;
+    written += FeedOneBlock(driver, frameLimit - written);
   }
-  if (tty >= 0) close(tty);
-  // Stopped by a key: what the device still holds is not played out.
-  if (written < frameLimit) driver.Drop();
-  return written;
+  return PlayEnd::kQuit;
+}
+
+PlayEnd PlayWithKeys(QDRIVER_PLAYBACK& driver, Terminal& terminal, const KeyPlay& play,
+                     uint64_t frameLimit) {
+  KeyDecoder keys;
+  bool paused = false;
+  uint64_t written = 0;
+  // A play that ends leaves the device running.
+  auto end = [&](PlayEnd how) {
+    if (paused) driver.Pause(false);
+    return how;
+  };
+  for (;;) {
+    bool acted = false;
+    for (int byte; (byte = terminal.ReadByte()) >= 0;) {
+      switch (keys.Feed(static_cast<unsigned char>(byte))) {
+        case KeyCommand::kQuit: return end(PlayEnd::kQuit);
+        case KeyCommand::kNextFile: return end(PlayEnd::kNextFile);
+        case KeyCommand::kPrevFile: return end(PlayEnd::kPrevFile);
+        case KeyCommand::kPause:
+          paused = !paused;
+          driver.Pause(paused);
+          break;
+        case KeyCommand::kNextPosition: play.song.NextPosition(); break;
+        case KeyCommand::kPrevPosition: play.song.PrevPosition(); break;
+        case KeyCommand::kHelp: play.status.Interject(kKeyHelp); break;
+        case KeyCommand::kNone: continue;
+      }
+      acted = true;
+    }
+    play.status.Show(play.song, play.durationTenths, paused, acted);
+    if (paused) {
+      terminal.WaitForInput(kPausedPollMilliseconds);
+      continue;
+    }
+    if (written >= frameLimit) return PlayEnd::kTimeUp;
+    if (play.endWithSong && play.song.IsFinished()) return PlayEnd::kSongEnded;
+    written += FeedOneSlice(driver, frameLimit - written);
+  }
 }

@@ -1,27 +1,58 @@
 #include "front/tarvex_main.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "front/module_file.h"
 #include "front/options.h"
 #include "front/play.h"
 #include "front/texts.h"
 #include "input/fatal.h"
 
+namespace {
+
+// Checks that need only the options; a status to end with, or -1 to go on.
+int RefusedOptions(const Settings& settings, std::FILE* out) {
+  if (settings.output && settings.files.size() > 1) {
+    std::fprintf(stderr, "Rendering with -o takes exactly one module file (%zu given).\n",
+                 settings.files.size());
+    return 1;
+  }
+  if (RendersToStandardOutput(settings) && isatty(STDOUT_FILENO)) {
+    std::fprintf(out, "Error: %s\n",
+                 "Standard output is a terminal: refusing to write PCM to it "
+                 "(redirect it, or give -o FILE)");
+    return 255;
+  }
+  return -1;
+}
+
+}  // namespace
+
 int TarvexMain(int argc, char** argv) {
-  // With PCM on standard output, every text goes to standard error.
-  if (RendersToStandardOutput(argc, argv)) SetMessageStream(stderr);
+  Settings settings;
+  // Parsed once, before anything is printed: "-o -" sends every text to
+  // standard error, the banner included.
+  OptionsResult options = ParseOptions(argc, argv, &settings);
+  if (options.outcome == OptionsOutcome::kVersion) {
+    std::fputs(kVersionLine, stdout);
+    std::fflush(stdout);
+    std::fputs(options.complaints.c_str(), stderr);
+    return 0;
+  }
+  if (RendersToStandardOutput(settings)) SetMessageStream(stderr);
   std::FILE* out = MessageStream();
   PrintBanner(out);
   // Option and rate complaints go to standard error: let a shared capture
   // of both streams still show the banner first.
   std::fflush(out);
+  std::fputs(options.complaints.c_str(), stderr);
   if (argc < 2) {
     PrintUsage(out);
     return 1;
   }
 
-  Settings settings;
-  OptionsResult options = ParseOptions(argc, argv, &settings);
   switch (options.outcome) {
     case OptionsOutcome::kBadFrequency:
       std::fprintf(stderr, "'%s' is not a valid frequency.\n", options.badValue);
@@ -29,24 +60,28 @@ int TarvexMain(int argc, char** argv) {
     case OptionsOutcome::kBadTime:
       std::fprintf(stderr, "'%s' is not a valid time.\n", options.badValue);
       return -1;
+    case OptionsOutcome::kBadDevice:
+      std::fprintf(stderr, "'%s' is not a valid device (oss, alsa or alsa:PCM).\n",
+                   options.badValue);
+      return -1;
     case OptionsOutcome::kHelp:
       PrintUsage(out);
       PrintMoreOptions(out);
       return 0;
+    case OptionsOutcome::kMissingValue:
+      PrintUsage(out);
+      return 1;
+    case OptionsOutcome::kVersion:
     case OptionsOutcome::kRun:
       break;
   }
-  if (!settings.file) {
+  if (settings.files.empty()) {
     PrintUsage(out);
     return 1;
   }
+  if (int status = RefusedOptions(settings, out); status >= 0) return status;
 
-  std::FILE* file = std::fopen(settings.file, "rb");
-  if (!file) {
-    std::fprintf(out, "Can't open '%s'\n", settings.file);
-    return 1;
-  }
-  PlayFile(settings, file);
-  std::fclose(file);
-  return 0;
+  std::FILE* file = OpenModuleFile(settings.files[0]);
+  if (!file) return 1;
+  return PlayFiles(settings, file);
 }

@@ -1,8 +1,12 @@
 #include "front/texts.h"
 
+#include "front/keys.h"
+
+const char* const kVersionLine = "Tarvex 1.00b3 Linux\n";
+
 void PrintBanner(std::FILE* out) {
+  std::fputs(kVersionLine, out);
   std::fputs(
-      "Tarvex 1.00b3 Linux\n"
       "See README.DOC for more information\n"
       "\n",
       out);
@@ -25,11 +29,24 @@ void PrintUsage(std::FILE* out) {
 
 void PrintMoreOptions(std::FILE* out) {
   std::fputs(
-      " -o FILE, --output=FILE  render the song once to a WAV file instead of\n"
-      "                         playing it ('-': raw PCM to standard output)\n"
-      " --time=SECONDS          stop after SECONDS of audio (rendering stops\n"
-      "                         after 600 seconds without it)\n"
-      " --help                  print this text\n"
+      " -o FILE, --output=FILE  render the song once to FILE instead of playing\n"
+      "                         it: WAV, or FLAC for a name ending in .flac\n"
+      "                         ('-': raw PCM to standard output)\n"
+      " --time=SECONDS          stop each song after SECONDS of audio (rendering\n"
+      "                         stops after 600 seconds without it)\n"
+      " -d DEV, --device=DEV    play on DEV: oss (the default, /dev/dsp), alsa,\n"
+      "                         or alsa:PCM for an ALSA PCM by name\n"
+      " -q, --quiet             show no song information or status line\n"
+      " -v, --info              also list sample and instrument names and the\n"
+      "                         song message\n"
+      " --loop                  loop each file of a playlist until the next-file\n"
+      "                         key (a single file always loops)\n"
+      " -V, --version           print the version and exit\n"
+      " -h, --help              print this text and exit\n"
+      "\n"
+      "Several module files play in turn, each once.\n"
       "\n",
       out);
+  std::fputs(kKeyHelp, out);
+  std::fputc('\n', out);
 }

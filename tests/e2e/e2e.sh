@@ -3,7 +3,7 @@
 # libaoss (alsa-oss) preloaded, with ALSA's file plugin over its null device,
 # so what the player writes to "/dev/dsp" lands in a capture file.
 #
-# usage: e2e.sh CASE TARVEX MAKE_TEST_MOD
+# usage: e2e.sh CASE TARVEX MAKE_TEST_MOD [PACED_SINK]
 #   no-device       no emulation: the device cannot be opened (status 255)
 #   unknown-module  the device is opened and configured, then the file is
 #                   refused as "Unknown module type" (status 255)
@@ -13,12 +13,24 @@
 #   timed           plays a song without a terminal until --time ends it,
 #                   checks status 0 and the captured byte count.
 #                   Both take $TARVEX_E2E_MODULE, or a generated MOD.
+#   keys            plays on a terminal (standard input and output) into a
+#                   paced sink: song information, the status line, the key
+#                   list, pause (the sink gets nothing), q, the terminal's
+#                   mode put back and typed-ahead input discarded.
+#   signals         SIGINT (Ctrl-C), SIGTERM and SIGHUP end the player with
+#                   the terminal put back; Ctrl-Z puts it back too, and
+#                   SIGCONT takes up the key mode again.
+#   playlist        files in turn: each once without a terminal; a bad file
+#                   ends the playlist with its error; > and < on a terminal.
+# The paced cases need the fourth argument, the paced_sink tool.
+# measure_stop.sh beside this script measures the time from Enter to silence.
 # Exit status: 0 passed, 1 failed, 77 skipped (the reason is printed).
 set -u
 
 test_case=${1:?case}
 tarvex=$(realpath "${2:?tarvex binary}")
 make_mod=$(realpath "${3:?test module writer}")
+paced_sink=${4:+$(realpath "$4")}
 here=$(cd "$(dirname "$0")" && pwd)
 libaoss=${TARVEX_LIBAOSS:-/usr/lib/x86_64-linux-gnu/libaoss.so.0}
 preload=$libaoss           # what the runs preload
@@ -27,13 +39,14 @@ capture_min=262144         # bytes to see before pressing Enter
 capture_keep=$((4 * capture_min))
 
 work=$(mktemp -d /tmp/tarvex-e2e.XXXXXX) || exit 1
-pane_pid= reader_pid=
+pane_pid= reader_pid= sink_pid=
 tm() { tmux -S "$work/tmux.sock" -f /dev/null "$@"; }
 cleanup() {
   if [ -S "$work/tmux.sock" ]; then tm kill-server >/dev/null 2>&1; fi
   # the pane's command leads its own process group
   if [ -n "$pane_pid" ]; then kill -KILL -- "-$pane_pid" >/dev/null 2>&1; fi
   if [ -n "$reader_pid" ]; then kill -KILL "$reader_pid" >/dev/null 2>&1; fi
+  if [ -n "$sink_pid" ]; then kill -KILL "$sink_pid" >/dev/null 2>&1; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -46,7 +59,12 @@ show() {
     [ -e "$work/$f" ] && { echo "--- $f"; head -c 4000 "$work/$f"; echo; }
   done
 }
-fail() { echo "FAIL: $*"; show; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  show
+  if [ -S "$work/tmux.sock" ]; then echo "--- terminal"; tm capture-pane -p -J -t e2e -S -100; fi
+  exit 1
+}
 expect_in() { # FILE TEXT
   grep -qF -- "$2" "$work/$1" || fail "'$2' not in $1"
 }
@@ -125,6 +143,83 @@ need_song() {
 
 reader_done() { ! kill -0 "$reader_pid" 2>/dev/null; }
 
+# --- Runs on a terminal of their own, into a paced sink.
+
+# The sink plays 16-bit stereo at 44100 Hz: the player's pace is real time.
+start_paced_capture() {
+  [ -n "$paced_sink" ] || fail "no paced_sink tool given"
+  mkfifo "$work/capture.fifo" || fail "mkfifo"
+  "$paced_sink" 176400 "$work/sink" <"$work/capture.fifo" &
+  sink_pid=$!
+  disown "$sink_pid"
+}
+sink_bytes() { cut -d' ' -f1 "$work/sink" 2>/dev/null || echo 0; }
+sink_last_sound() { cut -d' ' -f2 "$work/sink" 2>/dev/null || echo 0; }
+
+# The player with standard input and output on the pane's terminal (standard
+# error in a file), its process id in pid, the terminal's mode before and
+# after in stty.before and stty.after, anything typed ahead and left unread
+# in leaked, and its status in rc.
+write_terminal_runner() { # ARGS...
+  {
+    echo '#!/bin/sh'
+    printf 'cd %q || exit 1
+' "$work"
+    echo 'stty -g >stty.before'
+    # The signals a key sends to the whole group are the player's to handle.
+    echo 'trap : INT TSTP'
+    printf 'ALSA_CONFIG_PATH=%q TARVEX_E2E_CAPTURE=%q LD_PRELOAD=%q \
+' \
+      "$here/asound-capture.conf" "$work/capture.fifo" "$preload"
+    printf '  sh -c %q sh' 'echo $$ >pid; exec "$@"'
+    printf ' %q' "$tarvex" "$@"
+    echo ' 2>stderr'
+    echo 'status=$?'
+    echo 'stty -g >stty.after'
+    echo 'if read -t 1 line; then echo "$line" >leaked; fi'
+    echo 'echo $status >rc.tmp && mv rc.tmp rc'
+    echo 'sleep 60'  # the pane stays for capture-pane
+  } >"$work/run.sh"
+  chmod +x "$work/run.sh"
+}
+
+start_on_terminal() { # ARGS...
+  need_emulation
+  command -v tmux >/dev/null 2>&1 || skip "tmux not found (apt-get install tmux)"
+  rm -f "$work/rc" "$work/pid" "$work/leaked" "$work/stty.after" "$work/capture.fifo" "$work/sink"
+  start_paced_capture
+  write_terminal_runner "$@"
+  unset TMUX
+  if [ -S "$work/tmux.sock" ]; then tm kill-server >/dev/null 2>&1; fi
+  tm new-session -d -s e2e -x 120 -y 50 -- "$work/run.sh" || fail "tmux new-session"
+  pane_pid=$(tm display-message -p -t e2e '#{pane_pid}' 2>/dev/null)
+  pane_tty=$(tm display-message -p -t e2e '#{pane_tty}' 2>/dev/null)
+  wait_for "the player to start" test -s "$work/pid"
+  player_pid=$(cat "$work/pid")
+}
+screen() { tm capture-pane -p -J -t e2e -S -100; }
+on_screen() { screen | grep -qF -- "$1"; }
+expect_screen() { # TEXT
+  wait_for "'$1' on the terminal" on_screen "$1"
+}
+key() { tm send-keys -t e2e "$@"; }
+expect_rc_restored() { # STATUS
+  wait_for "the player to end" have_rc
+  check_rc "$1"
+  cmp -s "$work/stty.before" "$work/stty.after" || fail "the terminal's mode was not put back"
+  [ -e "$work/leaked" ] && fail "typed input reached the shell: $(cat "$work/leaked")"
+  return 0
+}
+terminal_mode() { stty -a -F "$pane_tty" 2>/dev/null; }
+in_key_mode() { terminal_mode | grep -qE '(^| )-icanon( |$)'; }
+in_line_mode() { terminal_mode | grep -qE '(^| )icanon( |$)'; }
+sink_grows() {
+  local before
+  before=$(sink_bytes)
+  sleep 0.3
+  [ "$(sink_bytes)" -gt "$before" ]
+}
+
 printf 'not a module, whatever its name says\n' >"$work/junk.mod"
 
 case $test_case in
@@ -186,6 +281,79 @@ timed)
   wait_for "the capture to be complete" reader_done
   [ "$(stat -c %s "$work/capture.raw")" -eq $((8000 * 3 / 2 * 2)) ] ||
     fail "captured $(stat -c %s "$work/capture.raw") bytes, expected 1.5 s of 16-bit mono"
+  ;;
+
+keys)
+  need_song
+  start_on_terminal "$song"
+  expect_screen "Position "
+  on_screen "File:        $song" || fail "no song information"
+  on_screen "Duration:    0:07" || fail "no duration"
+  in_key_mode || fail "the terminal is not in key mode while playing"
+  wait_for "the sink to take sound" sink_grows
+  key h
+  expect_screen "Keys while playing on a terminal:"
+  key Space
+  expect_screen "paused"
+  sleep 0.3  # what was on its way drains
+  paused_at=$(sink_bytes)
+  sleep 0.6
+  [ "$(sink_bytes)" = "$paused_at" ] ||
+    fail "the sink took $(($(sink_bytes) - paused_at)) bytes while paused"
+  key Space
+  wait_for "the sound to come back" sink_grows
+  key n Right p Left
+  # q, then more that must never reach the shell
+  key "qecho leaked" Enter
+  expect_rc_restored 0
+  ;;
+
+signals)
+  need_song
+  for signal in INT TERM HUP; do
+    start_on_terminal "$song"
+    expect_screen "Position "
+    in_key_mode || fail "not in key mode before SIG$signal"
+    if [ $signal = INT ]; then key C-c; else kill -s $signal "$player_pid"; fi
+    expect_rc_restored $((128 + $(kill -l $signal)))
+    echo "SIG$signal: status $(cat "$work/rc"), terminal put back"
+  done
+  start_on_terminal "$song"
+  expect_screen "Position "
+  key C-z
+  wait_for "the terminal's mode to come back on Ctrl-Z" in_line_mode
+  kill -s CONT -- "-$pane_pid"
+  wait_for "the key mode again after SIGCONT" in_key_mode
+  wait_for "the sound after SIGCONT" sink_grows
+  key q
+  expect_rc_restored 0
+  echo "SIGTSTP/SIGCONT: terminal put back, then key mode again"
+  ;;
+
+playlist)
+  need_emulation
+  need_song
+  start_capture
+  run_without_terminal "$here/asound-capture.conf" "$song" "$song"
+  check_rc 0
+  printf 'Tarvex 1.00b3 Linux\nSee README.DOC for more information\n\n%s\n%s\n' \
+    $'\nNow playing.. hit enter to stop' $'\nNow playing.. hit enter to stop' >"$work/expected"
+  cmp -s "$work/expected" "$work/stdout" || fail "not two 'Now playing' lines"
+  # a reader for the next run's capture
+  rm -f "$work/rc" "$work/capture.fifo"
+  start_capture
+  run_without_terminal "$here/asound-capture.conf" "$song" junk.mod "$song"
+  check_rc 255
+  [ "$(grep -c 'Now playing' "$work/stdout")" = 1 ] || fail "the bad file did not end the playlist"
+  expect_in stdout "Error: Unknown module type"
+  start_on_terminal --loop "$song" "$song"
+  expect_screen "(1 of 2)"
+  key ">"
+  expect_screen "(2 of 2)"
+  key "<"
+  wait_for "the first file again" eval '[ "$(screen | grep -c "(1 of 2)")" -ge 2 ]'
+  key q
+  expect_rc_restored 0
   ;;
 
 *)

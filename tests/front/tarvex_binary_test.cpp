@@ -1,15 +1,21 @@
 // Runs the built player and checks its texts and exit statuses.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "tests/support/mod_builder.h"
 
 namespace {
 
@@ -63,6 +69,25 @@ class TarvexBinaryTest : public ::testing::Test {
             ReadFile(dir + "/stderr")};
   }
 
+  // Runs the player with its standard input and output on a terminal of its
+  // own (standard error stays a file); returns what the terminal showed.
+  Outcome OnTerminal(const std::string& arguments) {
+    std::string command = "cd '" + dir + "' && exec '" TARVEX_BINARY "' " + arguments + " 2>stderr";
+    int master = -1;
+    pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    if (child == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+    close(master);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown, ReadFile(dir + "/stderr")};
+  }
+
   std::string dir;
 };
 
@@ -81,6 +106,108 @@ TEST_F(TarvexBinaryTest, HelpAddsTheRenderingOptions) {
   ASSERT_EQ(run.out.substr(0, kBanner.size() + kUsage.size()), kBanner + kUsage);
   for (const char* option : {"--output=FILE", "--time=SECONDS", "--help"})
     EXPECT_NE(run.out.find(option, kBanner.size() + kUsage.size()), std::string::npos) << option;
+  EXPECT_EQ(Tarvex("-h").out, run.out);
+}
+
+// The options a text names: "-x" and "--word" after a blank, comma or bracket.
+std::set<std::string> NamedOptions(const std::string& text) {
+  std::set<std::string> options;
+  auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
+  for (size_t at = text.find('-'); at != std::string::npos; at = text.find('-', at + 1)) {
+    if (at > 0 && std::string(" ,([\n").find(text[at - 1]) == std::string::npos) continue;
+    size_t name = text[at + 1] == '-' ? at + 2 : at + 1;
+    if (name >= text.size() || !std::isalnum(static_cast<unsigned char>(text[name]))) continue;
+    size_t stop = name;
+    while (stop < text.size() && isWordChar(text[stop])) ++stop;
+    options.insert(text.substr(at, stop - at));
+    at = stop - 1;
+  }
+  return options;
+}
+
+// Roff as plain text: "\-" is a minus, "\fB" and the like change the font.
+std::string PlainRoff(std::string text) {
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '-') {
+      plain += '-';
+      ++i;
+    } else if (text[i] == '\\' && i + 2 < text.size() && text[i + 1] == 'f') {
+      i += 2;
+    } else {
+      plain += text[i];
+    }
+  }
+  return plain;
+}
+
+// The man page's option list and --help name the same options.
+TEST_F(TarvexBinaryTest, ManPageKeepsInStepWithHelp) {
+  std::string page = ReadFile(TARVEX_MAN_PAGE);
+  size_t from = page.find(".SH OPTIONS");
+  size_t to = page.find(".SH", from + 1);
+  ASSERT_NE(from, std::string::npos);
+  std::string options = PlainRoff(page.substr(from, to - from));
+  std::string help = Tarvex("--help").out;
+  EXPECT_EQ(NamedOptions(options), NamedOptions(help));
+  for (const char* option : {"-n", "-f", "--output", "-d", "--loop", "-V"})
+    EXPECT_EQ(NamedOptions(help).count(option), 1u) << option;
+  for (const char* key : {"Enter", "space", "right", "left"})
+    EXPECT_NE(page.find(key, page.find(".SH KEYS")), std::string::npos) << key;
+}
+
+TEST_F(TarvexBinaryTest, VersionAlone) {
+  for (const char* option : {"--version", "-V", "-m -V junk.bin"}) {
+    Outcome run = Tarvex(option);
+    EXPECT_EQ(run.status, 0) << option;
+    EXPECT_EQ(run.out, "Tarvex 1.00b3 Linux\n") << option;
+  }
+}
+
+// An option at the end that lacks its value gets getopt's message and the
+// usage; no argument before it is taken as its value.
+TEST_F(TarvexBinaryTest, TrailingOptionWithoutValue) {
+  std::ofstream(dir + "/a.mod") << "keep me";
+  struct Case {
+    const char* arguments;
+    const char* complaint;
+  };
+  const Case cases[] = {
+      {"a.mod junk.bin -o", "option requires an argument -- 'o'\n"},
+      {"junk.bin -f", "option requires an argument -- 'f'\n"},
+      {"junk.bin --time", "option '--time' requires an argument\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Tarvex(c.arguments);
+    EXPECT_EQ(run.status, 1) << c.arguments;
+    EXPECT_EQ(run.out, kBanner + kUsage) << c.arguments;
+    EXPECT_NE(run.err.find(c.complaint), std::string::npos) << c.arguments << ": " << run.err;
+    EXPECT_EQ(run.err.find("valid frequency"), std::string::npos) << c.arguments;
+  }
+  EXPECT_EQ(ReadFile(dir + "/a.mod"), "keep me");
+}
+
+TEST_F(TarvexBinaryTest, ADirectoryIsNoModule) {
+  std::filesystem::create_directory(dir + "/music");
+  Outcome run = Tarvex("-o x.wav music/");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kBanner + "Can't open 'music/': it is a directory, not a module file\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/x.wav"));
+}
+
+TEST_F(TarvexBinaryTest, RenderingTakesOneModule) {
+  Outcome run = Tarvex("-o x.wav junk.bin junk.bin");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kBanner);
+  EXPECT_EQ(run.err, "Rendering with -o takes exactly one module file (2 given).\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/x.wav"));
+}
+
+TEST_F(TarvexBinaryTest, RawOutputRefusesATerminal) {
+  Outcome run = OnTerminal("-o - junk.bin");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_NE(run.err.find("Error: Standard output is a terminal"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
 }
 
 TEST_F(TarvexBinaryTest, RejectedRates) {
@@ -132,19 +259,19 @@ TEST_F(TarvexBinaryTest, UnknownLettersAreReportedAndIgnored) {
   EXPECT_EQ(run.out, kBanner + "Can't open 'missing.mod'\n");
 }
 
-TEST_F(TarvexBinaryTest, UnknownModuleWhenRendering) {
+// A render that fails leaves no file behind and changes no existing one.
+TEST_F(TarvexBinaryTest, UnknownModuleWhenRenderingLeavesNoFile) {
   Outcome run = Tarvex("-f 8000 -f 22050 -m -8 -o out.wav junk.bin");
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, kBanner + "Error: Unknown module type\n");
-  // The output was opened before the file was identified: an empty WAV file
-  // at the last accepted rate.
-  std::string wav = ReadFile(dir + "/out.wav");
-  ASSERT_EQ(wav.size(), 44u);
-  EXPECT_EQ(wav.substr(0, 4), "RIFF");
-  EXPECT_EQ(Le32(wav, 24), 22050u);
-  EXPECT_EQ(wav[22], 1);   // mono
-  EXPECT_EQ(wav[34], 8);   // 8-bit
-  EXPECT_EQ(Le32(wav, 40), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/out.wav"));
+
+  std::ofstream(dir + "/old.wav") << "keep me";
+  run = Tarvex("-o old.wav junk.bin");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(ReadFile(dir + "/old.wav"), "keep me");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 4)
+      << "a temporary file was left";  // junk.bin, old.wav, stdout, stderr
 
   Outcome raw = Tarvex("--output=- junk.bin");
   EXPECT_EQ(raw.status, 255);
@@ -192,6 +319,80 @@ TEST_F(TarvexRenderTest, WavFileHoldsTheSongOnce) {
   // each), and the render ends with the song.
   EXPECT_EQ(wav.size() - 44, 384u * 441 * 4);
   EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos) << "only silence";
+}
+
+// The module file is never the output, by whatever name; it stays intact.
+TEST_F(TarvexRenderTest, TheModuleItselfIsRefusedAsOutput) {
+  std::string song = ReadFile(dir + "/song.mod");
+  ASSERT_EQ(symlink("song.mod", (dir + "/link.mod").c_str()), 0);
+  for (const char* target : {"song.mod", "./song.mod", "link.mod"}) {
+    Outcome run = Tarvex(std::string("-o ") + target + " song.mod");
+    EXPECT_EQ(run.status, 255) << target;
+    EXPECT_EQ(run.out, kBanner + "Error: '" + target +
+                           "' is the module file itself, not an output file\n")
+        << target;
+    EXPECT_EQ(ReadFile(dir + "/song.mod"), song) << target;
+  }
+}
+
+// The bug this replaces: "a.mod b.mod -o" rendered b.mod into a.mod.
+TEST_F(TarvexRenderTest, NoModuleIsTakenAsTheOutput) {
+  std::ofstream(dir + "/a.mod") << "keep me";
+  Outcome run = Tarvex("a.mod song.mod -o");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadFile(dir + "/a.mod"), "keep me");
+}
+
+TEST_F(TarvexRenderTest, ARenderReplacesAFileAndWritesDevicesDirectly) {
+  std::ofstream(dir + "/out.wav") << "old";
+  ASSERT_EQ(chmod((dir + "/out.wav").c_str(), 0604), 0);
+  Outcome run = Tarvex("-o out.wav song.mod");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(ReadFile(dir + "/out.wav").substr(0, 4), "RIFF");
+  struct stat info;
+  ASSERT_EQ(stat((dir + "/out.wav").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0604u);
+
+  // Even as root, /dev/null is written to, not replaced.
+  run = Tarvex("-o /dev/null song.mod");
+  EXPECT_EQ(run.status, 0) << run.out;
+  ASSERT_EQ(stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+// A song longer than the render's cap: 5 positions of 64 rows at speed 31
+// and tempo 32 last 775 seconds.
+TEST_F(TarvexRenderTest, TheRenderCapSaysSo) {
+  ModBuilder mod;
+  mod.Sample(1, {"tone", 32, 0, 64, 0, 32, {}}).SongLength(5);
+  for (int position = 0; position < 5; ++position) mod.Order(position, 0);
+  mod.Cell(0, 0, 0, 1, 30, 0xF, 31).Cell(0, 0, 1, 0, 0, 0xF, 32);
+  std::vector<uint8_t> bytes = mod.Build();
+  std::ofstream(dir + "/long.mod", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  Outcome run = Tarvex("-f 2000 -m -8 -o long.wav long.mod");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(ReadFile(dir + "/long.wav").size(), 44u + 600 * 2000);
+  EXPECT_EQ(run.err, "Rendering stopped at the 600-second limit; --time=SECONDS renders longer\n");
+  // A song that ends in time, or a render with --time, says nothing.
+  EXPECT_EQ(Tarvex("-o short.wav song.mod").err, "");
+  EXPECT_EQ(Tarvex("--time=1 -o long.wav long.mod").err, "");
+}
+
+// On a terminal, the song information follows the specified lines.
+TEST_F(TarvexRenderTest, SongInformationOnATerminal) {
+  Outcome run = OnTerminal("-o out.wav song.mod");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Rendering to 'out.wav'\r\n\r\nFile:        song.mod\r\n"
+                         "Format:      MOD (Protracker)\r\nTitle:       tarvex test song\r\n"),
+            std::string::npos)
+      << run.out;
+  // 384 ticks of 20 ms
+  EXPECT_NE(run.out.find("Duration:    0:07\r\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("square"), std::string::npos) << "names without -v";
+  EXPECT_NE(OnTerminal("-v -o out.wav song.mod").out.find("  1  square\r\n"), std::string::npos);
+  Outcome quiet = OnTerminal("-q -o out.wav song.mod");
+  EXPECT_EQ(quiet.out.find("File:"), std::string::npos) << quiet.out;
 }
 
 TEST_F(TarvexRenderTest, RawOutputStopsAtTheTimeLimit) {

@@ -1,0 +1,114 @@
+#include "front/render_target.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "front/exit_cleanup.h"
+#include "input/fatal.h"
+
+namespace {
+
+// The temporary file to remove if the run ends before Commit; a fixed
+// buffer, as a signal handler reads it.
+char pendingTemporary[PATH_MAX + 1];
+
+void RemovePendingTemporary() {
+  if (pendingTemporary[0]) unlink(pendingTemporary);
+  pendingTemporary[0] = '\0';
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A symbolic link to an existing file is followed, so that the file is
+// replaced and the link stays.
+std::string ResolvedTarget(const char* path) {
+  struct stat link;
+  if (lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved)) return resolved;
+  }
+  return path;
+}
+
+mode_t CreationMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+TargetKind ClassifyTarget(const char* path, int moduleDescriptor) {
+  if (std::strcmp(path, "-") == 0) return TargetKind::kStandardOutput;
+  struct stat target;
+  if (stat(path, &target) != 0) return TargetKind::kCreate;
+  struct stat module;
+  if (fstat(moduleDescriptor, &module) == 0 && module.st_dev == target.st_dev &&
+      module.st_ino == target.st_ino)
+    return TargetKind::kSameAsModule;
+  return S_ISREG(target.st_mode) ? TargetKind::kReplace : TargetKind::kDirect;
+}
+
+void RenderTarget::Prepare(const char* path, std::FILE* module) {
+  TargetKind kind = ClassifyTarget(path, fileno(module));
+  if (kind == TargetKind::kSameAsModule) {
+    std::string message = std::string("'") + path + "' is the module file itself, not an output file";
+    Fatal(message.c_str());
+  }
+  target_ = path;
+  writePath_ = path;
+  if (kind != TargetKind::kReplace && kind != TargetKind::kCreate) return;
+
+  target_ = ResolvedTarget(path);
+  std::string pattern = FolderOf(target_) + "/." + BaseOf(target_) + ".tarvex-XXXXXX";
+  if (pattern.size() > PATH_MAX) Fatal("Cannot open output file");
+  std::strcpy(pendingTemporary, pattern.c_str());
+  AddExitCleanup(RemovePendingTemporary);
+  int descriptor = mkstemp(pendingTemporary);
+  if (descriptor < 0) {
+    pendingTemporary[0] = '\0';
+    Fatal("Cannot open output file");
+  }
+  // The new file takes the old one's permissions and owner, or those a
+  // newly created file would have.
+  struct stat old;
+  if (kind == TargetKind::kReplace && stat(target_.c_str(), &old) == 0) {
+    fchmod(descriptor, old.st_mode & 07777);
+    if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
+      // Only root may give a file away; an ordinary user's copy stays theirs.
+    }
+  } else {
+    fchmod(descriptor, CreationMode());
+  }
+  close(descriptor);
+  writePath_ = pendingTemporary;
+  temporary_ = true;
+}
+
+void RenderTarget::Commit() {
+  if (!temporary_) return;
+  if (std::rename(writePath_.c_str(), target_.c_str()) != 0) Fatal("Cannot write output file");
+  pendingTemporary[0] = '\0';
+  RemoveExitCleanup(RemovePendingTemporary);
+  temporary_ = false;
+}
+
+RenderTarget::~RenderTarget() {
+  if (!temporary_) return;
+  RemovePendingTemporary();
+  RemoveExitCleanup(RemovePendingTemporary);
+}

@@ -1,0 +1,93 @@
+#include "front/song_info.h"
+
+#include <cstring>
+#include <vector>
+
+#include "module/qmodule.h"
+
+namespace {
+
+constexpr int kNameBytes = 256;
+constexpr int kMaxMessageBytes = 65536;
+
+// The name an indexed getter copies, or an empty text.
+template <typename Copy>
+std::string CopiedName(Copy copy) {
+  char name[kNameBytes + 1] = {};
+  copy(name, kNameBytes);
+  return PrintableText(name, std::strlen(name), false);
+}
+
+void PrintNames(std::FILE* out, const char* heading, int count,
+                int (QMODULE::*copy)(char*, int, int), QMODULE& song) {
+  if (count <= 0) return;
+  std::fprintf(out, "%s:\n", heading);
+  for (int i = 0; i < count; ++i) {
+    std::string name = CopiedName([&](char* into, int size) { (song.*copy)(into, size, i); });
+    std::fprintf(out, "  %3d  %s\n", i + 1, name.c_str());
+  }
+}
+
+void PrintMessage(std::FILE* out, QMODULE& song) {
+  char none = '\0';
+  int length = song.GetMessage(&none, 0);
+  if (length <= 0) return;
+  if (length > kMaxMessageBytes) length = kMaxMessageBytes;
+  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
+  song.GetMessage(text.data(), length);
+  std::string message = PrintableText(text.data(), strnlen(text.data(), text.size()), true);
+  std::fprintf(out, "Message:\n%s\n", message.c_str());
+}
+
+}  // namespace
+
+std::string PrintableText(const char* text, size_t length, bool keepLines) {
+  std::string printable;
+  printable.reserve(length);
+  for (size_t i = 0; i < length && text[i]; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (keepLines && (c == '\n' || c == '\r')) {
+      // "\r\n" is one line break.
+      if (c == '\r' && i + 1 < length && text[i + 1] == '\n') ++i;
+      printable += '\n';
+    } else {
+      printable += (c < 0x20 || c == 0x7F) ? ' ' : static_cast<char>(c);
+    }
+  }
+  // Names are padded with blanks in the file.
+  size_t end = printable.find_last_not_of(' ');
+  printable.erase(end == std::string::npos ? 0 : end + 1);
+  return printable;
+}
+
+std::string FormatTenths(int tenths) {
+  if (tenths < 0) return "?:??";
+  int seconds = tenths / 10;
+  char text[32];
+  if (seconds >= 3600)
+    std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  else
+    std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
+  return text;
+}
+
+void PrintSongInfo(std::FILE* out, QMODULE& song, const SongPlace& place, int durationTenths,
+                   bool verbose) {
+  std::string file = PrintableText(place.file, std::strlen(place.file), false);
+  std::fprintf(out, "\nFile:        %s", file.c_str());
+  if (place.count > 1) std::fprintf(out, " (%d of %d)", place.index, place.count);
+  std::string title = CopiedName([&](char* into, int size) { song.CopySongName(into, size); });
+  const char* longName = song.GetFormatName();
+  std::fprintf(out, "\nFormat:      %s%s%s%s\n", place.format, longName ? " (" : "",
+               longName ? longName : "", longName ? ")" : "");
+  std::fprintf(out, "Title:       %s\n", title.c_str());
+  std::fprintf(out, "Channels:    %d\n", song.GetNumChannels());
+  std::fprintf(out, "Positions:   %d\n", song.GetNumPositions());
+  std::fprintf(out, "Instruments: %d\n", song.GetNumInstruments());
+  std::fprintf(out, "Samples:     %d\n", song.GetNumSamples());
+  std::fprintf(out, "Duration:    %s\n", FormatTenths(durationTenths).c_str());
+  if (!verbose) return;
+  PrintNames(out, "Samples", song.GetNumSamples(), &QMODULE::CopySampleName, song);
+  PrintNames(out, "Instruments", song.GetNumInstruments(), &QMODULE::CopyInstrumentName, song);
+  PrintMessage(out, song);
+}

@@ -1,0 +1,29 @@
+// The song information shown on a terminal after the "Now playing" lines:
+// file, format, title, counts and duration; with `verbose` also the sample
+// and instrument names and the song message. Texts from the file are shown
+// with their control characters replaced, so a module cannot send escape
+// sequences to the terminal.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class QMODULE;
+
+struct SongPlace {
+  const char* file;
+  const char* format;  // the registry's name ("MOD", "S3M", ...)
+  int index;           // 1-based place in the playlist
+  int count;           // files in the playlist
+};
+
+void PrintSongInfo(std::FILE* out, QMODULE& song, const SongPlace& place, int durationTenths,
+                   bool verbose);
+
+// Tenths of a second as m:ss (h:mm:ss from an hour on); "?:??" when negative
+// (not known).
+std::string FormatTenths(int tenths);
+// A text from a module, safe to print: control characters become blanks,
+// line feeds stay when `keepLines` is set (a carriage return counts as one),
+// and trailing blanks are dropped.
+std::string PrintableText(const char* text, size_t length, bool keepLines);

@@ -1,0 +1,43 @@
+// The status line shown on a terminal while a song plays, rewritten in place
+// at most ten times a second: position/row, elapsed time / duration, and
+// "paused".
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class QMODULE;
+
+struct StatusValues {
+  int position;
+  int positions;
+  int row;  // negative: the song does not report rows
+  int elapsedTenths;
+  int durationTenths;  // negative: not known
+  bool paused;
+};
+
+std::string FormatStatus(const StatusValues& values);
+
+class StatusLine {
+ public:
+  // A null stream shows nothing.
+  explicit StatusLine(std::FILE* out) : out_(out) {}
+  // Redraws the line unless it was drawn less than a tenth of a second ago;
+  // `force` redraws at once (after a key).
+  void Show(QMODULE& song, int durationTenths, bool paused, bool force);
+  // Ends the line, so that later output starts on a fresh one; the next
+  // Show is for a new song.
+  void Finish();
+  // Prints text on lines of its own, then the status line again.
+  void Interject(const char* text);
+
+ private:
+  std::FILE* out_;
+  double lastShown_ = -1.0;
+  bool shown_ = false;
+  // Whether the song has reported a row other than 0: formats that do not
+  // report rows always say 0, and then no row is shown.
+  bool rowsReported_ = false;
+  std::string last_;
+};

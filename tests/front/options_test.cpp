@@ -1,0 +1,110 @@
+#include "front/options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+  OptionsResult result;
+  Settings settings;
+};
+
+// Parses a blank-separated command line (argv[0] is "tarvex").
+Parsed Parse(const std::string& line, std::vector<std::string>* storage) {
+  storage->assign({"tarvex"});
+  std::istringstream words(line);
+  for (std::string word; words >> word;) storage->push_back(word);
+  static std::vector<char*> argv;
+  argv.clear();
+  for (std::string& word : *storage) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  Parsed parsed{{}, {}};
+  parsed.result = ParseOptions(static_cast<int>(argv.size() - 1), argv.data(), &parsed.settings);
+  return parsed;
+}
+
+std::vector<std::string> Files(const Settings& settings) {
+  return {settings.files.begin(), settings.files.end()};
+}
+
+// An option's value is only ever the argument that follows it, wherever the
+// files stand; one at the end without a value ends the run.
+TEST(Options, ValuesFollowTheirOptionsOnly) {
+  struct Case {
+    const char* line;
+    OptionsOutcome outcome;
+    std::vector<std::string> files;
+    const char* output;
+    const char* complaint;
+  };
+  const Case cases[] = {
+      {"a.mod b.mod -o", OptionsOutcome::kMissingValue, {}, nullptr, "requires an argument -- 'o'"},
+      {"b.mod -f", OptionsOutcome::kMissingValue, {}, nullptr, "requires an argument -- 'f'"},
+      {"b.mod -d", OptionsOutcome::kMissingValue, {}, nullptr, "requires an argument -- 'd'"},
+      {"b.mod --time", OptionsOutcome::kMissingValue, {}, nullptr, "'--time' requires an argument"},
+      {"b.mod --output", OptionsOutcome::kMissingValue, {}, nullptr, "requires an argument"},
+      {"a.mod -o out.wav b.mod", OptionsOutcome::kRun, {"a.mod", "b.mod"}, "out.wav", ""},
+      {"a.mod b.mod c.xm -m", OptionsOutcome::kRun, {"a.mod", "b.mod", "c.xm"}, nullptr, ""},
+      {"-o - a.mod", OptionsOutcome::kRun, {"a.mod"}, "-", ""},
+      {"-z a.mod", OptionsOutcome::kRun, {"a.mod"}, nullptr, "invalid option -- 'z'"},
+      {"--bogus a.mod", OptionsOutcome::kRun, {"a.mod"}, nullptr, "unrecognized option '--bogus'"},
+      {"-- -o a.mod", OptionsOutcome::kRun, {"-o", "a.mod"}, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> storage;
+    Parsed parsed = Parse(c.line, &storage);
+    EXPECT_EQ(parsed.result.outcome, c.outcome) << c.line;
+    if (c.outcome == OptionsOutcome::kRun) {
+      EXPECT_EQ(Files(parsed.settings), c.files) << c.line;
+    }
+    EXPECT_STREQ(parsed.settings.output, c.output) << c.line;
+    EXPECT_NE(parsed.result.complaints.find(c.complaint), std::string::npos)
+        << c.line << ": " << parsed.result.complaints;
+    if (!*c.complaint) {
+      EXPECT_EQ(parsed.result.complaints, "") << c.line;
+    }
+  }
+}
+
+TEST(Options, FlagsAndTheirLongForms) {
+  std::vector<std::string> storage;
+  Parsed parsed = Parse("-q -v --loop -d alsa:hw:0 --time=2.5 a.mod", &storage);
+  ASSERT_EQ(parsed.result.outcome, OptionsOutcome::kRun);
+  EXPECT_TRUE(parsed.settings.quiet);
+  EXPECT_TRUE(parsed.settings.info);
+  EXPECT_TRUE(parsed.settings.loop);
+  EXPECT_EQ(parsed.settings.device.kind, DeviceChoice::Kind::kAlsa);
+  EXPECT_EQ(parsed.settings.device.pcm, "hw:0");
+  EXPECT_DOUBLE_EQ(parsed.settings.seconds, 2.5);
+
+  parsed = Parse("--quiet --info --device=oss a.mod", &storage);
+  EXPECT_TRUE(parsed.settings.quiet);
+  EXPECT_TRUE(parsed.settings.info);
+  EXPECT_EQ(parsed.settings.device.kind, DeviceChoice::Kind::kOss);
+
+  for (const char* line : {"-V", "--version", "a.mod --version"})
+    EXPECT_EQ(Parse(line, &storage).result.outcome, OptionsOutcome::kVersion) << line;
+  for (const char* line : {"-h", "--help", "a.mod -h"})
+    EXPECT_EQ(Parse(line, &storage).result.outcome, OptionsOutcome::kHelp) << line;
+}
+
+// The first rejected value ends the parse: later options are not looked at.
+TEST(Options, TheFirstRejectedValueStops) {
+  std::vector<std::string> storage;
+  Parsed parsed = Parse("-f 8000 -f 100 -f abc a.mod", &storage);
+  EXPECT_EQ(parsed.result.outcome, OptionsOutcome::kBadFrequency);
+  EXPECT_STREQ(parsed.result.badValue, "100");
+  EXPECT_EQ(parsed.settings.rate, 8000u);
+  parsed = Parse("--time=x -f 1 a.mod", &storage);
+  EXPECT_EQ(parsed.result.outcome, OptionsOutcome::kBadTime);
+  EXPECT_STREQ(parsed.result.badValue, "x");
+  parsed = Parse("-d pulse -f 1 a.mod", &storage);
+  EXPECT_EQ(parsed.result.outcome, OptionsOutcome::kBadDevice);
+  EXPECT_STREQ(parsed.result.badValue, "pulse");
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "front/render_target.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class RenderTargetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tarvex-target.XXXXXX";
+    dir = mkdtemp(pattern);
+    std::ofstream(dir + "/song.mod") << "module";
+    std::ofstream(dir + "/old.wav") << "old";
+    module = std::fopen((dir + "/song.mod").c_str(), "rb");
+  }
+  void TearDown() override {
+    std::fclose(module);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  TargetKind Kind(const std::string& path) { return ClassifyTarget(path.c_str(), fileno(module)); }
+  int Entries() {
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator(dir), {}));
+  }
+
+  std::string dir;
+  std::FILE* module = nullptr;
+};
+
+TEST_F(RenderTargetTest, Kinds) {
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(link((dir + "/song.mod").c_str(), (dir + "/hard.mod").c_str()), 0);
+  ASSERT_EQ(symlink("song.mod", (dir + "/soft.mod").c_str()), 0);
+  struct Case {
+    std::string path;
+    TargetKind kind;
+  };
+  const Case cases[] = {
+      {"-", TargetKind::kStandardOutput},
+      {dir + "/song.mod", TargetKind::kSameAsModule},
+      {dir + "/./song.mod", TargetKind::kSameAsModule},
+      {dir + "/hard.mod", TargetKind::kSameAsModule},
+      {dir + "/soft.mod", TargetKind::kSameAsModule},
+      {"/dev/null", TargetKind::kDirect},
+      {dir + "/pipe", TargetKind::kDirect},
+      {dir + "/old.wav", TargetKind::kReplace},
+      {dir + "/new.wav", TargetKind::kCreate},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Kind(c.path), c.kind) << c.path;
+}
+
+TEST_F(RenderTargetTest, ReplacesOnlyOnCommitAndKeepsTheMode) {
+  std::string old = dir + "/old.wav";
+  ASSERT_EQ(chmod(old.c_str(), 0640), 0);
+  {
+    RenderTarget target;
+    target.Prepare(old.c_str(), module);
+    std::string written = target.WritePath();
+    EXPECT_NE(written, old);
+    EXPECT_EQ(std::filesystem::path(written).parent_path(), std::filesystem::path(dir));
+    std::ofstream(written) << "new";
+    EXPECT_EQ(std::ifstream(old).rdbuf()->sgetc(), 'o') << "replaced before the commit";
+    target.Commit();
+  }
+  std::string content;
+  std::ifstream(old) >> content;
+  EXPECT_EQ(content, "new");
+  struct stat info;
+  ASSERT_EQ(stat(old.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(Entries(), 2);  // song.mod, old.wav
+}
+
+TEST_F(RenderTargetTest, AnUncommittedRenderLeavesNothing) {
+  for (const char* name : {"old.wav", "new.wav"}) {
+    {
+      RenderTarget target;
+      target.Prepare((dir + "/" + name).c_str(), module);
+      std::ofstream(target.WritePath()) << "half a render";
+    }
+    std::string content;
+    std::ifstream(dir + "/old.wav") >> content;
+    EXPECT_EQ(content, "old") << name;
+    EXPECT_EQ(Entries(), 2) << name;
+  }
+}
+
+// A link to the target is followed: the file it names is replaced, the
+// link stays a link.
+TEST_F(RenderTargetTest, ReplacesThroughASymbolicLink) {
+  ASSERT_EQ(symlink("old.wav", (dir + "/link.wav").c_str()), 0);
+  {
+    RenderTarget target;
+    target.Prepare((dir + "/link.wav").c_str(), module);
+    std::ofstream(target.WritePath()) << "new";
+    target.Commit();
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.wav"));
+  std::string content;
+  std::ifstream(dir + "/old.wav") >> content;
+  EXPECT_EQ(content, "new");
+}
+
+TEST_F(RenderTargetTest, NonRegularTargetsAreWrittenDirectly) {
+  RenderTarget target;
+  target.Prepare("/dev/null", module);
+  EXPECT_STREQ(target.WritePath(), "/dev/null");
+  target.Commit();
+  struct stat info;
+  ASSERT_EQ(stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+}  // namespace
