@@ -1,0 +1,190 @@
+// The vector kernels' common body over one instruction set's primitives V
+// (groups of V::kLanes frames). Each instruction set's source file includes
+// this inside its target region, so everything here has internal linkage:
+// no copy built for one set may stand in for another's at link time.
+//
+// The arithmetic is the scalar reference's, lane by lane: the 18.14
+// positions are added up in 32-bit lanes (runs that would not fit go to the
+// reference), the interpolation x0 + ((x1 - x0) * q >> 14) is computed as
+// (x0 * (16384 - q) + x1 * q) >> 14 with a multiply-add of 16-bit pairs
+// (8-bit data enters as x * 256, which makes its >> 6 the same >> 14), and
+// the gains are multiplied and added frame by frame in float as before.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "mixer/mix_kernel.h"
+
+namespace {
+
+constexpr int kFractionBits = 14;
+// Positions within a run, relative to its first whole frame, stay below
+// this, so the lanes can hold them with room to spare.
+constexpr int64_t kLanePositionLimit = int64_t{1} << 30;
+
+enum PAIR_PATH { PAIR_GATHER, PAIR_WINDOW };
+
+// The largest step (18.14) for which four frames and the frame after them
+// lie inside one 16-byte window: 2 frames of 16-bit data, 4 of 8-bit.
+template <typename T>
+constexpr int64_t kWindowStep = sizeof(T) == 2 ? 2 << kFractionBits : 4 << kFractionBits;
+
+struct RUN_GAINS {
+  float left;
+  float right;
+  float stepLeft;   // 0 for constant gains
+  float stepRight;
+};
+
+// The ramp's gains for the next `count` frames, added up one frame after
+// the other as the reference does; interleaved in stereo.
+template <bool kStereo>
+inline void NextGains(RUN_GAINS& gains, uint32_t count, float* out) {
+  for (uint32_t j = 0; j < count; ++j) {
+    if constexpr (kStereo) {
+      out[2 * j] = gains.left;
+      out[2 * j + 1] = gains.right;
+    } else {
+      out[j] = gains.left;
+    }
+    gains.left += gains.stepLeft;
+    gains.right += gains.stepRight;
+  }
+}
+
+template <class V, bool kRamp, bool kStereo>
+inline void AddGroup(float* out, typename V::Float values, RUN_GAINS& gains,
+                     typename V::Float constantGains) {
+  if constexpr (kRamp) {
+    alignas(32) float perFrame[2 * V::kLanes];
+    NextGains<kStereo>(gains, V::kLanes, perFrame);
+    if constexpr (kStereo) {
+      V::AddStereo(out, values, V::Load(perFrame), V::Load(perFrame + V::kLanes));
+    } else {
+      V::AddMono(out, values, V::Load(perFrame));
+    }
+  } else if constexpr (kStereo) {
+    V::AddStereo(out, values, constantGains, constantGains);
+  } else {
+    V::AddMono(out, values, constantGains);
+  }
+}
+
+// The last frames of a run, fewer than a group, one by one.
+template <bool kRamp, bool kStereo>
+inline void AddRest(float* out, const float* values, uint32_t count, RUN_GAINS& gains) {
+  for (uint32_t j = 0; j < count; ++j) {
+    if constexpr (kStereo) {
+      out[2 * j] += values[j] * gains.left;
+      out[2 * j + 1] += values[j] * gains.right;
+    } else {
+      out[j] += values[j] * gains.left;
+    }
+    if constexpr (kRamp) {
+      gains.left += gains.stepLeft;
+      gains.right += gains.stepRight;
+    }
+  }
+}
+
+inline int32_t LanePosition(int32_t first, int32_t step, uint32_t frame) {
+  return static_cast<int32_t>(first + static_cast<int64_t>(frame) * step);
+}
+
+template <class V, typename T, bool kInterpolate, PAIR_PATH kPath, bool kFilter, bool kRamp,
+          bool kStereo>
+void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains) {
+  constexpr uint32_t kLanes = V::kLanes;
+  constexpr uint32_t kChannels = kStereo ? 2 : 1;
+  const auto* data = static_cast<const T*>(run.data);
+  const auto step = static_cast<int32_t>(run.step);
+  const auto first = static_cast<int32_t>(run.fraction);
+  const uint32_t frames = run.frames;
+  const uint32_t whole = frames - frames % kLanes;
+  const uint32_t rest = frames - whole;
+  const typename V::Walk walk = V::MakeWalk(step);
+  const typename V::Float constantGains =
+      kStereo ? V::Interleave(gains.left, gains.right) : V::Set1(gains.left);
+  alignas(32) float restValues[kLanes];
+  if (rest > 0) {
+    V::Store(restValues, V::template Fetch<T, kInterpolate, kPath, true>(
+                             data, walk, LanePosition(first, step, whole), rest));
+  }
+
+  if constexpr (kFilter) {
+    for (uint32_t j = 0; j < whole; j += kLanes) {
+      V::Store(run.scratch + j, V::template Fetch<T, kInterpolate, kPath, false>(
+                                    data, walk, LanePosition(first, step, j), kLanes));
+    }
+    std::memcpy(run.scratch + whole, restValues, rest * sizeof(float));
+    FilterRun(run.scratch, frames, voice);
+    for (uint32_t j = 0; j < whole; j += kLanes) {
+      AddGroup<V, kRamp, kStereo>(run.output + j * kChannels, V::Load(run.scratch + j), gains,
+                                  constantGains);
+    }
+    AddRest<kRamp, kStereo>(run.output + whole * kChannels, run.scratch + whole, rest, gains);
+  } else {
+    for (uint32_t j = 0; j < whole; j += kLanes) {
+      AddGroup<V, kRamp, kStereo>(
+          run.output + j * kChannels,
+          V::template Fetch<T, kInterpolate, kPath, false>(data, walk,
+                                                           LanePosition(first, step, j), kLanes),
+          gains, constantGains);
+    }
+    AddRest<kRamp, kStereo>(run.output + whole * kChannels, restValues, rest, gains);
+  }
+}
+
+template <class V, typename T, bool kInterpolate, bool kFilter, bool kRamp, bool kStereo>
+void MixWithPath(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, int64_t magnitude) {
+  if constexpr (V::kHasWindow) {
+    if (magnitude <= kWindowStep<T>) {
+      MixGroups<V, T, kInterpolate, PAIR_WINDOW, kFilter, kRamp, kStereo>(run, voice, gains);
+      return;
+    }
+  }
+  MixGroups<V, T, kInterpolate, PAIR_GATHER, kFilter, kRamp, kStereo>(run, voice, gains);
+}
+
+template <class V, unsigned kVariant>
+void MixVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
+  using T = std::conditional_t<(kVariant & KERNEL_16BIT) != 0, int16_t, int8_t>;
+  constexpr bool kInterpolate = (kVariant & KERNEL_INTERPOLATE) != 0;
+  constexpr bool kFilter = (kVariant & KERNEL_FILTER) != 0;
+  constexpr bool kRamp = (kVariant & KERNEL_RAMP) != 0;
+  constexpr bool kStereo = (kVariant & KERNEL_STEREO) != 0;
+  const int64_t magnitude = run.step < 0 ? -run.step : run.step;
+  if (run.fraction + static_cast<int64_t>(run.frames) * magnitude >= kLanePositionLimit) {
+    ScalarMixKernels()[kVariant](run, voice);
+    return;
+  }
+  if constexpr (kRamp) {
+    RUN_GAINS gains{voice.currentLeft, voice.currentRight, voice.gainStepLeft,
+                    voice.gainStepRight};
+    // A ramp whose gains stay put is the plain kernel at the current gains.
+    if (gains.stepLeft == 0.0f && gains.stepRight == 0.0f) {
+      MixWithPath<V, T, kInterpolate, kFilter, false, kStereo>(run, voice, gains, magnitude);
+    } else {
+      MixWithPath<V, T, kInterpolate, kFilter, true, kStereo>(run, voice, gains, magnitude);
+    }
+    // From the step, not the running sum, as the reference does.
+    const float count = static_cast<float>(run.frames);
+    voice.currentLeft = voice.currentLeft + count * voice.gainStepLeft;
+    voice.currentRight = voice.currentRight + count * voice.gainStepRight;
+  } else {
+    RUN_GAINS gains{voice.targetLeft, voice.targetRight, 0.0f, 0.0f};
+    MixWithPath<V, T, kInterpolate, kFilter, false, kStereo>(run, voice, gains, magnitude);
+  }
+}
+
+template <class V, std::size_t... kVariants>
+constexpr std::array<MixKernel, KERNEL_VARIANTS> VectorKernelTable(
+    std::index_sequence<kVariants...>) {
+  return {&MixVectorKernel<V, kVariants>...};
+}
+
+}  // namespace
