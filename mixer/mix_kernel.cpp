@@ -40,8 +40,6 @@ void Fetch(const T* source, uint32_t fraction, int64_t step, uint32_t frames, fl
   }
 }
 
-}  // namespace
-
 // The recursion runs in double within a run; the history is kept as float
 // between runs.
 void FilterRun(float* values, uint32_t frames, MIXER_VOICE& voice) {
@@ -60,8 +58,6 @@ void FilterRun(float* values, uint32_t frames, MIXER_VOICE& voice) {
   voice.y1 = static_cast<float>(y1);
   voice.y2 = static_cast<float>(y2);
 }
-
-namespace {
 
 template <bool kRamp, bool kStereo>
 void Add(const float* values, uint32_t frames, float* out, MIXER_VOICE& voice) {

@@ -56,8 +56,6 @@ const MixKernel* MixKernelTable(KERNEL_SET set);
 const char* KernelSetName(KERNEL_SET set);
 KERNEL_SET FastestKernelSet();
 
-// The scalar reference pieces the vector kernels fall back on: the whole
-// kernel for runs their 32-bit positions cannot hold, and the filter, whose
-// recursion is serial anyway.
+// The scalar reference, which the vector kernels also fall back on for runs
+// their 32-bit positions cannot hold.
 const MixKernel* ScalarMixKernels();
-void FilterRun(float* values, uint32_t frames, MIXER_VOICE& voice);

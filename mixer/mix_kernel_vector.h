@@ -91,6 +91,39 @@ inline void AddRest(float* out, const float* values, uint32_t count, RUN_GAINS& 
   }
 }
 
+// The filter's recursion is serial: its latency sets the pace, and the
+// fetch of the next values and the adding of each filtered value into the
+// mix go on beside it at next to no cost. The history is carried in double
+// through the whole run, as the reference does.
+struct RUN_FILTER {
+  double a;
+  double b;
+  double c;
+  double y1;
+  double y2;
+};
+
+template <bool kRamp, bool kStereo>
+inline void FilterAndAdd(const float* values, uint32_t frames, RUN_FILTER& filter, float* out,
+                         RUN_GAINS& gains) {
+  for (uint32_t j = 0; j < frames; ++j) {
+    const double y = filter.a * values[j] + filter.b * filter.y1 + filter.c * filter.y2;
+    filter.y2 = filter.y1;
+    filter.y1 = y;
+    const auto value = static_cast<float>(y);
+    if constexpr (kStereo) {
+      out[2 * j] += value * gains.left;
+      out[2 * j + 1] += value * gains.right;
+    } else {
+      out[j] += value * gains.left;
+    }
+    if constexpr (kRamp) {
+      gains.left += gains.stepLeft;
+      gains.right += gains.stepRight;
+    }
+  }
+}
+
 inline int32_t LanePosition(int32_t first, int32_t step, uint32_t frame) {
   return static_cast<int32_t>(first + static_cast<int64_t>(frame) * step);
 }
@@ -116,17 +149,16 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains) {
   }
 
   if constexpr (kFilter) {
+    RUN_FILTER filter{voice.a, voice.b, voice.c, voice.y1, voice.y2};
+    alignas(32) float values[kLanes];
     for (uint32_t j = 0; j < whole; j += kLanes) {
-      V::Store(run.scratch + j, V::template Fetch<T, kInterpolate, kPath, false>(
-                                    data, walk, LanePosition(first, step, j), kLanes));
+      V::Store(values, V::template Fetch<T, kInterpolate, kPath, false>(
+                           data, walk, LanePosition(first, step, j), kLanes));
+      FilterAndAdd<kRamp, kStereo>(values, kLanes, filter, run.output + j * kChannels, gains);
     }
-    std::memcpy(run.scratch + whole, restValues, rest * sizeof(float));
-    FilterRun(run.scratch, frames, voice);
-    for (uint32_t j = 0; j < whole; j += kLanes) {
-      AddGroup<V, kRamp, kStereo>(run.output + j * kChannels, V::Load(run.scratch + j), gains,
-                                  constantGains);
-    }
-    AddRest<kRamp, kStereo>(run.output + whole * kChannels, run.scratch + whole, rest, gains);
+    FilterAndAdd<kRamp, kStereo>(restValues, rest, filter, run.output + whole * kChannels, gains);
+    voice.y1 = static_cast<float>(filter.y1);
+    voice.y2 = static_cast<float>(filter.y2);
   } else {
     for (uint32_t j = 0; j < whole; j += kLanes) {
       AddGroup<V, kRamp, kStereo>(
