@@ -34,7 +34,20 @@ KERNEL_SET FastestKernelSet() {
   return fastest;
 }
 
+namespace {
+
+const MixKernel* activeKernels = nullptr;
+
+}  // namespace
+
 MixKernel SelectMixKernel(unsigned variant) {
-  static const MixKernel* const kernels = MixKernelTable(FastestKernelSet());
-  return kernels[variant % KERNEL_VARIANTS];
+  if (!activeKernels) activeKernels = MixKernelTable(FastestKernelSet());
+  return activeKernels[variant % KERNEL_VARIANTS];
+}
+
+bool UseKernelSet(KERNEL_SET set) {
+  const MixKernel* kernels = MixKernelTable(set);
+  if (!kernels) return false;
+  activeKernels = kernels;
+  return true;
 }

@@ -50,6 +50,10 @@ constexpr uint32_t kSlotPaddingBytes = 16;
 // CPU runs (chosen once).
 MixKernel SelectMixKernel(unsigned variant);
 
+// Makes every mixer of the process use this set from now on, for
+// comparisons and benchmarks; false (and no change) when it is missing.
+bool UseKernelSet(KERNEL_SET set);
+
 // All variants of one instruction set, or null when this build or this CPU
 // does not have it.
 const MixKernel* MixKernelTable(KERNEL_SET set);

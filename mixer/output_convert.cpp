@@ -11,16 +11,19 @@
 
 namespace {
 
-// Clipping first keeps the conversion defined for any float (NaN included:
-// fminf returns the number) and does not change the rounded result.
+// Clipping first keeps the conversion defined for any float and does not
+// change the rounded result. Written as comparisons, every NaN, quiet or
+// signalling, clips to the upper limit on every compiler (a library fmin
+// lets a signalling NaN through, an inlined one does not).
 inline long RoundClipped(float value, float low, float high) {
-  return std::lrintf(std::fmax(std::fmin(value, high), low));
+  const float below = value < high ? value : high;
+  return std::lrintf(below > low ? below : low);
 }
 
 #if TARVEX_SSE2_OUTPUT
-// The same clip and rounding eight values at a time. minps returns its
-// second operand when either is NaN, so a NaN clips to the upper limit as
-// fmin does; cvtps2dq rounds in the current mode as lrintf does.
+// The same clip and rounding four values at a time. minps returns its
+// second operand when either is NaN, so a NaN clips to the upper limit;
+// cvtps2dq rounds in the current mode as lrintf does.
 inline __m128i RoundClipped4(const float* values, __m128 low, __m128 high) {
   return _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(_mm_loadu_ps(values), high), low));
 }
