@@ -190,7 +190,11 @@ void MixVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
   constexpr bool kRamp = (kVariant & KERNEL_RAMP) != 0;
   constexpr bool kStereo = (kVariant & KERNEL_STEREO) != 0;
   const int64_t magnitude = run.step < 0 ? -run.step : run.step;
-  if (run.fraction + static_cast<int64_t>(run.frames) * magnitude >= kLanePositionLimit) {
+  // Runs shorter than a group (the render loop's held frame at every tick
+  // start, the last frames before a loop point) cost less without the
+  // vector set-up.
+  if (run.frames < V::kLanes ||
+      run.fraction + static_cast<int64_t>(run.frames) * magnitude >= kLanePositionLimit) {
     ScalarMixKernels()[kVariant](run, voice);
     return;
   }
