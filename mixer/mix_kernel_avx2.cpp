@@ -128,10 +128,10 @@ struct AVX2_LANES {
   }
 
   static void AddStereo(float* out, Float values, Float gains0, Float gains1) {
-    const Float low = _mm256_unpacklo_ps(values, values);
-    const Float high = _mm256_unpackhi_ps(values, values);
-    const Float first = _mm256_permute2f128_ps(low, high, 0x20);
-    const Float second = _mm256_permute2f128_ps(low, high, 0x31);
+    // Each value twice, for its left and right slots.
+    const Float first = _mm256_permutevar8x32_ps(values, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+    const Float second =
+        _mm256_permutevar8x32_ps(values, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
     _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), _mm256_mul_ps(first, gains0)));
     _mm256_storeu_ps(out + 8,
                      _mm256_add_ps(_mm256_loadu_ps(out + 8), _mm256_mul_ps(second, gains1)));
