@@ -27,7 +27,7 @@ struct KernelSetGuard {
   ~KernelSetGuard() { UseKernelSet(FastestKernelSet()); }
 };
 
-std::vector<uint8_t> RenderSong(const ModuleFormat& format, const std::vector<uint8_t>& file,
+std::vector<uint8_t> RenderBuiltSong(const ModuleFormat& format, const std::vector<uint8_t>& file,
                                 unsigned mode) {
   TestMixer mixer;
   mixer.mixingRate = 44100;
@@ -105,7 +105,7 @@ TEST(KernelRenders, EverySetRendersTheReferenceBytes) {
   for (unsigned mode : kModes) {
     ASSERT_TRUE(UseKernelSet(KERNEL_SET_SCALAR));
     std::vector<std::vector<uint8_t>> reference;
-    for (const Song& song : songs) reference.push_back(RenderSong(song.format, song.file, mode));
+    for (const Song& song : songs) reference.push_back(RenderBuiltSong(song.format, song.file, mode));
     reference.push_back(RenderPingPong(false, mode));
     reference.push_back(RenderPingPong(true, mode));
     for (unsigned set = KERNEL_SET_SCALAR + 1; set < KERNEL_SETS; ++set) {
@@ -113,7 +113,7 @@ TEST(KernelRenders, EverySetRendersTheReferenceBytes) {
       SCOPED_TRACE(testing::Message() << KernelSetName(static_cast<KERNEL_SET>(set)) << " mode "
                                       << mode);
       for (size_t s = 0; s < std::size(songs); ++s) {
-        EXPECT_TRUE(RenderSong(songs[s].format, songs[s].file, mode) == reference[s])
+        EXPECT_TRUE(RenderBuiltSong(songs[s].format, songs[s].file, mode) == reference[s])
             << songs[s].name;
       }
       EXPECT_TRUE(RenderPingPong(false, mode) == reference[2]) << "8-bit ping-pong";
