@@ -66,8 +66,9 @@ struct AVX2_LANES {
 
   // The first `valid` lanes are frames of the run; the others repeat the
   // last of them, so that nothing outside the run is read.
-  template <typename T, bool kInterpolate, PAIR_PATH kPath, bool kTail>
-  static Float Fetch(const T* data, const Walk& walk, int32_t first, uint32_t valid) {
+  template <typename T, bool kInterpolate, bool kTail>
+  static Float Fetch(const T* data, const Walk& walk, int32_t first, uint32_t valid,
+                     bool windowed) {
     Int fixed;
     if constexpr (kTail) {
       const Int frames =
@@ -79,7 +80,7 @@ struct AVX2_LANES {
     }
     const Int index = _mm256_srai_epi32(fixed, kFractionBits);
     Int words;
-    if constexpr (kPath == PAIR_WINDOW) {
+    if (windowed) {
       // Each half's window starts at its lowest frame: the first one
       // forwards, the last one backwards.
       const bool forward = walk.step >= 0;

@@ -26,8 +26,6 @@ constexpr int kFractionBits = 14;
 // this, so the lanes can hold them with room to spare.
 constexpr int64_t kLanePositionLimit = int64_t{1} << 30;
 
-enum PAIR_PATH { PAIR_GATHER, PAIR_WINDOW };
-
 // The largest step (18.14) for which four frames and the frame after them
 // lie inside one 16-byte window: 2 frames of 16-bit data, 4 of 8-bit.
 template <typename T>
@@ -128,9 +126,11 @@ inline int32_t LanePosition(int32_t first, int32_t step, uint32_t frame) {
   return static_cast<int32_t>(first + static_cast<int64_t>(frame) * step);
 }
 
-template <class V, typename T, bool kInterpolate, PAIR_PATH kPath, bool kFilter, bool kRamp,
-          bool kStereo>
-void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains) {
+// `windowed`: the step is small enough for the window path (one branch per
+// group that always goes the same way, instead of a second copy of every
+// kernel).
+template <class V, typename T, bool kInterpolate, bool kFilter, bool kRamp, bool kStereo>
+void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, bool windowed) {
   constexpr uint32_t kLanes = V::kLanes;
   constexpr uint32_t kChannels = kStereo ? 2 : 1;
   const auto* data = static_cast<const T*>(run.data);
@@ -144,16 +144,16 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains) {
       kStereo ? V::Interleave(gains.left, gains.right) : V::Set1(gains.left);
   alignas(32) float restValues[kLanes];
   if (rest > 0) {
-    V::Store(restValues, V::template Fetch<T, kInterpolate, kPath, true>(
-                             data, walk, LanePosition(first, step, whole), rest));
+    V::Store(restValues, V::template Fetch<T, kInterpolate, true>(
+                             data, walk, LanePosition(first, step, whole), rest, windowed));
   }
 
   if constexpr (kFilter) {
     RUN_FILTER filter{voice.a, voice.b, voice.c, voice.y1, voice.y2};
     alignas(32) float values[kLanes];
     for (uint32_t j = 0; j < whole; j += kLanes) {
-      V::Store(values, V::template Fetch<T, kInterpolate, kPath, false>(
-                           data, walk, LanePosition(first, step, j), kLanes));
+      V::Store(values, V::template Fetch<T, kInterpolate, false>(
+                           data, walk, LanePosition(first, step, j), kLanes, windowed));
       FilterAndAdd<kRamp, kStereo>(values, kLanes, filter, run.output + j * kChannels, gains);
     }
     FilterAndAdd<kRamp, kStereo>(restValues, rest, filter, run.output + whole * kChannels, gains);
@@ -163,23 +163,12 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains) {
     for (uint32_t j = 0; j < whole; j += kLanes) {
       AddGroup<V, kRamp, kStereo>(
           run.output + j * kChannels,
-          V::template Fetch<T, kInterpolate, kPath, false>(data, walk,
-                                                           LanePosition(first, step, j), kLanes),
+          V::template Fetch<T, kInterpolate, false>(
+              data, walk, LanePosition(first, step, j), kLanes, windowed),
           gains, constantGains);
     }
     AddRest<kRamp, kStereo>(run.output + whole * kChannels, restValues, rest, gains);
   }
-}
-
-template <class V, typename T, bool kInterpolate, bool kFilter, bool kRamp, bool kStereo>
-void MixWithPath(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, int64_t magnitude) {
-  if constexpr (V::kHasWindow) {
-    if (magnitude <= kWindowStep<T>) {
-      MixGroups<V, T, kInterpolate, PAIR_WINDOW, kFilter, kRamp, kStereo>(run, voice, gains);
-      return;
-    }
-  }
-  MixGroups<V, T, kInterpolate, PAIR_GATHER, kFilter, kRamp, kStereo>(run, voice, gains);
 }
 
 template <class V, unsigned kVariant>
@@ -198,14 +187,15 @@ void MixVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
     ScalarMixKernels()[kVariant](run, voice);
     return;
   }
+  const bool windowed = V::kHasWindow && magnitude <= kWindowStep<T>;
   if constexpr (kRamp) {
     RUN_GAINS gains{voice.currentLeft, voice.currentRight, voice.gainStepLeft,
                     voice.gainStepRight};
     // A ramp whose gains stay put is the plain kernel at the current gains.
     if (gains.stepLeft == 0.0f && gains.stepRight == 0.0f) {
-      MixWithPath<V, T, kInterpolate, kFilter, false, kStereo>(run, voice, gains, magnitude);
+      MixGroups<V, T, kInterpolate, kFilter, false, kStereo>(run, voice, gains, windowed);
     } else {
-      MixWithPath<V, T, kInterpolate, kFilter, true, kStereo>(run, voice, gains, magnitude);
+      MixGroups<V, T, kInterpolate, kFilter, true, kStereo>(run, voice, gains, windowed);
     }
     // From the step, not the running sum, as the reference does.
     const float count = static_cast<float>(run.frames);
@@ -213,7 +203,7 @@ void MixVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
     voice.currentRight = voice.currentRight + count * voice.gainStepRight;
   } else {
     RUN_GAINS gains{voice.targetLeft, voice.targetRight, 0.0f, 0.0f};
-    MixWithPath<V, T, kInterpolate, kFilter, false, kStereo>(run, voice, gains, magnitude);
+    MixGroups<V, T, kInterpolate, kFilter, false, kStereo>(run, voice, gains, windowed);
   }
 }
 
