@@ -21,9 +21,11 @@
 #include <cstdint>
 
 #include "module/helpers.h"
+#include "module/position_requests.h"
 #include "module/qmodule.h"
 
 class QMODULE_S3M;
+class SAMPLE_BODIES;
 
 constexpr int kS3mFileChannels = 32;
 constexpr int kS3mMaxVoices = 16;
@@ -174,8 +176,7 @@ class QMODULE_S3M : public QMODULE {
   bool playing = false;
   uint16_t position = 0;
   int16_t row = -1;
-  uint8_t breakRequest = 0;  // target row + 1
-  uint8_t jumpRequest = 0;   // target position + 1
+  PositionRequests<uint8_t> requests;
 
  private:
   // Loading (s3m_loader.cpp).
@@ -184,10 +185,10 @@ class QMODULE_S3M : public QMODULE {
   void SettlePanning(uint8_t panMarker);
   void BuildChannelMap();
   void LoadSamples(uint16_t sampleFormat);
-  void LoadSample(S3M_SAMPLE& sample, uint16_t parapointer);
+  void LoadSample(S3M_SAMPLE& sample, uint16_t parapointer, SAMPLE_BODIES& bodies);
   void LoadPatterns();
-  void LoadPattern(S3M_PATTERN& pattern, uint16_t parapointer);
-  long fileSize_ = 0;
+  void LoadPattern(S3M_PATTERN& pattern, uint16_t parapointer, bool played);
+  int fileSize_ = 0;
 
   // Replay (s3m_replay.cpp).
   void StartRow();
