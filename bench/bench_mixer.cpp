@@ -1,5 +1,7 @@
 // Mixer throughput: 32 looping voices at assorted pitches, reported as
-// voice-frames mixed per second, for each kernel family that matters.
+// voice-frames mixed per second (output conversion included), for each
+// kernel family that matters, with the fastest kernels this CPU runs and
+// with the scalar reference ("/scalar").
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +11,7 @@
 
 #include "input/qinput_memory.h"
 #include "mixer/flags.h"
+#include "mixer/mix_kernel.h"
 #include "mixer/qdriver_mixer.h"
 
 namespace {
@@ -21,6 +24,7 @@ struct Options {
   bool sixteenBitSamples;
   unsigned mode;  // MODE_* beside MODE_16BIT output
   bool filter;
+  KERNEL_SET kernels = FastestKernelSet();
 };
 
 std::unique_ptr<QDRIVER_MIXER> MakeBusyMixer(const Options& options) {
@@ -62,6 +66,7 @@ std::unique_ptr<QDRIVER_MIXER> MakeBusyMixer(const Options& options) {
 }
 
 void MixerThroughput(benchmark::State& state, Options options) {
+  UseKernelSet(options.kernels);
   auto mixer = MakeBusyMixer(options);
   std::vector<uint8_t> output(mixer->FramesToBytes(kFramesPerFill));
   for (auto _ : state) {
@@ -72,6 +77,7 @@ void MixerThroughput(benchmark::State& state, Options options) {
       static_cast<double>(state.iterations()) * kFramesPerFill * kVoices,
       benchmark::Counter::kIsRate);
   mixer->SampleUnload(0);
+  UseKernelSet(FastestKernelSet());
 }
 
 constexpr unsigned kStereo = MODE_STEREO;
@@ -90,5 +96,12 @@ BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_noclick_filter,
 BENCHMARK_CAPTURE(MixerThroughput, s8_mono, Options{false, 0, false});
 BENCHMARK_CAPTURE(MixerThroughput, s16_mono_interp, Options{true, kInterpolate, false});
 BENCHMARK_CAPTURE(MixerThroughput, s16_mono_noclick_filter, Options{true, kNoclick, true});
+
+constexpr KERNEL_SET kScalar = KERNEL_SET_SCALAR;
+BENCHMARK_CAPTURE(MixerThroughput, s16_stereo/scalar, Options{true, kStereo, false, kScalar});
+BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_interp/scalar,
+                  Options{true, kStereo | kInterpolate, false, kScalar});
+BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_noclick/scalar,
+                  Options{true, kStereo | kNoclick, false, kScalar});
 
 }  // namespace

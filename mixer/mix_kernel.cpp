@@ -1,3 +1,5 @@
+// The scalar kernels: the reference for every other instruction set, and
+// what runs on CPUs without one.
 #include "mixer/mix_kernel.h"
 
 #include <array>
@@ -40,7 +42,7 @@ void Fetch(const T* source, uint32_t fraction, int64_t step, uint32_t frames, fl
 
 // The recursion runs in double within a run; the history is kept as float
 // between runs.
-void Filter(float* values, uint32_t frames, MIXER_VOICE& voice) {
+void FilterRun(float* values, uint32_t frames, MIXER_VOICE& voice) {
   const double a = voice.a;
   const double b = voice.b;
   const double c = voice.c;
@@ -96,7 +98,7 @@ template <typename T, bool kInterpolate, bool kFilter, bool kRamp, bool kStereo>
 void MixRun(const MIX_RUN& run, MIXER_VOICE& voice) {
   Fetch<T, kInterpolate>(static_cast<const T*>(run.data), run.fraction, run.step, run.frames,
                          run.scratch);
-  if constexpr (kFilter) Filter(run.scratch, run.frames, voice);
+  if constexpr (kFilter) FilterRun(run.scratch, run.frames, voice);
   Add<kRamp, kStereo>(run.scratch, run.frames, run.output, voice);
 }
 
@@ -118,4 +120,4 @@ constexpr std::array<MixKernel, KERNEL_VARIANTS> kKernels =
 
 }  // namespace
 
-MixKernel SelectMixKernel(unsigned variant) { return kKernels[variant % KERNEL_VARIANTS]; }
+const MixKernel* ScalarMixKernels() { return kKernels.data(); }

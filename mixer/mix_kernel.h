@@ -2,6 +2,9 @@
 // no loop point, sample end or ramp end, so the kernels have no decisions to
 // make per frame: each variant (sample width, interpolation, filter, ramp,
 // stereo) is its own instantiation, picked once per run from a table.
+//
+// Every instruction set has a table of all variants with the same output
+// bits; the scalar one is the reference the others are tested against.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +33,33 @@ enum : unsigned {
   KERNEL_VARIANTS = 32,
 };
 
-// The kernel for a combination of KERNEL_* bits.
+enum KERNEL_SET : unsigned {
+  KERNEL_SET_SCALAR,
+  KERNEL_SET_SSE2,
+  KERNEL_SET_AVX2,
+  KERNEL_SETS,
+};
+
+// Zeroed bytes after the guard samples of every sample slot. The vector
+// kernels read whole 16-byte windows (and 4-byte pairs of 8-bit data) from
+// any frame up to the last guard sample but one; only the guard samples
+// ever reach the output.
+constexpr uint32_t kSlotPaddingBytes = 16;
+
+// The kernel for a combination of KERNEL_* bits, from the fastest set this
+// CPU runs (chosen once).
 MixKernel SelectMixKernel(unsigned variant);
+
+// Makes every mixer of the process use this set from now on, for
+// comparisons and benchmarks; false (and no change) when it is missing.
+bool UseKernelSet(KERNEL_SET set);
+
+// All variants of one instruction set, or null when this build or this CPU
+// does not have it.
+const MixKernel* MixKernelTable(KERNEL_SET set);
+const char* KernelSetName(KERNEL_SET set);
+KERNEL_SET FastestKernelSet();
+
+// The scalar reference, which the vector kernels also fall back on for runs
+// their 32-bit positions cannot hold.
+const MixKernel* ScalarMixKernels();

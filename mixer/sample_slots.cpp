@@ -1,6 +1,8 @@
 #include <cstdlib>
+#include <cstring>
 
 #include "mixer/flags.h"
+#include "mixer/mix_kernel.h"
 #include "mixer/qdriver_mixer.h"
 
 int QDRIVER_MIXER::SampleLoad(QINPUT* stream, int length, int loopStart, int loopEnd,
@@ -13,8 +15,11 @@ int QDRIVER_MIXER::SampleLoad(QINPUT* stream, int length, int loopStart, int loo
   const bool is16Bit = (flags & SF_16BIT) != 0;
   const size_t frames = static_cast<size_t>(length);
   const size_t bytes = is16Bit ? frames * 2 + 2 * kGuardSamples : frames + kGuardSamples;
-  void* data = std::malloc(bytes);  // every byte is written below
+  // Every byte of the samples and guards is written below; the padding the
+  // vector kernels read beyond them is zeroed.
+  void* data = std::malloc(bytes + kSlotPaddingBytes);
   if (!data) return -1;
+  std::memset(static_cast<uint8_t*>(data) + bytes, 0, kSlotPaddingBytes);
 
   reader_.Convert(stream, data, static_cast<uint32_t>(length), flags);
   // Negative loop points from a file are huge unsigned values: the loop end

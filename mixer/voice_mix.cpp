@@ -167,11 +167,14 @@ void QDRIVER_MIXER::MixVoice(MIXER_VOICE& voice, float* output, uint32_t frames)
       return;
     }
     // Rounding in the run length must never carry a read outside the block.
+    // The division that finds the most frames the block allows is only
+    // needed when the run's last frame is outside it, which is rare.
     const int64_t first = index * 16384 + fraction;
-    if (step > 0) {
+    const int64_t last = first + static_cast<int64_t>(k - 1) * step;
+    if (step > 0 && last >= (lastIndex + 1) * 16384) {
       const int64_t most = (((lastIndex + 1) * 16384) - 1 - first) / step + 1;
       if (k > most) k = static_cast<uint32_t>(most);
-    } else if (step < 0) {
+    } else if (step < 0 && last < 0) {
       const int64_t most = first / -step + 1;
       if (k > most) k = static_cast<uint32_t>(most);
     }

@@ -2,8 +2,11 @@
 // output conversion, each checked against the values they must produce.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -116,9 +119,13 @@ TEST(MixerMath, FilterPassesDcAndIsStable) {
 
 TEST(OutputConvert, SixteenBitRoundsToEvenClipsAndIsLittleEndian) {
   const float inf = std::numeric_limits<float>::infinity();
-  const std::vector<float> in = {40000.0f, -40000.0f, 0.5f,   1.5f,  -2.5f,
-                                 32767.4f, -0.5f,     1000.0f, inf,  -inf};
-  const std::vector<int> want = {32767, -32768, 0, 2, -2, 32767, 0, 1000, 32767, -32768};
+  // Every NaN, quiet or signalling, clips to the top.
+  const float quiet = std::numeric_limits<float>::quiet_NaN();
+  const float signalling = std::numeric_limits<float>::signaling_NaN();
+  const std::vector<float> in = {40000.0f, -40000.0f, 0.5f, 1.5f,   -2.5f,     32767.4f,
+                                 -0.5f,    1000.0f,   inf,  -inf,   quiet,     signalling};
+  const std::vector<int> want = {32767, -32768, 0,     2,      -2,    32767,
+                                 0,     1000,   32767, -32768, 32767, 32767};
   std::vector<uint8_t> out(2 * in.size());
   ConvertTo16Bit(in.data(), static_cast<uint32_t>(in.size()), out.data());
   for (size_t i = 0; i < in.size(); ++i) {
@@ -129,11 +136,54 @@ TEST(OutputConvert, SixteenBitRoundsToEvenClipsAndIsLittleEndian) {
 }
 
 TEST(OutputConvert, EightBitIsUnsignedAround128) {
-  const std::vector<float> in = {0.0f, 200.0f, -200.0f, 0.5f, 1.5f, -127.5f, 127.0f};
-  const std::vector<int> want = {128, 255, 0, 128, 130, 0, 255};
+  const std::vector<float> in = {0.0f, 200.0f, -200.0f, 0.5f, 1.5f, -127.5f, 127.0f,
+                                 std::numeric_limits<float>::signaling_NaN()};
+  const std::vector<int> want = {128, 255, 0, 128, 130, 0, 255, 255};
   std::vector<uint8_t> out(in.size());
   ConvertTo8Bit(in.data(), static_cast<uint32_t>(in.size()), out.data());
   for (size_t i = 0; i < in.size(); ++i) EXPECT_EQ(out[i], want[i]) << in[i];
+}
+
+// The packed form must give the scalar form's bytes for every kind of
+// float: a sweep across all bit patterns (NaNs, infinities, denormals and
+// both zeros included), ties at every rounding step, and every length, so
+// that the packed blocks and the values after them are both checked.
+TEST(OutputConvert, PackedFormMatchesTheScalarFormForEveryFloat) {
+  std::vector<float> in;
+  for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4099) {
+    const auto pattern = static_cast<uint32_t>(bits);
+    float value;
+    std::memcpy(&value, &pattern, sizeof value);
+    in.push_back(value);
+  }
+  for (float tie = -33000.5f; tie <= 33000.5f; tie += 1.0f) in.push_back(tie);
+  const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                            -std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            -0.0f, 127.5f, -128.5f, 32767.5f, -32768.5f};
+  in.insert(in.end(), std::begin(specials), std::end(specials));
+
+  std::vector<uint8_t> want(2 * in.size());
+  std::vector<uint8_t> got(2 * in.size());
+  const auto count = static_cast<uint32_t>(in.size());
+  ConvertTo16BitScalar(in.data(), count, want.data());
+  ConvertTo16Bit(in.data(), count, got.data());
+  EXPECT_TRUE(want == got) << "16-bit";
+  ConvertTo8BitScalar(in.data(), count, want.data());
+  ConvertTo8Bit(in.data(), count, got.data());
+  EXPECT_TRUE(std::equal(want.begin(), want.begin() + count, got.begin())) << "8-bit";
+
+  for (uint32_t length = 0; length <= 40; ++length) {
+    std::vector<uint8_t> scalar(2 * length + 1, 0xAA);
+    std::vector<uint8_t> packed(2 * length + 1, 0xAA);
+    ConvertTo16BitScalar(in.data() + 1000, length, scalar.data());
+    ConvertTo16Bit(in.data() + 1000, length, packed.data());
+    EXPECT_TRUE(scalar == packed) << "16-bit, " << length << " values";
+    ConvertTo8BitScalar(in.data() + 1000, length, scalar.data());
+    ConvertTo8Bit(in.data() + 1000, length, packed.data());
+    EXPECT_TRUE(scalar == packed) << "8-bit, " << length << " values";
+  }
 }
 
 TEST(OutputConvert, PeakIsTheLargestMagnitude) {

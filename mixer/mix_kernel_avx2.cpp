@@ -1,0 +1,155 @@
+// The kernels for AVX2, eight frames at a time. With small steps each half
+// of eight frames reads inside one 16-byte window of the sample and a byte
+// shuffle picks the pairs; larger steps and backwards play gather them.
+// Only reached on a CPU that has AVX2 (see mix_dispatch.cpp); the rest of
+// the build stays at the baseline. FMA is left off on purpose: a fused
+// multiply-add would round differently from the reference.
+#include "mixer/mix_kernel_sets.h"
+
+#if TARVEX_X86_KERNELS
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#include "mixer/mix_kernel_vector.h"
+
+namespace {
+
+struct AVX2_LANES {
+  static constexpr uint32_t kLanes = 8;
+  static constexpr bool kHasWindow = true;
+  using Int = __m256i;
+  using Float = __m256;
+  struct Walk {
+    int32_t step;
+    Int stepLanes;  // 0 .. 7 steps
+  };
+
+  static Int LaneNumbers() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+  static Walk MakeWalk(int32_t step) {
+    return Walk{step, _mm256_mullo_epi32(LaneNumbers(), _mm256_set1_epi32(step))};
+  }
+  static Float Set1(float value) { return _mm256_set1_ps(value); }
+  static Float Interleave(float left, float right) {
+    return _mm256_setr_ps(left, right, left, right, left, right, left, right);
+  }
+  static Float Load(const float* from) { return _mm256_loadu_ps(from); }
+  static void Store(float* to, Float values) { _mm256_storeu_ps(to, values); }
+
+  // Per 32-bit lane, the bytes that make the pair x0, x1 out of the sample
+  // bytes at offset 0: 16-bit words as they are, 8-bit bytes as the high
+  // halves of words (a control byte with its top bit set gives 0).
+  template <typename T>
+  static Int PairBytes() {
+    if constexpr (sizeof(T) == 2) return _mm256_set1_epi32(0x03020100);
+    return _mm256_set1_epi32(static_cast<int32_t>(0x01800080u));
+  }
+
+  // In every byte, the first byte of its 32-bit lane (byte shuffles work
+  // within 16-byte halves).
+  static Int LaneStarts() {
+    return _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4,
+                            4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  }
+
+  // The first `valid` lanes are frames of the run; the others repeat the
+  // last of them, so that nothing outside the run is read.
+  template <typename T, bool kInterpolate, bool kTail>
+  static Float Fetch(const T* data, const Walk& walk, int32_t first, uint32_t valid,
+                     bool windowed) {
+    Int fixed;
+    if constexpr (kTail) {
+      const Int frames =
+          _mm256_min_epi32(LaneNumbers(), _mm256_set1_epi32(static_cast<int32_t>(valid - 1)));
+      fixed = _mm256_add_epi32(_mm256_set1_epi32(first),
+                               _mm256_mullo_epi32(frames, _mm256_set1_epi32(walk.step)));
+    } else {
+      fixed = _mm256_add_epi32(_mm256_set1_epi32(first), walk.stepLanes);
+    }
+    const Int index = _mm256_srai_epi32(fixed, kFractionBits);
+    Int words;
+    if (windowed) {
+      // Each half's window starts at its lowest frame: the first one
+      // forwards, the last one backwards.
+      const bool forward = walk.step >= 0;
+      uint32_t low0 = forward ? 0 : 3;
+      uint32_t low1 = forward ? 4 : 7;
+      if constexpr (kTail) {
+        if (low0 >= valid) low0 = valid - 1;
+        if (low1 >= valid) low1 = valid - 1;
+      }
+      const T* window0 = data + (LanePosition(first, walk.step, low0) >> kFractionBits);
+      const T* window1 = data + (LanePosition(first, walk.step, low1) >> kFractionBits);
+      const Int window = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(window0))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(window1)), 1);
+      const Int start =
+          forward ? _mm256_shuffle_epi32(index, 0x00) : _mm256_shuffle_epi32(index, 0xFF);
+      Int offset = _mm256_sub_epi32(index, start);
+      if constexpr (sizeof(T) == 2) offset = _mm256_add_epi32(offset, offset);
+      // The byte offset into every byte of its lane, plus the pair's bytes.
+      const Int spread = _mm256_shuffle_epi8(offset, LaneStarts());
+      words = _mm256_shuffle_epi8(window, _mm256_add_epi8(spread, PairBytes<T>()));
+    } else {
+      const auto* base = reinterpret_cast<const int*>(data);
+      if constexpr (sizeof(T) == 2) {
+        words = _mm256_i32gather_epi32(base, index, 2);
+      } else {
+        // Bytes x0 and x1 lead each gathered lane.
+        const Int lanePairs = _mm256_add_epi8(PairBytes<T>(), LaneStarts());
+        words = _mm256_shuffle_epi8(_mm256_i32gather_epi32(base, index, 1), lanePairs);
+      }
+    }
+    Int value;
+    if constexpr (kInterpolate) {
+      const Int q = _mm256_and_si256(fixed, _mm256_set1_epi32((1 << kFractionBits) - 1));
+      const Int weights = _mm256_or_si256(
+          _mm256_sub_epi32(_mm256_set1_epi32(1 << kFractionBits), q), _mm256_slli_epi32(q, 16));
+      value = _mm256_srai_epi32(_mm256_madd_epi16(words, weights), kFractionBits);
+    } else {
+      value = _mm256_srai_epi32(_mm256_slli_epi32(words, 16), 16);
+    }
+    return _mm256_cvtepi32_ps(value);
+  }
+
+  static void AddMono(float* out, Float values, Float gains) {
+    _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), _mm256_mul_ps(values, gains)));
+  }
+
+  static void AddStereo(float* out, Float values, Float gains0, Float gains1) {
+    // Each value twice, for its left and right slots.
+    const Float first = _mm256_permutevar8x32_ps(values, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+    const Float second =
+        _mm256_permutevar8x32_ps(values, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
+    _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), _mm256_mul_ps(first, gains0)));
+    _mm256_storeu_ps(out + 8,
+                     _mm256_add_ps(_mm256_loadu_ps(out + 8), _mm256_mul_ps(second, gains1)));
+  }
+};
+
+constexpr std::array<MixKernel, KERNEL_VARIANTS> kAvx2Kernels =
+    VectorKernelTable<AVX2_LANES>(std::make_index_sequence<KERNEL_VARIANTS>());
+
+}  // namespace
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+const MixKernel* Avx2MixKernels() { return kAvx2Kernels.data(); }
+
+#endif

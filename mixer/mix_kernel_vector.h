@@ -1,0 +1,216 @@
+// The vector kernels' common body over one instruction set's primitives V
+// (groups of V::kLanes frames). Each instruction set's source file includes
+// this inside its target region, so everything here has internal linkage:
+// no copy built for one set may stand in for another's at link time.
+//
+// The arithmetic is the scalar reference's, lane by lane: the 18.14
+// positions are added up in 32-bit lanes (runs that would not fit go to the
+// reference), the interpolation x0 + ((x1 - x0) * q >> 14) is computed as
+// (x0 * (16384 - q) + x1 * q) >> 14 with a multiply-add of 16-bit pairs
+// (8-bit data enters as x * 256, which makes its >> 6 the same >> 14), and
+// the gains are multiplied and added frame by frame in float as before.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "mixer/mix_kernel.h"
+
+namespace {
+
+constexpr int kFractionBits = 14;
+// Positions within a run, relative to its first whole frame, stay below
+// this, so the lanes can hold them with room to spare.
+constexpr int64_t kLanePositionLimit = int64_t{1} << 30;
+
+// The largest step (18.14) for which four frames and the frame after them
+// lie inside one 16-byte window: 2 frames of 16-bit data, 4 of 8-bit.
+template <typename T>
+constexpr int64_t kWindowStep = sizeof(T) == 2 ? 2 << kFractionBits : 4 << kFractionBits;
+
+struct RUN_GAINS {
+  float left;
+  float right;
+  float stepLeft;   // 0 for constant gains
+  float stepRight;
+};
+
+// The ramp's gains for the next `count` frames, added up one frame after
+// the other as the reference does; interleaved in stereo.
+template <bool kStereo>
+inline void NextGains(RUN_GAINS& gains, uint32_t count, float* out) {
+  for (uint32_t j = 0; j < count; ++j) {
+    if constexpr (kStereo) {
+      out[2 * j] = gains.left;
+      out[2 * j + 1] = gains.right;
+    } else {
+      out[j] = gains.left;
+    }
+    gains.left += gains.stepLeft;
+    gains.right += gains.stepRight;
+  }
+}
+
+template <class V, bool kRamp, bool kStereo>
+inline void AddGroup(float* out, typename V::Float values, RUN_GAINS& gains,
+                     typename V::Float constantGains) {
+  if constexpr (kRamp) {
+    alignas(32) float perFrame[2 * V::kLanes];
+    NextGains<kStereo>(gains, V::kLanes, perFrame);
+    if constexpr (kStereo) {
+      V::AddStereo(out, values, V::Load(perFrame), V::Load(perFrame + V::kLanes));
+    } else {
+      V::AddMono(out, values, V::Load(perFrame));
+    }
+  } else if constexpr (kStereo) {
+    V::AddStereo(out, values, constantGains, constantGains);
+  } else {
+    V::AddMono(out, values, constantGains);
+  }
+}
+
+// The last frames of a run, fewer than a group, one by one.
+template <bool kRamp, bool kStereo>
+inline void AddRest(float* out, const float* values, uint32_t count, RUN_GAINS& gains) {
+  for (uint32_t j = 0; j < count; ++j) {
+    if constexpr (kStereo) {
+      out[2 * j] += values[j] * gains.left;
+      out[2 * j + 1] += values[j] * gains.right;
+    } else {
+      out[j] += values[j] * gains.left;
+    }
+    if constexpr (kRamp) {
+      gains.left += gains.stepLeft;
+      gains.right += gains.stepRight;
+    }
+  }
+}
+
+// The filter's recursion is serial: its latency sets the pace, and the
+// fetch of the next values and the adding of each filtered value into the
+// mix go on beside it at next to no cost. The history is carried in double
+// through the whole run, as the reference does.
+struct RUN_FILTER {
+  double a;
+  double b;
+  double c;
+  double y1;
+  double y2;
+};
+
+template <bool kRamp, bool kStereo>
+inline void FilterAndAdd(const float* values, uint32_t frames, RUN_FILTER& filter, float* out,
+                         RUN_GAINS& gains) {
+  for (uint32_t j = 0; j < frames; ++j) {
+    const double y = filter.a * values[j] + filter.b * filter.y1 + filter.c * filter.y2;
+    filter.y2 = filter.y1;
+    filter.y1 = y;
+    const auto value = static_cast<float>(y);
+    if constexpr (kStereo) {
+      out[2 * j] += value * gains.left;
+      out[2 * j + 1] += value * gains.right;
+    } else {
+      out[j] += value * gains.left;
+    }
+    if constexpr (kRamp) {
+      gains.left += gains.stepLeft;
+      gains.right += gains.stepRight;
+    }
+  }
+}
+
+inline int32_t LanePosition(int32_t first, int32_t step, uint32_t frame) {
+  return static_cast<int32_t>(first + static_cast<int64_t>(frame) * step);
+}
+
+// `windowed`: the step is small enough for the window path (one branch per
+// group that always goes the same way, instead of a second copy of every
+// kernel).
+template <class V, typename T, bool kInterpolate, bool kFilter, bool kRamp, bool kStereo>
+void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, bool windowed) {
+  constexpr uint32_t kLanes = V::kLanes;
+  constexpr uint32_t kChannels = kStereo ? 2 : 1;
+  const auto* data = static_cast<const T*>(run.data);
+  const auto step = static_cast<int32_t>(run.step);
+  const auto first = static_cast<int32_t>(run.fraction);
+  const uint32_t frames = run.frames;
+  const uint32_t whole = frames - frames % kLanes;
+  const uint32_t rest = frames - whole;
+  const typename V::Walk walk = V::MakeWalk(step);
+  const typename V::Float constantGains =
+      kStereo ? V::Interleave(gains.left, gains.right) : V::Set1(gains.left);
+  alignas(32) float restValues[kLanes];
+  if (rest > 0) {
+    V::Store(restValues, V::template Fetch<T, kInterpolate, true>(
+                             data, walk, LanePosition(first, step, whole), rest, windowed));
+  }
+
+  if constexpr (kFilter) {
+    RUN_FILTER filter{voice.a, voice.b, voice.c, voice.y1, voice.y2};
+    alignas(32) float values[kLanes];
+    for (uint32_t j = 0; j < whole; j += kLanes) {
+      V::Store(values, V::template Fetch<T, kInterpolate, false>(
+                           data, walk, LanePosition(first, step, j), kLanes, windowed));
+      FilterAndAdd<kRamp, kStereo>(values, kLanes, filter, run.output + j * kChannels, gains);
+    }
+    FilterAndAdd<kRamp, kStereo>(restValues, rest, filter, run.output + whole * kChannels, gains);
+    voice.y1 = static_cast<float>(filter.y1);
+    voice.y2 = static_cast<float>(filter.y2);
+  } else {
+    for (uint32_t j = 0; j < whole; j += kLanes) {
+      AddGroup<V, kRamp, kStereo>(
+          run.output + j * kChannels,
+          V::template Fetch<T, kInterpolate, false>(
+              data, walk, LanePosition(first, step, j), kLanes, windowed),
+          gains, constantGains);
+    }
+    AddRest<kRamp, kStereo>(run.output + whole * kChannels, restValues, rest, gains);
+  }
+}
+
+template <class V, unsigned kVariant>
+void MixVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
+  using T = std::conditional_t<(kVariant & KERNEL_16BIT) != 0, int16_t, int8_t>;
+  constexpr bool kInterpolate = (kVariant & KERNEL_INTERPOLATE) != 0;
+  constexpr bool kFilter = (kVariant & KERNEL_FILTER) != 0;
+  constexpr bool kRamp = (kVariant & KERNEL_RAMP) != 0;
+  constexpr bool kStereo = (kVariant & KERNEL_STEREO) != 0;
+  const int64_t magnitude = run.step < 0 ? -run.step : run.step;
+  // Runs shorter than a group (the render loop's held frame at every tick
+  // start, the last frames before a loop point) cost less without the
+  // vector set-up.
+  if (run.frames < V::kLanes ||
+      run.fraction + static_cast<int64_t>(run.frames) * magnitude >= kLanePositionLimit) {
+    ScalarMixKernels()[kVariant](run, voice);
+    return;
+  }
+  const bool windowed = V::kHasWindow && magnitude <= kWindowStep<T>;
+  if constexpr (kRamp) {
+    RUN_GAINS gains{voice.currentLeft, voice.currentRight, voice.gainStepLeft,
+                    voice.gainStepRight};
+    // A ramp whose gains stay put is the plain kernel at the current gains.
+    if (gains.stepLeft == 0.0f && gains.stepRight == 0.0f) {
+      MixGroups<V, T, kInterpolate, kFilter, false, kStereo>(run, voice, gains, windowed);
+    } else {
+      MixGroups<V, T, kInterpolate, kFilter, true, kStereo>(run, voice, gains, windowed);
+    }
+    // From the step, not the running sum, as the reference does.
+    const float count = static_cast<float>(run.frames);
+    voice.currentLeft = voice.currentLeft + count * voice.gainStepLeft;
+    voice.currentRight = voice.currentRight + count * voice.gainStepRight;
+  } else {
+    RUN_GAINS gains{voice.targetLeft, voice.targetRight, 0.0f, 0.0f};
+    MixGroups<V, T, kInterpolate, kFilter, false, kStereo>(run, voice, gains, windowed);
+  }
+}
+
+template <class V, std::size_t... kVariants>
+constexpr std::array<MixKernel, KERNEL_VARIANTS> VectorKernelTable(
+    std::index_sequence<kVariants...>) {
+  return {&MixVectorKernel<V, kVariants>...};
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// Busy songs made with the builders: every channel plays a new note every
+// few rows, with vibrato, slides and volume changes. For whole-process
+// timings (bench/make_bench_songs) and for comparing renders.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// 8 looped 8-bit samples; `orders` orders of 64 rows at speed 6 (7.7
+// seconds each).
+std::vector<uint8_t> BusyMod(int channels, const std::string& signature, int orders);
+// 16 channels, 8 looped samples of 8- or 16-bit data.
+std::vector<uint8_t> BusyS3m(bool sixteenBit, int orders);

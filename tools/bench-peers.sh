@@ -1,0 +1,126 @@
+#!/bin/bash
+# Whole-process render timings of Tarvex against xmp and openmpt123 (when
+# installed: Debian packages xmp, openmpt123), on the given modules or, with
+# none, on songs made by the project's builders (bench/make_bench_songs).
+#
+#   tools/bench-peers.sh [-b TARVEX] [-B OTHER_TARVEX] [-r REPEATS] [-t SECONDS]
+#                        [-m MODES] [MODULE...]
+#
+# Each module is rendered for SECONDS (default 60) of 44100 Hz 16-bit
+# stereo into a WAV file, in each mode: "interp" (tarvex -i, peers with
+# linear interpolation), "none" (no interpolation, peers with nearest
+# neighbour) and "noclick" (tarvex -n, peers linear with their default
+# ramping). The players take turns, in an order that rotates from one
+# repeat to the next (default 5 repeats), one process at a time; the best
+# time of each is kept. Ratios are Tarvex's time over the peer's, per
+# second of audio written (a song may end before SECONDS in one player and
+# not in another). -B adds a second Tarvex build, for before/after numbers.
+# Peak memory is the largest resident set of any repeat (GNU time).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+tarvex=$root/build/front/tarvex
+other=
+repeats=5
+seconds=60
+modes="interp none noclick"
+while getopts "b:B:r:t:m:h" option; do
+  case $option in
+    b) tarvex=$OPTARG ;;
+    B) other=$OPTARG ;;
+    r) repeats=$OPTARG ;;
+    t) seconds=$OPTARG ;;
+    m) modes=$OPTARG ;;
+    *) sed -n '2,18p' "$0"; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+
+[ -x "$tarvex" ] || { echo "no Tarvex binary at $tarvex (use -b)" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) is needed" >&2; exit 2; }
+# In memory when possible, so that the disk's pace does not blur the times.
+scratch=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
+work=$(mktemp -d "${TMPDIR:-$scratch}/tarvex-peers.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+modules=("$@")
+if [ ${#modules[@]} -eq 0 ]; then
+  maker=$(dirname "$tarvex")/../bench/make_bench_songs
+  [ -x "$maker" ] || { echo "no modules given and no $maker (build with -DTARVEX_BENCH=ON)" >&2; exit 2; }
+  mkdir "$work/songs"
+  mapfile -t modules < <("$maker" "$work/songs")
+fi
+
+players=(tarvex)
+[ -n "$other" ] && players+=(other)
+command -v xmp >/dev/null && players+=(xmp)
+command -v openmpt123 >/dev/null && players+=(openmpt)
+
+# The command line of a player for a mode, output file and module.
+command_for() {
+  local player=$1 mode=$2 out=$3 module=$4
+  local tarvexMode= peerLinear=1
+  case $mode in
+    interp) tarvexMode=-i ;;
+    none) peerLinear=0 ;;
+    noclick) tarvexMode=-n ;;
+  esac
+  case $player in
+    tarvex) echo "$tarvex $tarvexMode --time $seconds -o $out $module" ;;
+    other) echo "$other $tarvexMode --time $seconds -o $out $module" ;;
+    xmp)
+      local i=nearest
+      [ $peerLinear = 1 ] && i=linear
+      echo "xmp -q --nocmd --norc -f 44100 -i $i -t $seconds -o $out $module" ;;
+    openmpt)
+      local taps=1
+      [ $peerLinear = 1 ] && taps=2
+      echo "openmpt123 -q --batch --force --no-float --samplerate 44100 --filter $taps --end-time $seconds -o $out $module" ;;
+  esac
+}
+
+# Seconds of audio in a 16-bit stereo 44100 Hz WAV file (header ignored).
+audio_seconds() {
+  local bytes
+  bytes=$(stat -c %s "$1")
+  awk -v b="$bytes" 'BEGIN { printf "%.3f", (b > 44 ? b - 44 : 0) / 176400 }'
+}
+
+printf '%-28s %-8s' module mode
+for player in "${players[@]}"; do printf ' %10s %8s' "$player" "KiB"; done
+for player in "${players[@]:1}"; do printf ' %12s' "t/$player"; done
+printf '\n'
+
+for module in "${modules[@]}"; do
+  for mode in $modes; do
+    declare -A best=() peak=() audio=()
+    for ((rep = 0; rep < repeats; rep++)); do
+      count=${#players[@]}
+      for ((k = 0; k < count; k++)); do
+        player=${players[$(((k + rep) % count))]}
+        out=$work/$player.wav
+        rm -f "$out"
+        read -ra cmd <<< "$(command_for "$player" "$mode" "$out" "$module")"
+        start=$EPOCHREALTIME
+        /usr/bin/time -f %M -o "$work/rss" "${cmd[@]}" > /dev/null 2>&1 || true
+        end=$EPOCHREALTIME
+        elapsed=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }')
+        rss=$(tail -1 "$work/rss")
+        if [ -z "${best[$player]:-}" ] || awk -v a="$elapsed" -v b="${best[$player]}" 'BEGIN { exit !(a < b) }'; then
+          best[$player]=$elapsed
+        fi
+        if [ -z "${peak[$player]:-}" ] || [ "$rss" -gt "${peak[$player]}" ]; then peak[$player]=$rss; fi
+        [ -f "$out" ] && audio[$player]=$(audio_seconds "$out") || audio[$player]=0
+      done
+    done
+    printf '%-28s %-8s' "$(basename "$module" | cut -c1-28)" "$mode"
+    for player in "${players[@]}"; do printf ' %10s %8s' "${best[$player]}" "${peak[$player]}"; done
+    for player in "${players[@]:1}"; do
+      awk -v t="${best[tarvex]}" -v ta="${audio[tarvex]}" -v p="${best[$player]}" -v pa="${audio[$player]}" \
+        'BEGIN { if (ta > 0 && pa > 0 && p > 0) printf " %12.3f", (t / ta) / (p / pa); else printf " %12s", "-" }'
+    done
+    printf '\n'
+    unset best peak audio
+  done
+done
