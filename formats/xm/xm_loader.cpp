@@ -19,9 +19,6 @@ namespace {
 
 constexpr int kSignatureLength = 17;
 constexpr long kHeaderEnd = 336;  // the order table's end
-constexpr uint32_t kHeaderSizeRead = 276;  // header bytes counted from offset 60
-constexpr uint32_t kPatternHeaderRead = 9;
-constexpr uint32_t kInstrumentStartRead = 29;
 constexpr uint32_t kInstrumentHeaderRead = 243;
 constexpr uint32_t kSampleHeaderSize = 40;
 
@@ -102,8 +99,7 @@ void QMODULE_XM::ReadPattern(XM_PATTERN& pattern) {
   in->GetByte();  // packing type
   pattern.rows = in->ReadWord();
   const uint32_t packedSize = in->ReadWord();
-  SeekForwardTo(static_cast<uint64_t>(start) + (headerLength > kPatternHeaderRead ? headerLength
-                                                                                 : kPatternHeaderRead));
+  SeekForwardTo(static_cast<uint64_t>(start) + headerLength);
   if (packedSize == 0) return;
 
   // Only what the file holds is kept; the rows past it read as empty.
