@@ -3,6 +3,7 @@
 // change channel and song state, and the voice update turns it into driver
 // calls at the end of the tick.
 #include "formats/xm/xm_module.h"
+#include "module/retrigger_volume.h"
 #include "module/waveforms.h"
 
 namespace {
@@ -102,8 +103,7 @@ void MultiRetriggerStep(XM_CHANNEL& channel) {
   if (++channel.retriggerCounter < channel.retriggerInterval) return;
   channel.trigger = 1;
   channel.retriggerCounter = 0;
-  const XmRetriggerVolume& change = RetriggerVolumeChangeTable[channel.retriggerVolumeType & 15];
-  SetVolume(channel, channel.volume * change.multiply / change.divide + change.add);
+  SetVolume(channel, MultiRetriggerVolumeChange(channel.retriggerVolumeType, channel.volume));
 }
 
 void TremorStep(XM_CHANNEL& channel) {

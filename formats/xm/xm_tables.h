@@ -1,5 +1,5 @@
-// Fixed data of the XM engine: the empty row, the two period systems, the
-// instrument auto-vibrato sine and the volume changes of multi-retrigger.
+// Fixed data of the XM engine: the empty row, the two period systems and the
+// instrument auto-vibrato sine.
 #pragma once
 
 #include <cstdint>
@@ -24,11 +24,3 @@ uint32_t AmigaPeriod(int index);
 
 // floor(64 * sin(pi * i / 128)): half a sine period, 0 up to 64 and back.
 extern const uint8_t AutoVibratoSineTable[128];
-
-// Multi-retrigger volume change of each type: v := v * multiply / divide + add.
-struct XmRetriggerVolume {
-  uint8_t multiply;
-  uint8_t divide;
-  int8_t add;
-};
-extern const XmRetriggerVolume RetriggerVolumeChangeTable[16];

@@ -1,37 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "input/fatal.h"
 #include "mixer/flags.h"
 #include "tests/formats/xm/xm_harness.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
-// The message as a pattern that matches it literally.
-std::string Literal(const std::string& message) {
-  std::string pattern;
-  for (char c : message) {
-    if (c == '?') pattern += '\\';
-    pattern += c;
-  }
-  return pattern;
-}
-
-// Loads in a child process; it exits 0 after a successful load.
-void LoadAndExit(const std::vector<uint8_t>& bytes) {
-  SetMessageStream(stderr);
-  { XmSong song(bytes, false); }
-  std::fprintf(stderr, "loaded\n");
-  std::exit(0);
-}
-
+// Loads in a child process: a load error ends the process with its message.
 void ExpectLoadResult(const std::vector<uint8_t>& bytes, const std::string& message) {
-  if (message.empty())
-    EXPECT_EXIT(LoadAndExit(bytes), ::testing::ExitedWithCode(0), "loaded");
-  else
-    EXPECT_EXIT(LoadAndExit(bytes), ::testing::ExitedWithCode(255), "Error: " + Literal(message) + "\n");
+  const ChildResult result = RunInChild([&] {
+    XmSong song(bytes, false);
+    return 0;
+  });
+  if (message.empty()) {
+    EXPECT_EQ(result.status, 0) << result.output;
+  } else {
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.output, "Error: " + message + "\n");
+  }
 }
 
 std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, std::size_t size) {

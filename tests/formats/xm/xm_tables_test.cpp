@@ -43,13 +43,4 @@ TEST(XmTables, EmptyRowHoldsAnEmptyNoteForEachOf32Channels) {
   for (uint8_t byte : EmptyRow) EXPECT_EQ(byte, 0x80);
 }
 
-TEST(XmTables, RetriggerVolumeChangesGiveTheListedVolumes) {
-  // From volume 30, types 0..F.
-  const int expected[16] = {30, 29, 28, 26, 22, 14, 20, 15, 30, 31, 32, 34, 38, 46, 45, 60};
-  for (int type = 0; type < 16; type++) {
-    const XmRetriggerVolume& change = RetriggerVolumeChangeTable[type];
-    EXPECT_EQ(30 * change.multiply / change.divide + change.add, expected[type]) << type;
-  }
-}
-
 }  // namespace
