@@ -212,7 +212,10 @@ class QMODULE_XM : public QMODULE {
   int SaveState(PlaybackState* state) override;
   void RestoreState(PlaybackState* state) override;
   const char* GetSongName() override { return songName; }
-  const char* GetInstrumentName(int index) override { return instruments[index].name; }
+  // Out of range there is no name rather than a read past the table.
+  const char* GetInstrumentName(int index) override {
+    return index >= 0 && index < instrumentCount ? instruments[index].name : nullptr;
+  }
   int GetNumChannels() override { return channelCount; }
   int GetNumInstruments() override { return instrumentCount; }
 

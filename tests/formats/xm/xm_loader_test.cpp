@@ -117,6 +117,10 @@ TEST(XmLoader, ReadsTheHeaderAndTheQueries) {
   EXPECT_EQ(song->GetNumSamples(), 0);
   EXPECT_EQ(song->GetSampleName(0), nullptr);
   EXPECT_STREQ(song->GetInstrumentName(1), "second                ");
+  EXPECT_EQ(song->GetInstrumentName(2), nullptr);
+  EXPECT_EQ(song->GetInstrumentName(-1), nullptr);
+  char name[8];
+  EXPECT_EQ(song->CopyInstrumentName(name, 0, -1), 2);
   EXPECT_EQ(song->patterns[1].rows, 32);
   // The extra records: a 64-row pattern without data, an instrument without samples.
   EXPECT_EQ(song->patterns[2].rows, 64);
