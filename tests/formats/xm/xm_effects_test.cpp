@@ -87,6 +87,7 @@ TEST(XmEffects, VolumeSlidesShareOneMemoryAndUpWins) {
        {60, 60, 60, 56, 56, 56, 58}},
       {"ECy cuts from tick y", {Note(0, 0xE, 0xC2)}, {}, {64, 64, 0, 0}, 4},
       {"EC0 cuts at once", {Note(0, 0xE, 0xC0)}, {}, {0}},
+      {"ECy after a volume-column volume", {Note(0, 0xE, 0xC2, 0x30)}, {}, {32, 32, 0, 0}, 4},
       {"tremolo changes only the output volume",
        {Note(0, 0xC, 0x20), Effect(1, 7, 0x48), Effect(2, 0, 0)}, {},
        {32, 32, 32, 32, 32, 44, 44, 44, 44}},

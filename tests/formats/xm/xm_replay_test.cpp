@@ -88,6 +88,20 @@ TEST(XmReplay, ANoteReachesTheDriverAt8363HzInBothModes) {
   }
 }
 
+TEST(XmReplay, EachTickSendsEveryVoiceItsSettingsInOrder) {
+  XmSongPlan plan = XmSongWithNotes(
+      {{.row = 0, .channel = 1, .note = kXmC4, .instrument = 1, .effect = XmEffect('Z'), .parameter = 0x20}});
+  plan.channels = 2;
+  plan.bpm = 100;
+  XmSong song(plan);
+  song->Tick();
+  const std::vector<std::string> expected = {
+      "SetVoiceVolume 0 0",  "SetVoicePanning 0 128", "SetVoiceFilter 0 127 0",
+      "StartVoice 1 0 0 1000 0 0 0 0 482", "SetVoiceVolume 1 255", "SetVoicePanning 1 128",
+      "SetVoiceFrequency 1 8363", "SetVoiceFilter 1 32 0", "SetTempo 100"};
+  EXPECT_EQ(song.driver.TakeLog(), expected);
+}
+
 TEST(XmReplay, NotesWithoutASampleStopTheVoice) {
   XmSongPlan plan = XmSongWithNotes({Play(0), Play(1, 0, kXmC4, 5), Play(2), Play(3, 0, kXmD4, 1)});
   // Instrument 1 has three samples; D-4 maps to sample 5.
