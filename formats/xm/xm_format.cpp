@@ -1,14 +1,31 @@
 #include "formats/xm/xm_format.h"
 
-#include "input/fatal.h"
+#include <cstring>
+#include <new>
 
-// XM songs are not playable yet: the entry recognises nothing, so such
-// files fall through to the later formats of the registry.
+#include "formats/xm/xm_module.h"
+#include "input/fatal.h"
+#include "input/qinput.h"
+
 namespace {
 
-int Probe(QINPUT*) { return 0; }
+constexpr char kSignature[] = "Extended Module: ";
+constexpr int kSignatureLength = 17;
 
-QMODULE* Create(QDRIVER*, QINPUT*) { Fatal("Not a XM file"); }
+int Probe(QINPUT* stream) {
+  stream->SetLittleEndian(1);
+  stream->Rewind();
+  char signature[kSignatureLength];
+  if (!stream->Read(signature, kSignatureLength)) return 0;
+  return std::memcmp(signature, kSignature, kSignatureLength) == 0;
+}
+
+QMODULE* Create(QDRIVER* driver, QINPUT* stream) {
+  if (!Probe(stream)) Fatal("Not a XM file");
+  QMODULE* song = new (std::nothrow) QMODULE_XM(driver, stream);
+  if (!song) Fatal("Out of memory");
+  return song;
+}
 
 }  // namespace
 

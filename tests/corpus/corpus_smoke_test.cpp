@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +76,13 @@ int Render(const std::string& path, uint16_t modeFlags) {
   return sounded ? kSounded : kSilent;
 }
 
+// Files whose extension names a format the player reads must be recognised.
+bool IsPlayableByName(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".xm";
+}
+
 ChildResult RenderInChild(const std::string& path, uint16_t modeFlags) {
   return RunInChild([&] { return Render(path, modeFlags); }, kChildTimeLimit);
 }
@@ -91,6 +99,7 @@ TEST(CorpusSmoke, EveryModulePlaysAudibly) {
     if (i % 3 == 2) mode |= MODE_NOCLICK;
     const ChildResult result = RenderInChild(files[i], mode);
     if (result.status == kUnknownFormat) {
+      EXPECT_FALSE(IsPlayableByName(files[i])) << files[i] << ": not recognised";
       std::printf("[ SKIPPED  ] %s: format not recognised yet\n", files[i].c_str());
       skipped++;
       continue;

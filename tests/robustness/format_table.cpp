@@ -2,6 +2,12 @@
 
 const std::vector<RobustnessFormat>& RobustnessFormats() {
   static const std::vector<RobustnessFormat> formats = {
+      {"XM", XmSongs, XmBombs,
+       {"Not a XM file", "Out of memory", "Header too short", "Pattern too big",
+        "instrument header corrupted", "too many volenv points - instrument header corrupted?",
+        "too many panenv points - instrument header corrupted?", "sample header corrupted",
+        "sample body corrupted"},
+       1},
       {"S3M", S3mSongs, S3mBombs,
        {"Not a S3M file", "Out of memory", "Header too short", "Too many song positions",
         "Zero sample paraptr", "sample body corrupted", "Illegal pattern"},

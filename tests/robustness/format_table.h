@@ -48,3 +48,5 @@ std::vector<GeneratedSong> ModSongs();
 std::vector<MemoryBomb> ModBombs();
 std::vector<GeneratedSong> S3mSongs();
 std::vector<MemoryBomb> S3mBombs();
+std::vector<GeneratedSong> XmSongs();
+std::vector<MemoryBomb> XmBombs();

@@ -1,0 +1,224 @@
+// Reading an XM file: header and order table, packed patterns with their
+// row offsets, instruments with envelopes and sample map, sample headers
+// and delta-coded bodies.
+//
+// Every size in the file is untrusted. The loader measures the file once and
+// tests each section against it: a section the file cannot hold fails with
+// that section's message before anything is allocated for it, and the
+// reader never seeks backwards, so each step moves on through the file.
+#include <cstring>
+#include <new>
+
+#include "formats/xm/xm_module.h"
+#include "input/fatal.h"
+#include "input/qinput.h"
+#include "mixer/flags.h"
+#include "mixer/qdriver.h"
+
+namespace {
+
+constexpr int kSignatureLength = 17;
+constexpr long kHeaderEnd = 336;  // the order table's end
+constexpr uint32_t kInstrumentHeaderRead = 243;
+constexpr uint32_t kSampleHeaderSize = 40;
+
+template <typename T>
+T* AllocateArray(long count) {
+  T* block = new (std::nothrow) T[count > 0 ? count : 1]();
+  if (!block) Fatal("Out of memory");
+  return block;
+}
+
+}  // namespace
+
+XM_SAMPLE::~XM_SAMPLE() {
+  if (handle >= 0 && driver) driver->SampleUnload(handle);
+}
+
+QMODULE_XM::QMODULE_XM(QDRIVER* driver, QINPUT* stream) : QMODULE(driver, stream) {
+  ReadHeader();
+  ReadPatterns();
+  ReadInstruments();
+}
+
+QMODULE_XM::~QMODULE_XM() {
+  Stop();
+  delete[] patterns;
+  delete[] instruments;
+}
+
+// Moves to an absolute offset, never back and never past the file's end.
+void QMODULE_XM::SeekForwardTo(uint64_t offset) {
+  const long here = stream_->Tell();
+  if (offset <= static_cast<uint64_t>(here)) return;
+  if (offset > static_cast<uint64_t>(fileSize_)) offset = static_cast<uint64_t>(fileSize_);
+  stream_->Seek(static_cast<int>(offset), 0);
+}
+
+void QMODULE_XM::ReadHeader() {
+  QINPUT* in = stream_;
+  in->SetLittleEndian(1);
+  in->Seek(0, 2);
+  fileSize_ = in->Tell();
+  in->Rewind();
+  in->Seek(kSignatureLength, 1);
+  in->ReadText(songName, 20);
+  in->Seek(1, 1);  // separator, any value
+  in->Read(trackerName, 20);
+  in->ReadWord();  // format version
+  const uint32_t headerSize = in->ReadDword();
+  songLength = in->ReadWord();
+  restartPosition = in->ReadWord();
+  storedChannels = in->ReadWord();
+  patternCount = in->ReadWord();
+  instrumentCount = in->ReadWord();
+  songFlags = in->ReadWord();
+  defaultTempo = in->ReadWord();
+  defaultBpm = in->ReadWord();
+  in->Read(orderTable, kXmOrderTableSize);
+  if (fileSize_ < kHeaderEnd) Fatal("Header too short");
+  SeekForwardTo(60 + static_cast<uint64_t>(headerSize));
+
+  // Positions exist only in the 256-entry order table.
+  if (songLength > kXmOrderTableSize) songLength = kXmOrderTableSize;
+  if (restartPosition >= kXmOrderTableSize) restartPosition = 0;
+  channelCount = storedChannels < kXmMaxChannels ? storedChannels : kXmMaxChannels;
+}
+
+void QMODULE_XM::ReadPatterns() {
+  patterns = AllocateArray<XM_PATTERN>(static_cast<long>(patternCount) + 1);
+  for (int i = 0; i < patternCount; i++) ReadPattern(patterns[i]);
+  XM_PATTERN& empty = patterns[patternCount];
+  empty.rows = 64;
+}
+
+void QMODULE_XM::ReadPattern(XM_PATTERN& pattern) {
+  QINPUT* in = stream_;
+  const long start = in->Tell();
+  const uint32_t headerLength = in->ReadDword();
+  in->GetByte();  // packing type
+  pattern.rows = in->ReadWord();
+  const uint32_t packedSize = in->ReadWord();
+  SeekForwardTo(static_cast<uint64_t>(start) + headerLength);
+  if (packedSize == 0) return;
+
+  // Only what the file holds is kept; the rows past it read as empty.
+  const long dataStart = in->Tell();
+  const long left = fileSize_ - dataStart;
+  pattern.size = static_cast<uint32_t>(left < 0 ? 0 : packedSize < left ? packedSize : left);
+  pattern.data = AllocateArray<uint8_t>(pattern.size);
+  in->Read(pattern.data, static_cast<int>(pattern.size));
+  // Every row that starts inside the data takes at least one byte of it.
+  const int offsetRows = pattern.rows < pattern.size ? pattern.rows : static_cast<int>(pattern.size);
+  pattern.rowOffsets = AllocateArray<uint16_t>(offsetRows);
+  const int stored =
+      XmBuildRowOffsets(pattern.data, pattern.size, offsetRows, storedChannels, pattern.rowOffsets);
+  if (stored < 0) Fatal("Pattern too big");
+  pattern.offsetCount = static_cast<uint16_t>(stored);
+  SeekForwardTo(static_cast<uint64_t>(dataStart) + packedSize);
+}
+
+void QMODULE_XM::ReadInstruments() {
+  instruments = AllocateArray<XM_INSTRUMENT>(static_cast<long>(instrumentCount) + 1);
+  for (int i = 0; i < instrumentCount; i++) ReadInstrument(instruments[i]);
+}
+
+void QMODULE_XM::ReadInstrument(XM_INSTRUMENT& instrument) {
+  QINPUT* in = stream_;
+  const long start = in->Tell();
+  const uint32_t headerSize = in->ReadDword();
+  in->ReadText(instrument.name, 22);
+  in->GetByte();  // instrument type
+  instrument.sampleCount = in->ReadWord();
+  if (instrument.sampleCount == 0) {
+    SeekForwardTo(static_cast<uint64_t>(start) + headerSize);
+    return;
+  }
+
+  in->ReadDword();  // sample header size: every sample header is 40 bytes
+  in->Read(instrument.sampleMap, kXmNotes);
+  XM_ENVELOPE::Point volumePoints[kXmEnvelopePoints], panningPoints[kXmEnvelopePoints];
+  for (XM_ENVELOPE::Point& point : volumePoints) {
+    point.tick = in->ReadWord();
+    point.value = in->ReadSignedWord();
+  }
+  for (XM_ENVELOPE::Point& point : panningPoints) {
+    point.tick = in->ReadWord();
+    point.value = in->ReadSignedWord();
+  }
+  uint8_t bytes[14];
+  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(in->GetByte());
+  instrument.fadeout = in->ReadWord();
+  in->ReadWord();  // reserved
+  if (static_cast<uint64_t>(start) + kInstrumentHeaderRead > static_cast<uint64_t>(fileSize_))
+    Fatal("instrument header corrupted");
+  SeekForwardTo(static_cast<uint64_t>(start) + headerSize);
+
+  const int volumeCount = bytes[0], panningCount = bytes[1];
+  const uint8_t volumeFlags = bytes[8], panningFlags = bytes[9];
+  if ((volumeFlags & XM_ENVELOPE_ON) && volumeCount > kXmEnvelopePoints)
+    Fatal("too many volenv points - instrument header corrupted?");
+  if ((panningFlags & XM_ENVELOPE_ON) && panningCount > kXmEnvelopePoints)
+    Fatal("too many panenv points - instrument header corrupted?");
+  instrument.volumeEnvelope.Build(volumePoints, volumeCount, volumeFlags, bytes[2], bytes[3],
+                                  bytes[4]);
+  instrument.panningEnvelope.Build(panningPoints, panningCount, panningFlags, bytes[5], bytes[6],
+                                   bytes[7]);
+  instrument.vibratoType = bytes[10];
+  instrument.vibratoSweep = bytes[11];
+  instrument.vibratoDepth = bytes[12];
+  instrument.vibratoRate = bytes[13];
+
+  // Headers the file cannot hold would fail one by one; fail before
+  // allocating records for all of them.
+  const uint64_t headersEnd =
+      static_cast<uint64_t>(in->Tell()) + uint64_t{kSampleHeaderSize} * instrument.sampleCount;
+  if (headersEnd > static_cast<uint64_t>(fileSize_)) Fatal("sample header corrupted");
+  instrument.samples = AllocateArray<XM_SAMPLE>(instrument.sampleCount);
+  for (int s = 0; s < instrument.sampleCount; s++) ReadSampleHeader(instrument.samples[s]);
+  LoadSampleBodies(instrument);
+}
+
+void QMODULE_XM::ReadSampleHeader(XM_SAMPLE& sample) {
+  QINPUT* in = stream_;
+  sample.byteLength = in->ReadDword();
+  sample.length = sample.byteLength;
+  sample.loopStart = in->ReadDword();
+  sample.loopEnd = sample.loopStart + in->ReadDword();
+  sample.volume = static_cast<uint8_t>(in->GetByte());
+  sample.finetune = static_cast<int8_t>(in->GetByte());
+  const int type = in->GetByte();
+  sample.panning = static_cast<uint8_t>(in->GetByte());
+  sample.relativeNote = static_cast<int8_t>(in->GetByte());
+  in->GetByte();  // reserved
+  in->Read(sample.name, sizeof sample.name);
+
+  sample.flags = SF_SIGNED | SF_DELTA;
+  const int loopType = type & 3;
+  if (loopType == 1 || loopType == 2) sample.flags |= SF_LOOP;
+  if (loopType == 2) sample.flags |= SF_BIDI;
+  if (type & 0x10) {
+    sample.flags |= SF_16BIT;
+    sample.length >>= 1;
+    sample.loopStart >>= 1;
+    sample.loopEnd >>= 1;
+  }
+}
+
+void QMODULE_XM::LoadSampleBodies(XM_INSTRUMENT& instrument) {
+  QINPUT* in = stream_;
+  uint64_t position = static_cast<uint64_t>(in->Tell());
+  for (int s = 0; s < instrument.sampleCount; s++) {
+    XM_SAMPLE& sample = instrument.samples[s];
+    sample.driver = driver_;
+    // The driver reads length frames; a body the file cannot hold fails
+    // before the driver is asked for a block of the stored length.
+    const uint64_t read = uint64_t{sample.length} * ((sample.flags & SF_16BIT) ? 2 : 1);
+    if (position + read > static_cast<uint64_t>(fileSize_)) Fatal("sample body corrupted");
+    sample.handle = static_cast<int16_t>(driver_->SampleLoad(
+        in, static_cast<int>(sample.length), static_cast<int>(sample.loopStart),
+        static_cast<int>(sample.loopEnd), sample.flags));
+    position += sample.byteLength;
+    in->Seek(static_cast<int>(position < static_cast<uint64_t>(fileSize_) ? position : fileSize_), 0);
+  }
+}

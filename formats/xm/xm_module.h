@@ -1,0 +1,315 @@
+// QMODULE_XM: a FastTracker 2 Extended Module and its replay engine.
+//
+// Quirks kept on purpose (each pinned by a test in tests/formats/xm):
+// - Rows are decoded from the packed bytes afresh on every tick.
+// - Effect 1xy/2xy slide speed - 1 times per row and clamp at 40..50000
+//   instead of wrapping; the portamento target alone is never clamped.
+// - The volume-column slides 6x/7x also act on tick 0; the volume-column
+//   vibrato leaves its output period in place after the tick.
+// - Tremolo and tremor change only the output volume and leave it there.
+// - B and D on one row: the channel handled later wins.
+// Choices for what the format leaves open:
+// - Only the first 32 channels of a wider song play; the packed rows are
+//   still walked over all stored channels.
+// - A song length above 256 plays the 256 entries of the order table; a
+//   restart position above 255 restarts at position 0.
+// - A default tempo or BPM whose low 8 bits are 0 plays at 6 or 125.
+// - A pattern with 0 rows plays as one empty row.
+// - Note indices above 119 play as 119 in both frequency modes; in Amiga
+//   mode the entry past B at finetune +7 is the next octave's C.
+// - Auto-vibrato types above 3 do not modulate; vibrato and tremolo
+//   waveform 3 are square, as 2.
+// - Lxy with the envelope off sets the position to 0.
+// - Envelope sustain or loop indices of 12 or more switch that sustain or
+//   loop off; entries that points with decreasing ticks leave unwritten hold
+//   the value before them, and every envelope value is limited to 0..64.
+// - Packed data shorter than its rows: rows past the data are empty rows and
+//   a note cut short has its missing fields 0.
+#pragma once
+
+#include <cstdint>
+
+#include "formats/xm/xm_tables.h"
+#include "module/helpers.h"
+#include "module/position_requests.h"
+#include "module/qmodule.h"
+
+class QMODULE_XM;
+
+constexpr int kXmOrderTableSize = 256;
+constexpr int kXmNotes = 96;
+constexpr int kXmKeyOff = 97;
+constexpr int kXmEnvelopePoints = 12;
+constexpr int kXmMinPeriod = 40;
+constexpr int kXmMaxPeriod = 50000;
+constexpr int kXmHighestNote = 119;
+
+// Envelope flag bits.
+enum : uint8_t { XM_ENVELOPE_ON = 1, XM_ENVELOPE_SUSTAIN = 2, XM_ENVELOPE_LOOP = 4 };
+
+// One envelope expanded at load time into one value per tick.
+struct XM_ENVELOPE {
+  XM_ENVELOPE() = default;
+  ~XM_ENVELOPE() { delete[] table; }
+  XM_ENVELOPE(const XM_ENVELOPE&) = delete;
+  XM_ENVELOPE& operator=(const XM_ENVELOPE&) = delete;
+
+  struct Point {
+    uint16_t tick;
+    int16_t value;
+  };
+  // Expands the points; clears the on bit with fewer than 2 points.
+  void Build(const Point points[kXmEnvelopePoints], int count, uint8_t flagBits, int sustainIndex,
+             int loopStartIndex, int loopEndIndex);
+  // The value at position, then moves the position on by one tick.
+  int Step(uint16_t& position, bool keyOn) const;
+  bool On() const { return (flags & XM_ENVELOPE_ON) != 0; }
+  // The last tick of the table, 0 when there is none.
+  uint16_t LastTick() const { return length > 0 ? static_cast<uint16_t>(length - 1) : 0; }
+
+  uint8_t* table = nullptr;
+  uint16_t length = 0;
+  uint16_t sustainTick = 0;
+  uint16_t loopStartTick = 0;
+  uint16_t loopEndTick = 0;
+  uint8_t flags = 0;
+};
+
+struct XM_SAMPLE {
+  XM_SAMPLE() = default;
+  ~XM_SAMPLE();
+  XM_SAMPLE(const XM_SAMPLE&) = delete;
+  XM_SAMPLE& operator=(const XM_SAMPLE&) = delete;
+
+  QDRIVER* driver = nullptr;
+  uint32_t byteLength = 0;
+  uint32_t length = 0;  // frames, as are the loop points
+  uint32_t loopStart = 0;
+  uint32_t loopEnd = 0;
+  uint8_t volume = 0;
+  int8_t finetune = 0;
+  uint8_t panning = 0;
+  int8_t relativeNote = 0;
+  char name[22] = {};
+  int16_t handle = -1;
+  uint16_t flags = 0;
+};
+
+struct XM_INSTRUMENT {
+  XM_INSTRUMENT() = default;
+  ~XM_INSTRUMENT() { delete[] samples; }
+  XM_INSTRUMENT(const XM_INSTRUMENT&) = delete;
+  XM_INSTRUMENT& operator=(const XM_INSTRUMENT&) = delete;
+
+  char name[23] = {};
+  uint16_t sampleCount = 0;
+  uint8_t sampleMap[kXmNotes] = {};
+  XM_ENVELOPE volumeEnvelope;
+  XM_ENVELOPE panningEnvelope;
+  uint8_t vibratoType = 0;
+  uint8_t vibratoSweep = 0;
+  uint8_t vibratoDepth = 0;
+  uint8_t vibratoRate = 0;
+  uint16_t fadeout = 0;
+  XM_SAMPLE* samples = nullptr;
+};
+
+// Packed rows as stored. Only the rows that start inside the data have an
+// offset; the rows after them read as empty.
+struct XM_PATTERN {
+  XM_PATTERN() = default;
+  ~XM_PATTERN() {
+    delete[] data;
+    delete[] rowOffsets;
+  }
+  XM_PATTERN(const XM_PATTERN&) = delete;
+  XM_PATTERN& operator=(const XM_PATTERN&) = delete;
+
+  uint16_t rows = 0;
+  uint8_t* data = nullptr;  // null: no packed data, every row is EmptyRow
+  uint32_t size = 0;        // bytes of data held
+  uint16_t* rowOffsets = nullptr;
+  uint16_t offsetCount = 0;
+};
+
+// One decoded packed note.
+struct XM_NOTE {
+  uint8_t note = 0;
+  uint8_t instrument = 0;
+  uint8_t volume = 0;
+  uint8_t effect = 0;
+  uint8_t parameter = 0;
+};
+
+struct XM_CHANNEL {
+  QMODULE_XM* module = nullptr;
+  int32_t voice = -1;
+  uint8_t tick = 0;
+  const XM_INSTRUMENT* instrument = nullptr;
+  const XM_SAMPLE* sample = nullptr;
+  uint16_t fadeoutVolume = 0;
+  int8_t finetune = 0;
+  uint8_t note = 0;
+  uint8_t volume = 0;
+  uint16_t period = 0;
+  uint8_t outputVolume = 0;
+  uint16_t outputPeriod = 0;
+  uint8_t restore = 0;
+  uint8_t portamentoUpMemory = 0;
+  uint8_t portamentoDownMemory = 0;
+  uint8_t finePortamentoUpMemory = 0;
+  uint8_t finePortamentoDownMemory = 0;
+  uint8_t extraFinePortamentoUpMemory = 0;
+  uint8_t extraFinePortamentoDownMemory = 0;
+  uint16_t portamentoTarget = 0;
+  uint8_t portamentoSpeed = 0;
+  uint8_t vibratoSpeed = 0;
+  uint8_t vibratoDepth = 0;
+  uint8_t vibratoPosition = 0;
+  uint8_t vibratoWaveform = 0;
+  uint8_t tremoloSpeed = 0;
+  uint8_t tremoloDepth = 0;
+  uint8_t tremoloPosition = 0;
+  uint8_t tremoloWaveform = 0;
+  uint8_t sampleOffsetGiven = 0;
+  uint32_t sampleOffset = 0;
+  uint8_t volumeSlideMemory = 0;
+  uint8_t fineVolumeUpMemory = 0;
+  uint8_t fineVolumeDownMemory = 0;
+  uint8_t panning = 0;
+  uint8_t panningSlideMemory = 0;
+  uint8_t trigger = 0;
+  uint8_t keyOn = 0;
+  uint16_t volumeEnvelopePosition = 0;
+  uint16_t panningEnvelopePosition = 0;
+  uint8_t autoVibratoPosition = 0;
+  uint16_t autoVibratoSweep = 0;
+  uint8_t retriggerInterval = 0;
+  uint8_t retriggerCounter = 0;
+  uint8_t retriggerVolumeType = 0;
+  uint8_t tremorCounter = 0;
+  uint8_t tremorMemory = 0;
+  uint8_t filterCutoff = 127;
+  uint8_t filterResonance = 0;
+};
+
+class QMODULE_XM : public QMODULE {
+ public:
+  QMODULE_XM(QDRIVER* driver, QINPUT* stream);
+  ~QMODULE_XM() override;
+
+  void Start() override;
+  void Stop() override;
+  void Tick() override;
+  int GetNumPositions() override { return songLength; }
+  int GetPosition() override { return started ? position : 0; }
+  int GetRow() override { return row; }
+  void NextPosition() override;
+  void PrevPosition() override;
+  int IsFinished() override { return finished; }
+  int GetPlayTime() override { return playTime / 100; }
+  void SetPlayTime(int tenths) override { playTime = PlayTimeFromTenths(tenths); }
+  int SaveState(PlaybackState* state) override;
+  void RestoreState(PlaybackState* state) override;
+  const char* GetSongName() override { return songName; }
+  // Out of range there is no name rather than a read past the table.
+  const char* GetInstrumentName(int index) override {
+    return index >= 0 && index < instrumentCount ? instruments[index].name : nullptr;
+  }
+  int GetNumChannels() override { return channelCount; }
+  int GetNumInstruments() override { return instrumentCount; }
+
+  // Pitch in the song's frequency mode (xm_pitch.cpp). The note index is
+  // taken modulo 256.
+  uint16_t GetPeriod(int note, int finetune) const;
+  uint32_t GetFrequency(uint32_t period) const;
+
+  // The volume column and effects of one channel for this tick
+  // (xm_effects.cpp).
+  void HandleVolumeColumn(XM_CHANNEL& channel, int volume);
+  void HandleEffect(XM_CHANNEL& channel, int volume, int effect, int parameter);
+  void HandleExtendedEffect(XM_CHANNEL& channel, int x, int y);
+  // Re-initialises a channel from its sample: volume, panning, envelopes,
+  // fade-out, key-on and counters.
+  void ResetFromSample(XM_CHANNEL& channel);
+
+  // Loaded song.
+  char songName[21] = {};
+  char trackerName[20] = {};
+  uint16_t songLength = 0;
+  uint16_t restartPosition = 0;
+  uint16_t channelCount = 0;  // channels played, at most 32
+  uint16_t storedChannels = 0;  // channels of each packed row
+  uint16_t patternCount = 0;
+  uint16_t instrumentCount = 0;
+  uint16_t songFlags = 0;
+  uint16_t defaultTempo = 0;
+  uint16_t defaultBpm = 0;
+  uint8_t orderTable[kXmOrderTableSize] = {};
+  XM_PATTERN* patterns = nullptr;  // patternCount + 1, the last one empty
+  XM_INSTRUMENT* instruments = nullptr;  // instrumentCount + 1, the last one empty
+  XM_SAMPLE noSample;  // a note whose map names a sample the instrument lacks
+  XM_SAMPLE silentSample;  // what every channel holds before its first note
+
+  // Playback state.
+  bool started = false;
+  uint8_t finished = 0;
+  uint8_t speed = 0;
+  uint8_t tick = 0;
+  uint8_t bpm = 0;
+  const XM_PATTERN* currentPattern = nullptr;
+  PositionRequests<uint16_t> requests;
+  uint16_t loopStartRow = 0;
+  uint16_t loopCount = 0;
+  uint8_t globalVolume = 64;
+  uint8_t globalVolumeSlideMemory = 0;
+  uint8_t patternDelay = 0;
+  uint8_t patternDelayCounter = 0;
+  int16_t position = 0;
+  int16_t row = -1;
+  int32_t playTime = 0;
+  XM_CHANNEL channels[kXmMaxChannels];
+
+ private:
+  // Loading (xm_loader.cpp).
+  void ReadHeader();
+  void ReadPatterns();
+  void ReadPattern(XM_PATTERN& pattern);
+  void ReadInstruments();
+  void ReadInstrument(XM_INSTRUMENT& instrument);
+  void ReadSampleHeader(XM_SAMPLE& sample);
+  void LoadSampleBodies(XM_INSTRUMENT& instrument);
+  void SeekForwardTo(uint64_t offset);
+  long fileSize_ = 0;
+
+  // Replay (xm_replay.cpp).
+  void StartRow();
+  const XM_PATTERN& PatternAt(int orderPosition) const;
+  void HandleRow();
+  void HandleNote(XM_CHANNEL& channel, const XM_NOTE& note);
+  void PlayNote(XM_CHANNEL& channel, const XM_NOTE& note);
+  void UpdateVoice(XM_CHANNEL& channel);
+  void StopAllVoices();
+
+  // Effects (xm_effects.cpp).
+  void PatternLoop(int y);
+};
+
+// Limits a computed period to 40..50000.
+inline uint16_t ClampXmPeriod(int period) {
+  return static_cast<uint16_t>(period < kXmMinPeriod   ? kXmMinPeriod
+                               : period > kXmMaxPeriod ? kXmMaxPeriod
+                                                       : period);
+}
+
+// The instrument auto-vibrato applied to an output period (xm_pitch.cpp).
+int XmAutoVibrato(const XM_INSTRUMENT& instrument, XM_CHANNEL& channel, int period);
+
+// Packed rows (xm_pattern.cpp). Fills the row offsets of the rows that start
+// inside the data over channels stored notes per row; returns how many rows
+// have one, or -1 when a row would start above 65530 ("Pattern too big").
+int XmBuildRowOffsets(const uint8_t* data, uint32_t size, int rows, int channels,
+                      uint16_t* rowOffsets);
+// Decodes the packed note at offset, never reading at or past size; returns
+// the offset of the next one.
+uint32_t XmDecodeNote(const uint8_t* data, uint32_t size, uint32_t offset, XM_NOTE& note);

@@ -1,0 +1,284 @@
+// The XM replay engine: rows and song positions, the note and instrument
+// part of every channel, and the voice update that turns each channel's
+// state, envelopes, fade-out and auto-vibrato into driver calls.
+#include <cstdlib>
+
+#include "formats/xm/xm_module.h"
+#include "mixer/qdriver.h"
+#include "module/sample_start.h"
+
+namespace {
+
+constexpr int kEffectTonePortamento = 3;
+constexpr int kEffectTonePortamentoVolumeSlide = 5;
+constexpr int kEffectExtended = 14;
+constexpr int kExtendedFinetune = 5;
+constexpr int kExtendedNoteDelay = 0xD;
+constexpr int kVolumeColumnTonePortamento = 0xF;
+constexpr uint16_t kFullFadeout = 32768;
+constexpr int kDefaultSpeed = 6;
+constexpr int kDefaultBpm = 125;
+
+void ResetBuiltInSample(XM_SAMPLE& sample, uint8_t volume) {
+  sample.byteLength = sample.length = sample.loopStart = sample.loopEnd = 0;
+  sample.volume = volume;
+  sample.finetune = 0;
+  sample.panning = 128;
+  sample.relativeNote = 0;
+  sample.handle = -1;
+  sample.flags = 0;
+}
+
+int LimitVolume(int volume) { return volume < 0 ? 0 : volume > 64 ? 64 : volume; }
+
+}  // namespace
+
+void QMODULE_XM::Start() {
+  if (started) return;
+  playTime = 0;
+  // A stored tempo or BPM with no low bits would stop the song at once or
+  // stop the tick clock: such songs play at the usual 6 and 125.
+  speed = static_cast<uint8_t>(defaultTempo & 255);
+  if (speed == 0) speed = kDefaultSpeed;
+  tick = static_cast<uint8_t>(speed - 1);  // the first Tick starts a row
+  bpm = static_cast<uint8_t>(defaultBpm & 255);
+  if (bpm == 0) bpm = kDefaultBpm;
+  requests.Clear();
+  patternDelay = patternDelayCounter = 0;
+  loopCount = loopStartRow = 0;
+  position = 0;
+  row = -1;
+  globalVolume = 64;
+  globalVolumeSlideMemory = 0;
+  currentPattern = &PatternAt(position);
+  ResetBuiltInSample(noSample, 64);
+  ResetBuiltInSample(silentSample, 0);
+  for (int c = 0; c < channelCount; c++) {
+    XM_CHANNEL& channel = channels[c];
+    channel = XM_CHANNEL{};
+    channel.voice = driver_->AllocateVoice();
+    channel.panning = 128;
+    channel.sample = &silentSample;
+    channel.instrument = &instruments[instrumentCount];
+    channel.module = this;
+    channel.filterCutoff = 127;
+    channel.filterResonance = 0;
+  }
+  driver_->SetTempo(bpm);
+  finished = 0;
+  started = true;
+}
+
+void QMODULE_XM::Stop() {
+  if (!started) return;
+  for (int c = 0; c < channelCount; c++) driver_->ReleaseVoice(channels[c].voice);
+  started = false;
+}
+
+void QMODULE_XM::Tick() {
+  if (!started || finished) return;
+  if (speed == 0) {
+    finished = 1;  // the row is handled once more, then nothing
+  } else if (tick + 1 < speed) {
+    tick++;
+  } else {
+    StartRow();
+    if (finished) return;
+  }
+  HandleRow();
+  if (!silent_)
+    for (int c = 0; c < channelCount; c++) UpdateVoice(channels[c]);
+  driver_->SetTempo(bpm);
+  playTime = AddPlayTime(playTime, TickMilliseconds(bpm));
+}
+
+void QMODULE_XM::StartRow() {
+  tick = 0;
+  row++;
+  if (patternDelay != 0) {
+    if (++patternDelayCounter <= patternDelay)
+      row--;  // the row repeats
+    else
+      patternDelay = patternDelayCounter = 0;
+  }
+  if (row >= currentPattern->rows || requests.row || requests.position) {
+    row = 0;
+    if (requests.position) {
+      position = static_cast<int16_t>(requests.position - 1);
+      requests.position = 0;
+    } else {
+      position++;
+    }
+    if (position >= songLength) {
+      if (!loop_) {
+        finished = 1;
+        return;
+      }
+      position = static_cast<int16_t>(restartPosition);
+    }
+    if (position < 0) position = static_cast<int16_t>(songLength > 0 ? songLength - 1 : 0);
+  }
+  currentPattern = &PatternAt(position);
+  if (requests.row) {
+    if (requests.row - 1 < currentPattern->rows) row = static_cast<int16_t>(requests.row - 1);
+    requests.row = 0;
+  }
+}
+
+const XM_PATTERN& QMODULE_XM::PatternAt(int orderPosition) const {
+  const int p = orderTable[orderPosition];
+  return patterns[p < patternCount ? p : patternCount];
+}
+
+void QMODULE_XM::HandleRow() {
+  const XM_PATTERN& pattern = *currentPattern;
+  const uint8_t* data = EmptyRow;
+  uint32_t size = sizeof EmptyRow;
+  uint32_t offset = 0;
+  if (pattern.data) {
+    data = pattern.data;
+    size = pattern.size;
+    // Rows the data does not reach, and row -1, hold nothing.
+    offset = row >= 0 && row < pattern.offsetCount ? pattern.rowOffsets[row] : size;
+  } else if (row < 0) {
+    offset = size;
+  }
+  for (int c = 0; c < channelCount; c++) {
+    XM_NOTE note;
+    offset = XmDecodeNote(data, size, offset, note);
+    HandleNote(channels[c], note);
+  }
+}
+
+void QMODULE_XM::HandleNote(XM_CHANNEL& channel, const XM_NOTE& note) {
+  channel.tick = tick;
+  channel.sampleOffsetGiven = 0;
+  const bool delayed = note.effect == kEffectExtended && (note.parameter >> 4) == kExtendedNoteDelay;
+  const int noteTick = delayed ? note.parameter & 15 : 0;
+  // The repeats of a delayed row do not strike their notes again.
+  if (channel.tick == noteTick && !(channel.tick == 0 && patternDelayCounter != 0))
+    PlayNote(channel, note);
+  HandleVolumeColumn(channel, note.volume);
+  HandleEffect(channel, note.volume, note.effect, note.parameter);
+}
+
+void QMODULE_XM::PlayNote(XM_CHANNEL& channel, const XM_NOTE& note) {
+  bool reset = note.instrument != 0;
+  if (note.instrument != 0) {
+    const int index = note.instrument - 1;
+    channel.instrument = &instruments[index < instrumentCount ? index : instrumentCount];
+  }
+  if (note.note >= kXmKeyOff) {
+    channel.keyOn = 0;
+    reset = false;
+  } else if (note.note != 0) {
+    const int n = note.note - 1;
+    channel.note = static_cast<uint8_t>(n);
+    const bool tonePortamento = note.effect == kEffectTonePortamento ||
+                                note.effect == kEffectTonePortamentoVolumeSlide ||
+                                (note.volume >> 4) == kVolumeColumnTonePortamento;
+    if (tonePortamento) {
+      channel.portamentoTarget = GetPeriod(n + channel.sample->relativeNote, channel.finetune);
+    } else {
+      const XM_INSTRUMENT& instrument = *channel.instrument;
+      const int index = instrument.sampleMap[n];
+      channel.sample = index < instrument.sampleCount ? &instrument.samples[index] : &noSample;
+      if (note.effect == kEffectExtended && (note.parameter >> 4) == kExtendedFinetune)
+        channel.finetune = static_cast<int8_t>(((note.parameter & 15) - 8) * 16);
+      else
+        channel.finetune = channel.sample->finetune;
+      channel.period = channel.outputPeriod =
+          ClampXmPeriod(GetPeriod(n + channel.sample->relativeNote, channel.finetune));
+      channel.trigger = 1;
+    }
+  }
+  if (reset) ResetFromSample(channel);
+}
+
+void QMODULE_XM::ResetFromSample(XM_CHANNEL& channel) {
+  const XM_SAMPLE& sample = *channel.sample;
+  channel.volume = channel.outputVolume = static_cast<uint8_t>(LimitVolume(static_cast<int8_t>(sample.volume)));
+  channel.panning = sample.panning;
+  channel.volumeEnvelopePosition = channel.panningEnvelopePosition = 0;
+  channel.autoVibratoPosition = 0;
+  channel.autoVibratoSweep = 0;
+  channel.fadeoutVolume = kFullFadeout;
+  channel.keyOn = 1;
+  channel.retriggerCounter = 0;
+  channel.tremorCounter = 0;
+  if (!(channel.vibratoWaveform & 4)) channel.vibratoPosition = 0;
+  if (!(channel.tremoloWaveform & 4)) channel.tremoloPosition = 0;
+}
+
+void QMODULE_XM::UpdateVoice(XM_CHANNEL& channel) {
+  const XM_INSTRUMENT& instrument = *channel.instrument;
+  if (channel.trigger) {
+    if (channel.sample->handle < 0)
+      driver_->StopVoice(channel.voice);
+    else
+      StartSampleVoice(*driver_, channel.voice, *channel.sample,
+                       channel.sampleOffsetGiven ? channel.sampleOffset : 0);
+    channel.trigger = 0;
+  }
+  const bool keyOn = channel.keyOn != 0;
+  const uint32_t e = instrument.volumeEnvelope.On()
+                         ? instrument.volumeEnvelope.Step(channel.volumeEnvelopePosition, keyOn)
+                         : 64;
+  const int q = instrument.panningEnvelope.On()
+                    ? instrument.panningEnvelope.Step(channel.panningEnvelopePosition, keyOn)
+                    : 32;
+  int p = channel.outputPeriod;
+  if (p != 0 && instrument.vibratoDepth != 0) p = XmAutoVibrato(instrument, channel, p);
+
+  const uint32_t volume =
+      ((((uint32_t{channel.fadeoutVolume} * globalVolume) >> 6) * e * channel.outputVolume) >> 19);
+  driver_->SetVoiceVolume(channel.voice, volume < 255 ? static_cast<int>(volume) : 255);
+  const int pan = channel.panning;
+  int panning = pan + ((128 - std::abs(pan - 128)) * (q - 32)) / 32;
+  panning = panning < 0 ? 0 : panning > 255 ? 255 : panning;
+  driver_->SetVoicePanning(channel.voice, panning);
+  if (p != 0) driver_->SetVoiceFrequency(channel.voice, GetFrequency(static_cast<uint32_t>(p)));
+  driver_->SetVoiceFilter(channel.voice, channel.filterCutoff, channel.filterResonance);
+
+  if (!keyOn) {
+    if (instrument.volumeEnvelope.On())
+      channel.fadeoutVolume = channel.fadeoutVolume > instrument.fadeout
+                                  ? static_cast<uint16_t>(channel.fadeoutVolume - instrument.fadeout)
+                                  : 0;
+    else
+      channel.volume = channel.outputVolume = 0;  // the note is cut
+  }
+  if (channel.restore) {
+    channel.outputPeriod = channel.period;
+    channel.restore = 0;
+  }
+}
+
+void QMODULE_XM::StopAllVoices() {
+  for (int c = 0; c < channelCount; c++) driver_->StopVoice(channels[c].voice);
+}
+
+void QMODULE_XM::NextPosition() {
+  if (!started) return;
+  StopAllVoices();
+  requests.Next(position);
+}
+
+void QMODULE_XM::PrevPosition() {
+  if (!started || position == 0) return;
+  StopAllVoices();
+  requests.Previous(position);
+}
+
+int QMODULE_XM::SaveState(PlaybackState* state) {
+  return FillPlaybackState(state, position, row, speed, bpm);
+}
+
+void QMODULE_XM::RestoreState(PlaybackState* state) {
+  if (!state) return;
+  StopAllVoices();
+  requests.Restore(*state);
+  speed = state->speed;
+  // A BPM of 0 would stop the tick clock; keep the current one then.
+  if (state->tempo != 0) bpm = state->tempo;
+}

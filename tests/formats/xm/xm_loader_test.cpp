@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mixer/flags.h"
+#include "tests/formats/xm/xm_harness.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+// Loads in a child process: a load error ends the process with its message.
+void ExpectLoadResult(const std::vector<uint8_t>& bytes, const std::string& message) {
+  const ChildResult result = RunInChild([&] {
+    XmSong song(bytes, false);
+    return 0;
+  });
+  if (message.empty()) {
+    EXPECT_EQ(result.status, 0) << result.output;
+  } else {
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.output, "Error: " + message + "\n");
+  }
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, std::size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+XmSongPlan HeaderOnly() {
+  XmSongPlan plan;
+  plan.patterns.clear();
+  plan.instruments.clear();
+  return plan;
+}
+
+TEST(XmProbe, WantsTheExactSeventeenByteSignature) {
+  const std::vector<uint8_t> good = BuildXm(XmSongPlan{}).bytes;
+  struct Case {
+    const char* label;
+    std::vector<uint8_t> bytes;
+    int expected;
+  } cases[] = {
+      {"the signature", good, 1},
+      {"letter case counts", [&] { auto b = good; b[9] = 'm'; return b; }(), 0},
+      {"the space counts", [&] { auto b = good; b[16] = '_'; return b; }(), 0},
+      {"16 bytes", Cut(good, 16), 0},
+  };
+  for (const Case& c : cases) {
+    QINPUT_MEMORY in(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(XMFormat.Probe(&in), c.expected) << c.label;
+  }
+  ExpectLoadResult(cases[1].bytes, "Not a XM file");
+}
+
+TEST(XmLoader, EachCutOrBrokenSectionEndsWithItsMessage) {
+  const XmImage song = BuildXm(XmSongPlan{});
+  const std::size_t instrument = song.instruments[0];
+  const std::size_t sampleHeader = instrument + 263;
+  const std::size_t body = song.sampleBodies[0];
+
+  XmSongPlan volumePoints;
+  volumePoints.instruments[0].volumeEnvelope = {{{0, 64}, {4, 0}}, 1, 0, 0, 0, 13};
+  XmSongPlan panningPoints;
+  panningPoints.instruments[0].panningEnvelope = {{{0, 64}, {4, 0}}, 1, 0, 0, 0, 13};
+  XmSongPlan manyPointsOff;
+  manyPointsOff.instruments[0].volumeEnvelope = {{{0, 64}, {4, 0}}, 0, 0, 0, 0, 200};
+  XmSongPlan anySeparator;
+  anySeparator.separator = 0x55;
+  // 65533 one-byte rows: the row after 65530 bytes starts too far in.
+  XmSongPlan tooBig = HeaderOnly();
+  tooBig.channels = 1;
+  tooBig.patterns = {XmPatternPlan{.rows = 65533, .packed = std::vector<uint8_t>(65533, 0x80)}};
+  XmSongPlan bigEnough = tooBig;
+  bigEnough.patterns[0].rows = 65531;
+  bigEnough.patterns[0].packed.resize(65531);
+
+  const struct {
+    const char* label;
+    std::vector<uint8_t> bytes;
+    const char* message;
+  } cases[] = {
+      {"whole song", song.bytes, ""},
+      {"any separator byte", BuildXm(anySeparator).bytes, ""},
+      {"header only", BuildXm(HeaderOnly()).bytes, ""},
+      {"header cut", Cut(BuildXm(HeaderOnly()).bytes, 335), "Header too short"},
+      {"instrument header cut", Cut(song.bytes, instrument + 242), "instrument header corrupted"},
+      {"13 volume points", BuildXm(volumePoints).bytes,
+       "too many volenv points - instrument header corrupted?"},
+      {"13 panning points", BuildXm(panningPoints).bytes,
+       "too many panenv points - instrument header corrupted?"},
+      {"200 points, envelope off", BuildXm(manyPointsOff).bytes, ""},
+      {"sample header cut", Cut(song.bytes, sampleHeader + 39), "sample header corrupted"},
+      {"sample body cut", Cut(song.bytes, body + 999), "sample body corrupted"},
+      {"pattern too big", BuildXm(tooBig).bytes, "Pattern too big"},
+      {"65530 bytes in", BuildXm(bigEnough).bytes, ""},
+      {"pattern data cut: plays what is there", Cut(song.bytes, song.patterns[0] + 20), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ExpectLoadResult(c.bytes, c.message);
+  }
+}
+
+TEST(XmLoader, ReadsTheHeaderAndTheQueries) {
+  XmSongPlan plan;
+  plan.name = "song";
+  plan.orders = {0, 1, 0};
+  plan.channels = 6;
+  plan.patterns.push_back(XmPatternPlan{.rows = 32});
+  plan.instruments.push_back(XmInstrumentPlan{.name = "second", .samples = {}});
+  XmSong song(plan, false);
+  EXPECT_STREQ(song->GetSongName(), "song                ");
+  EXPECT_EQ(song->GetNumPositions(), 3);
+  EXPECT_EQ(song->GetNumChannels(), 6);
+  EXPECT_EQ(song->GetNumInstruments(), 2);
+  EXPECT_EQ(song->GetNumSamples(), 0);
+  EXPECT_EQ(song->GetSampleName(0), nullptr);
+  EXPECT_STREQ(song->GetInstrumentName(1), "second                ");
+  EXPECT_EQ(song->GetInstrumentName(2), nullptr);
+  EXPECT_EQ(song->GetInstrumentName(-1), nullptr);
+  char name[8];
+  EXPECT_EQ(song->CopyInstrumentName(name, 0, -1), 2);
+  EXPECT_EQ(song->patterns[1].rows, 32);
+  // The extra records: a 64-row pattern without data, an instrument without samples.
+  EXPECT_EQ(song->patterns[2].rows, 64);
+  EXPECT_EQ(song->patterns[2].data, nullptr);
+  EXPECT_EQ(song->instruments[2].sampleCount, 0);
+}
+
+TEST(XmLoader, HeaderAndInstrumentSizesPlaceWhatFollows) {
+  XmSongPlan plan;
+  plan.headerSize = 300;  // 24 extra bytes before the first pattern
+  plan.patterns[0].headerLength = 12;
+  plan.patterns[0].rows = 7;
+  plan.instruments = {XmInstrumentPlan{.samples = {}, .headerSize = 40},
+                      XmInstrumentPlan{.sampleHeaderSize = 99}};
+  plan.instruments[1].samples[0].frames = 10;
+  XmSong song(plan, false);
+  EXPECT_EQ(song->patterns[0].rows, 7);
+  EXPECT_EQ(song->instruments[0].sampleCount, 0);
+  ASSERT_EQ(song->instruments[1].sampleCount, 1);
+  EXPECT_EQ(song->instruments[1].samples[0].length, 10u);
+}
+
+TEST(XmLoader, RowWalkStepsOverEachKindOfPackedNote) {
+  XmSongPlan plan = HeaderOnly();
+  plan.channels = 2;
+  const std::vector<uint8_t> packed = {0x80, 0x9F, 1, 2, 3, 4, 5,  // row 0: 1 + 6 bytes
+                                       0x31, 1, 0, 0, 0, 0x80,     // row 1: 5 + 1
+                                       0x80, 0x80};                // row 2
+  plan.patterns = {XmPatternPlan{.rows = 3, .packed = packed}, XmPatternPlan{.rows = 9, .noData = true}};
+  XmSong song(plan, false);
+  const XM_PATTERN& p = song->patterns[0];
+  ASSERT_EQ(p.offsetCount, 3);
+  EXPECT_EQ(p.rowOffsets[0], 0);
+  EXPECT_EQ(p.rowOffsets[1], 7);
+  EXPECT_EQ(p.rowOffsets[2], 13);
+  // Packed size 0 keeps its rows and has no data.
+  EXPECT_EQ(song->patterns[1].rows, 9);
+  EXPECT_EQ(song->patterns[1].data, nullptr);
+}
+
+TEST(XmLoader, SampleHeadersGiveFramesLoopsAndFlags) {
+  XmSongPlan plan;
+  std::vector<XmSamplePlan>& samples = plan.instruments[0].samples;
+  samples = {
+      {.frames = 300, .loopStart = 100, .loopLength = 150, .loopType = 1, .sixteenBit = true},
+      {.frames = 8, .values = {0, 1, 3, 6, -2, 127, -128, 0}},
+      {.frames = 10, .loopLength = 5, .loopType = 2},
+      {.frames = 10, .loopLength = 5, .loopType = 3, .typeExtraBits = 0x2C},
+      {.frames = 10, .volume = 40, .finetune = -16, .panning = 200, .relativeNote = -12},
+  };
+  XmSong song(plan, false);
+  const XM_INSTRUMENT& in = song->instruments[0];
+  ASSERT_EQ(in.sampleCount, 5);
+  // 600 bytes, loop 200 + 300 bytes: frames halved, the byte length kept.
+  EXPECT_EQ(in.samples[0].byteLength, 600u);
+  EXPECT_EQ(in.samples[0].length, 300u);
+  EXPECT_EQ(in.samples[0].loopStart, 100u);
+  EXPECT_EQ(in.samples[0].loopEnd, 250u);
+  EXPECT_EQ(in.samples[0].flags, SF_SIGNED | SF_DELTA | SF_LOOP | SF_16BIT);
+  EXPECT_EQ(in.samples[1].flags, SF_SIGNED | SF_DELTA);
+  EXPECT_EQ(in.samples[2].flags, SF_SIGNED | SF_DELTA | SF_LOOP | SF_BIDI);
+  EXPECT_EQ(in.samples[3].flags, SF_SIGNED | SF_DELTA);  // type 3 and other bits: no loop
+  EXPECT_EQ(in.samples[4].volume, 40);
+  EXPECT_EQ(in.samples[4].finetune, -16);
+  EXPECT_EQ(in.samples[4].panning, 200);
+  EXPECT_EQ(in.samples[4].relativeNote, -12);
+  // The second body starts 600 bytes after the first and is handed over
+  // still delta-coded.
+  ASSERT_EQ(song.driver.samples.size(), 5u);
+  EXPECT_EQ(song.driver.samples[1].bytes, DeltaCode({0, 1, 3, 6, -2, 127, -128, 0}, false));
+  EXPECT_EQ(song.driver.samples[0].loopEnd, 250);
+}
+
+TEST(XmEnvelope, BuildExpandsPointsIntoTicks) {
+  using Points = std::vector<std::pair<int, int>>;
+  const struct {
+    const char* label;
+    Points points;
+    std::vector<int> table;  // empty: the envelope is off
+  } cases[] = {
+      {"falling line", {{0, 64}, {10, 0}}, {64, 58, 52, 45, 39, 32, 26, 20, 13, 7, 0}},
+      {"one point is off", {{0, 64}}, {}},
+      {"a step of equal ticks", {{0, 10}, {2, 20}, {2, 40}, {3, 40}}, {10, 15, 40, 40}},
+      {"ticks going back hold what was written", {{0, 64}, {10, 32}, {5, 0}}, {64, 61, 58, 55, 52, 0}},
+      {"values limited to 64", {{0, 100}, {1, 64}}, {64, 64}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    XmSongPlan plan;
+    plan.instruments[0].volumeEnvelope = {c.points, 1};
+    XmSong song(plan, false);
+    const XM_ENVELOPE& e = song->instruments[0].volumeEnvelope;
+    if (c.table.empty()) {
+      EXPECT_FALSE(e.On());
+      continue;
+    }
+    ASSERT_TRUE(e.On());
+    ASSERT_EQ(e.length, c.table.size());
+    EXPECT_EQ(std::vector<int>(e.table, e.table + e.length), c.table);
+  }
+}
+
+TEST(XmEnvelope, SustainAndLoopIndicesPastTheTwelvePointsAreOff) {
+  XmSongPlan plan;
+  plan.instruments[0].volumeEnvelope = {{{0, 64}, {4, 32}, {8, 0}}, 7, 12, 0, 1};
+  plan.instruments[0].panningEnvelope = {{{0, 64}, {4, 32}, {8, 0}}, 7, 1, 2, 200};
+  XmSong song(plan, false);
+  const XM_ENVELOPE& volume = song->instruments[0].volumeEnvelope;
+  EXPECT_EQ(volume.flags, XM_ENVELOPE_ON | XM_ENVELOPE_LOOP);
+  EXPECT_EQ(volume.loopEndTick, 4);
+  const XM_ENVELOPE& panning = song->instruments[0].panningEnvelope;
+  EXPECT_EQ(panning.flags, XM_ENVELOPE_ON | XM_ENVELOPE_SUSTAIN);
+  EXPECT_EQ(panning.sustainTick, 4);
+}
+
+TEST(XmLoader, OutOfRangeCountsAreBounded) {
+  // More than 32 channels: 32 play, rows are walked over all 40.
+  XmSongPlan wide;
+  wide.channels = 40;
+  wide.patterns[0].notes = {{.row = 1, .channel = 31, .note = kXmC4, .instrument = 1}};
+  XmSong song(wide);
+  EXPECT_EQ(song->GetNumChannels(), 32);
+  EXPECT_EQ(song.StartTicks(12, 31), std::vector<int>{6});
+
+  XmSongPlan longSong;
+  longSong.songLengthWord = 300;
+  longSong.restart = 256;
+  XmSong clipped(longSong, false);
+  EXPECT_EQ(clipped->GetNumPositions(), 256);
+  EXPECT_EQ(clipped->restartPosition, 0);
+}
+
+TEST(XmLoader, PackedDataShorterThanItsRowsLeavesTheRestEmpty) {
+  XmSongPlan plan;
+  plan.channels = 2;
+  // Row 0: a full note on channel 0 and one cut after its note byte.
+  plan.patterns[0].packed = {0x83, kXmC4, 1, 0x81};
+  plan.patterns[0].packedSizeWord = 4;
+  XmSong song(plan);
+  EXPECT_EQ(song->patterns[0].offsetCount, 1);
+  EXPECT_EQ(song.StartTicks(1, 0), std::vector<int>{0});
+  // Channel 1's note is cut short of its byte: nothing plays there.
+  song->Stop();
+  song->Start();
+  EXPECT_TRUE(song.StartTicks(20, 1).empty());
+}
+
+}  // namespace
