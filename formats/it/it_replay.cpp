@@ -114,16 +114,11 @@ void QMODULE_IT::AdvanceOrder() {
     orderPosition++;
   }
   // A position past the list reads as the end marker. The position is a
-  // byte, so after 256 skip markers in a row none is left to skip to.
+  // byte: a list that holds nothing but skip markers within its first 256
+  // entries ends there too.
   auto entry = [&](int position) { return position < orderCount ? orders[position] : kItOrderEnd; };
-  for (int skipped = 0; entry(orderPosition) == kItOrderSkip; skipped++) {
-    if (skipped == 256) {
-      orderPosition = static_cast<uint8_t>(orderCount);
-      break;
-    }
-    orderPosition++;
-  }
-  if (entry(orderPosition) == kItOrderEnd) {
+  for (int skipped = 0; entry(orderPosition) == kItOrderSkip && skipped < 256; skipped++) orderPosition++;
+  if (entry(orderPosition) >= kItOrderSkip) {
     orderPosition = 0;
     if (!loop_) {
       finished = 1;
