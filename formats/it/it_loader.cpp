@@ -387,7 +387,10 @@ void QMODULE_IT::LoadPatterns() {
 }
 
 void QMODULE_IT::MakeSampleModeInstruments() {
-  instruments.assign(sampleCount, IT_INSTRUMENT{});
+  // The file's instruments go first, so both tables are never held at once.
+  instruments.clear();
+  instruments.shrink_to_fit();
+  instruments.resize(sampleCount);
   for (int s = 0; s < sampleCount; s++) {
     IT_INSTRUMENT& instrument = instruments[static_cast<std::size_t>(s)];
     instrument.sampleCount = 1;

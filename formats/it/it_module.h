@@ -228,7 +228,8 @@ struct IT_CELL {
 };
 
 // A decoded pattern: per row, for each non-empty cell, channel + 1, mask and
-// the present fields; a 0 byte ends the row.
+// the present fields; a 0 byte ends the row. The empty pattern has its row
+// count and no data.
 struct IT_PATTERN {
   std::vector<uint8_t> data;
   std::vector<uint32_t> rowOffsets;
