@@ -8,6 +8,7 @@
 #include "formats/it/it_module.h"
 #include "input/fatal.h"
 #include "input/qinput.h"
+#include "input/sample_bodies.h"
 #include "mixer/flags.h"
 #include "mixer/qdriver.h"
 
@@ -16,10 +17,6 @@ namespace {
 constexpr int kNewLayoutAbove = 0x1FF;
 constexpr uint32_t kCompressedBlock8 = 0x8000;
 constexpr uint32_t kCompressedBlock16 = 0x4000;
-// Sample data may be shared between headers; beyond this many decoded bytes
-// per file byte (plus a fixed allowance) further samples stay silent.
-constexpr uint64_t kSampleBytesPerFileByte = 8;
-constexpr uint64_t kSampleBytesAllowance = 64u << 20;
 
 uint8_t Byte(QINPUT* in) { return static_cast<uint8_t>(in->GetByte() & 0xFF); }
 
@@ -126,18 +123,20 @@ void ReadOldLayout(QINPUT* in, IT_INSTRUMENT& instrument) {
 
 // The frames that compressed blocks from the stream's position can decode
 // to, block by block as far as the file holds them, at the densest coding
-// (one bit per sample).
-uint32_t CompressedCapacity(QINPUT* in, long fileSize, bool wide, uint32_t wanted) {
+// (one bit per sample); *stored is set to the bytes those blocks span.
+uint32_t CompressedCapacity(QINPUT* in, long fileSize, bool wide, uint32_t wanted, uint64_t* stored) {
   const uint32_t blockSamples = wide ? kCompressedBlock16 : kCompressedBlock8;
-  long at = in->Tell();
+  const long start = in->Tell();
+  long at = start;
   uint64_t capacity = 0;
   while (capacity < wanted && at + 2 <= fileSize) {
     in->Seek(static_cast<int>(at), 0);
     const long count = in->ReadWord();
     const long held = std::min(count, fileSize - at - 2);
     capacity += std::min<uint64_t>(blockSamples, static_cast<uint64_t>(held) * 8);
-    at += 2 + count;
+    at += 2 + held;
   }
+  *stored = static_cast<uint64_t>(at - start);
   return static_cast<uint32_t>(std::min<uint64_t>(capacity, wanted));
 }
 
@@ -162,8 +161,9 @@ QMODULE_IT::QMODULE_IT(QDRIVER* driver, QINPUT* stream) : QMODULE(driver, stream
 QMODULE_IT::~QMODULE_IT() {
   Stop();
   // In sample order; the records' own release then finds nothing left.
+  // Headers that share another's body hold no driver and release nothing.
   for (int s = 0; s < sampleCount && samples; s++) {
-    if (samples[s].handle >= 0) driver_->SampleUnload(samples[s].handle);
+    if (samples[s].handle >= 0 && samples[s].driver) driver_->SampleUnload(samples[s].handle);
     samples[s].handle = -1;
   }
   delete[] samples;
@@ -280,20 +280,17 @@ void QMODULE_IT::LoadInstruments() {
 void QMODULE_IT::LoadSamples() {
   samples = new (std::nothrow) IT_SAMPLE[sampleCount];
   if (!samples) Fatal("Out of memory");
-  uint64_t budget = kSampleBytesPerFileByte * static_cast<uint64_t>(fileSize_) + kSampleBytesAllowance;
+  SAMPLE_BODIES bodies;
   for (int s = 0; s < sampleCount; s++) {
     IT_SAMPLE& sample = samples[s];
     sample.driver = driver_;
     const uint32_t offset = sampleOffsets[static_cast<std::size_t>(s)];
     if (offset >= static_cast<uint64_t>(fileSize_)) Fatal("Not a sample");
-    LoadSample(sample, offset, s < kItReachableRecords && budget > 0);
-    const uint64_t bytes = static_cast<uint64_t>(sample.handle >= 0 ? sample.length : 0) *
-                           ((sample.loadFlags & SF_16BIT) ? 2 : 1);
-    budget = bytes < budget ? budget - bytes : 0;
+    LoadSample(sample, offset, s < kItReachableRecords ? &bodies : nullptr);
   }
 }
 
-void QMODULE_IT::LoadSample(IT_SAMPLE& sample, uint32_t offset, bool loadData) {
+void QMODULE_IT::LoadSample(IT_SAMPLE& sample, uint32_t offset, SAMPLE_BODIES* bodies) {
   QINPUT* in = stream_;
   in->Seek(static_cast<int>(offset), 0);
   if (!TagIs(in, "IMPS")) Fatal("Not a sample");
@@ -332,7 +329,7 @@ void QMODULE_IT::LoadSample(IT_SAMPLE& sample, uint32_t offset, bool loadData) {
   if (sample.convertFlags & 4) flags |= SF_IT215;
   sample.loadFlags = flags;
   sample.handle = -1;
-  if (!(h & kItSampleHasData) || !loadData) return;
+  if (!(h & kItSampleHasData) || !bodies) return;
 
   // The driver allocates the stated length: hold it to what the file has.
   const bool wide = (flags & SF_16BIT) != 0;
@@ -344,20 +341,35 @@ void QMODULE_IT::LoadSample(IT_SAMPLE& sample, uint32_t offset, bool loadData) {
     return;
   }
   in->Seek(static_cast<int>(sample.dataOffset), 0);
+  const unsigned width = wide ? 2 : 1;
+  uint64_t stored = 0;
   if (flags & SF_COMPRESSED) {
-    sample.length = CompressedCapacity(in, fileSize_, wide, sample.length);
-    in->Seek(static_cast<int>(sample.dataOffset), 0);
+    sample.length = CompressedCapacity(in, fileSize_, wide, sample.length, &stored);
   } else {
-    sample.length = static_cast<uint32_t>(
-        std::min<uint64_t>(sample.length, static_cast<uint64_t>(left) / (wide ? 2 : 1)));
+    sample.length = static_cast<uint32_t>(std::min<uint64_t>(sample.length, static_cast<uint64_t>(left) / width));
+    stored = static_cast<uint64_t>(sample.length) * width;
   }
   if (sample.length > 0x7FFFFFFFu) sample.length = 0x7FFFFFFF;
   // Loops end inside the data that is there.
   sample.loopEnd = std::min(sample.loopEnd, sample.length);
   sample.sustainEnd = std::min(sample.sustainEnd, sample.length);
+
+  // Headers describing one body share its converted copy; other copies of
+  // shared bytes stay within the bodies' budget (silent past it).
+  const SAMPLE_BODIES::Body body{sample.dataOffset, stored, sample.length, sample.loopBegin, sample.loopEnd,
+                                 flags};
+  const int shared = bodies->Shared(body);
+  if (shared >= 0) {
+    sample.handle = shared;
+    sample.driver = nullptr;  // the first holder gives it back
+    return;
+  }
+  if (!bodies->Admit(body, static_cast<uint64_t>(sample.length) * width)) return;
+  in->Seek(static_cast<int>(sample.dataOffset), 0);
   sample.handle = driver_->SampleLoad(in, static_cast<int>(sample.length),
                                       static_cast<int>(sample.loopBegin),
                                       static_cast<int>(sample.loopEnd), flags);
+  bodies->Loaded(body, sample.handle);
 }
 
 void QMODULE_IT::LoadPatterns() {

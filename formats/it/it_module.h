@@ -21,7 +21,8 @@
 //   all of them act as 160 does: their effects run, their notes never start.
 // - A keyboard entry whose note is above 119 plays nothing.
 // - Sample lengths are limited to what the file can hold after the data
-//   offset (for compressed data: what the stored blocks can decode to).
+//   offset (for compressed data: what the stored blocks can decode to), and
+//   loop ends to the length.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,7 @@
 #include "module/qmodule.h"
 
 class QMODULE_IT;
+class SAMPLE_BODIES;
 
 constexpr int kItChannels = 64;
 constexpr int kItVoices = 64;
@@ -459,7 +461,7 @@ class QMODULE_IT : public QMODULE {
   void ReadMessage();
   void LoadInstruments();
   void LoadSamples();
-  void LoadSample(IT_SAMPLE& sample, uint32_t offset, bool loadData);
+  void LoadSample(IT_SAMPLE& sample, uint32_t offset, SAMPLE_BODIES* bodies);
   void LoadPatterns();
   void MakeSampleModeInstruments();
   long fileSize_ = 0;
