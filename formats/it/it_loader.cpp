@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kNewLayoutAbove = 0x1FF;
+// Per-tick tables stay small and their 16-bit arithmetic in range.
+constexpr uint16_t kMaxNodeTick = 32767;
 constexpr uint32_t kCompressedBlock8 = 0x8000;
 constexpr uint32_t kCompressedBlock16 = 0x4000;
 
@@ -31,7 +33,8 @@ bool TagIs(QINPUT* in, const char* tag) {
 }
 
 // Loop and sustain nodes past the last node count as the last node, and
-// node ticks never fall, so an envelope walk always stays inside its table.
+// node ticks neither fall nor pass kMaxNodeTick, so an envelope walk always
+// stays inside its table.
 void SettleEnvelope(IT_ENVELOPE& envelope) {
   if (envelope.nodeCount > kItEnvelopeNodes) envelope.nodeCount = kItEnvelopeNodes;
   if (envelope.nodeCount == 0) {
@@ -39,6 +42,8 @@ void SettleEnvelope(IT_ENVELOPE& envelope) {
     return;
   }
   const uint8_t last = static_cast<uint8_t>(envelope.nodeCount - 1);
+  for (int n = 0; n < envelope.nodeCount; n++)
+    envelope.nodes[n].tick = std::min(envelope.nodes[n].tick, kMaxNodeTick);
   for (uint8_t* node : {&envelope.loopBegin, &envelope.loopEnd, &envelope.sustainBegin,
                         &envelope.sustainEnd})
     *node = std::min(*node, last);
@@ -254,9 +259,12 @@ void QMODULE_IT::ReadMessage() {
 }
 
 void QMODULE_IT::LoadInstruments() {
-  instruments.resize(instrumentCount);
+  // Only the first 255 can be played; of the others the name is kept.
+  instruments.resize(std::min<int>(instrumentCount, kItReachableRecords));
+  IT_INSTRUMENT unreachable;
   for (int i = 0; i < instrumentCount; i++) {
-    IT_INSTRUMENT& instrument = instruments[static_cast<std::size_t>(i)];
+    const bool reachable = i < kItReachableRecords;
+    IT_INSTRUMENT& instrument = reachable ? instruments[static_cast<std::size_t>(i)] : unreachable;
     const uint32_t offset = instrumentOffsets[static_cast<std::size_t>(i)];
     if (offset >= static_cast<uint64_t>(fileSize_)) Fatal("Not an instrument");
     stream_->Seek(static_cast<int>(offset), 0);
@@ -265,12 +273,15 @@ void QMODULE_IT::LoadInstruments() {
       ReadNewLayout(stream_, instrument);
     else
       ReadOldLayout(stream_, instrument);
+    if (!reachable) {
+      unreachableInstrumentNames.emplace_back();
+      std::memcpy(unreachableInstrumentNames.back().data(), instrument.name, sizeof instrument.name);
+      continue;
+    }
     instrument.globalVolume = std::min<uint8_t>(instrument.globalVolume, 128);
     for (IT_ENVELOPE* envelope : {static_cast<IT_ENVELOPE*>(&instrument.volumeEnvelope),
                                   static_cast<IT_ENVELOPE*>(&instrument.panningEnvelope),
                                   static_cast<IT_ENVELOPE*>(&instrument.pitchEnvelope)}) {
-      // No cell can name an instrument past 255: its envelopes stay off.
-      if (i >= kItReachableRecords) envelope->nodeCount = 0;
       SettleEnvelope(*envelope);
       envelope->BuildTable();
     }
@@ -402,16 +413,23 @@ void QMODULE_IT::MakeSampleModeInstruments() {
   // The file's instruments go first, so both tables are never held at once.
   instruments.clear();
   instruments.shrink_to_fit();
-  instruments.resize(sampleCount);
-  for (int s = 0; s < sampleCount; s++) {
-    IT_INSTRUMENT& instrument = instruments[static_cast<std::size_t>(s)];
+  unreachableInstrumentNames.clear();
+  instruments.resize(std::min<int>(sampleCount, kItReachableRecords));
+  for (std::size_t s = 0; s < instruments.size(); s++) {
+    IT_INSTRUMENT& instrument = instruments[s];
     instrument.sampleCount = 1;
-    // Keyboards hold sample numbers as bytes: records past 255 map nothing.
-    const uint8_t number = static_cast<uint8_t>(s < kItReachableRecords ? s + 1 : 0);
     for (int n = 0; n < kItKeyboardNotes; n++)
-      instrument.keyboard[n] = IT_KEYBOARD_ENTRY{static_cast<uint8_t>(n), number};
+      instrument.keyboard[n] = IT_KEYBOARD_ENTRY{static_cast<uint8_t>(n), static_cast<uint8_t>(s + 1)};
   }
+  // Instruments past 255 have empty names, like every one of sample mode.
+  unreachableInstrumentNames.resize(sampleCount - instruments.size());
   instrumentCount = sampleCount;
+}
+
+const char* QMODULE_IT::GetInstrumentName(int index) {
+  if (index >= kItReachableRecords)
+    return unreachableInstrumentNames[static_cast<std::size_t>(index - kItReachableRecords)].data();
+  return instruments[static_cast<std::size_t>(index)].name;
 }
 
 const IT_SAMPLE* QMODULE_IT::SampleAt(int s) const {
@@ -419,7 +437,8 @@ const IT_SAMPLE* QMODULE_IT::SampleAt(int s) const {
 }
 
 const IT_INSTRUMENT* QMODULE_IT::InstrumentAt(int i) const {
-  return i >= 1 && i <= instrumentCount ? &instruments[static_cast<std::size_t>(i - 1)] : nullptr;
+  return i >= 1 && i <= static_cast<int>(instruments.size()) ? &instruments[static_cast<std::size_t>(i - 1)]
+                                                              : nullptr;
 }
 
 int QMODULE_IT::GetMessage(char* destination, int length) {
