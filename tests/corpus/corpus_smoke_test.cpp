@@ -4,8 +4,6 @@
 // and a crash or hang must not take the other files with it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,13 +74,6 @@ int Render(const std::string& path, uint16_t modeFlags) {
   return sounded ? kSounded : kSilent;
 }
 
-// Files whose extension names a format the player reads must be recognised.
-bool IsPlayableByName(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".xm";
-}
-
 ChildResult RenderInChild(const std::string& path, uint16_t modeFlags) {
   return RunInChild([&] { return Render(path, modeFlags); }, kChildTimeLimit);
 }
@@ -92,16 +83,15 @@ TEST(CorpusSmoke, EveryModulePlaysAudibly) {
   if (!root || !*root) GTEST_SKIP() << "TARVEX_CORPUS is not set";
   const std::vector<std::string> files = CorpusFiles(root);
   ASSERT_FALSE(files.empty()) << "no files under " << root;
-  int played = 0, skipped = 0;
+  int played = 0;
   for (size_t i = 0; i < files.size(); i++) {
     // Every third file also exercises the click-free path.
     uint16_t mode = MODE_16BIT | MODE_STEREO | MODE_INTERPOLATE;
     if (i % 3 == 2) mode |= MODE_NOCLICK;
     const ChildResult result = RenderInChild(files[i], mode);
     if (result.status == kUnknownFormat) {
-      EXPECT_FALSE(IsPlayableByName(files[i])) << files[i] << ": not recognised";
-      std::printf("[ SKIPPED  ] %s: format not recognised yet\n", files[i].c_str());
-      skipped++;
+      // Every format of the corpus plays now.
+      ADD_FAILURE() << files[i] << ": not recognised";
       continue;
     }
     played++;
@@ -109,7 +99,7 @@ TEST(CorpusSmoke, EveryModulePlaysAudibly) {
         << files[i] << (result.status == kSilent ? ": silent" : ": failed") << " "
         << result.output;
   }
-  std::printf("%d files played, %d skipped\n", played, skipped);
+  std::printf("%d files played\n", played);
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 
 const std::vector<RobustnessFormat>& RobustnessFormats() {
   static const std::vector<RobustnessFormat> formats = {
+      // Compressed 16-bit data can code a frame in one bit: 16 bytes a byte.
+      {"IT", ItSongs, ItBombs,
+       {"Not an IT file", "Out of memory", "Old impulse formats are not supported",
+        "Can't load compressed modules", "Nothing to play, no orders", "Header too short",
+        "Not an instrument", "Not a sample", "Invalid pattern"},
+       16},
       {"XM", XmSongs, XmBombs,
        {"Not a XM file", "Out of memory", "Header too short", "Pattern too big",
         "instrument header corrupted", "too many volenv points - instrument header corrupted?",

@@ -37,3 +37,6 @@ class ByteWriter {
   }
   std::size_t Size() const { return bytes.size(); }
 };
+
+// Pattern commands given as letters ('A'..'Z', stored 1..26) or raw numbers.
+inline int CommandNumber(int command) { return command >= 'A' ? command - 'A' + 1 : command; }

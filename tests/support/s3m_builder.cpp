@@ -5,11 +5,6 @@
 
 #include "tests/support/byte_writer.h"
 
-namespace {
-
-int CommandNumber(int command) { return command >= 'A' ? command - 'A' + 1 : command; }
-
-}  // namespace
 
 std::vector<uint8_t> PackS3mPattern(const std::vector<S3mCell>& cells) {
   std::vector<uint8_t> packed;
