@@ -4,7 +4,6 @@
 
 #include <FLAC/stream_decoder.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,13 +12,13 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "device/qdriver_wav.h"
 #include "device/render_choice.h"
 #include "input/fatal.h"
 #include "mixer/flags.h"
+#include "tests/device/fifo_reader.h"
 #include "tests/device/ramp_voice.h"
 
 namespace {
@@ -147,19 +146,14 @@ TEST_F(QdriverFlacTest, DecodesToTheSamplesOfTheWavRender) {
 // An output that cannot seek (a FIFO) gets the whole stream, only without
 // the sample count that a file gets written back into its header.
 TEST_F(QdriverFlacTest, AFifoGetsAWholeStream) {
-  std::string fifo = base + ".fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::vector<char> received;
-  std::thread reader([&] {
-    std::ifstream in(fifo, std::ios::binary);
-    received.assign(std::istreambuf_iterator<char>(in), {});
-  });
-  QDRIVER_FLAC fifoDriver(fifo.c_str());
+  FifoReader fifo(base + ".fifo");
+  ASSERT_TRUE(fifo.Made());
+  QDRIVER_FLAC fifoDriver(fifo.Path());
   RenderRamp(fifoDriver, MODE_16BIT | MODE_STEREO, 44100, 30000);
-  reader.join();
-  std::remove(fifo.c_str());
-  std::ofstream(flac, std::ios::binary).write(received.data(),
-                                              static_cast<std::streamsize>(received.size()));
+  const std::vector<uint8_t>& received = fifo.Received();
+  std::ofstream(flac, std::ios::binary)
+      .write(reinterpret_cast<const char*>(received.data()),
+             static_cast<std::streamsize>(received.size()));
   QDRIVER_WAV rawDriver(raw.c_str(), true);
   RenderRamp(rawDriver, MODE_16BIT | MODE_STEREO, 44100, 30000);
 

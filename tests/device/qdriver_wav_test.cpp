@@ -1,17 +1,16 @@
 #include "device/qdriver_wav.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "mixer/flags.h"
+#include "tests/device/fifo_reader.h"
 
 namespace {
 
@@ -69,22 +68,16 @@ TEST(QdriverWav, HeaderDescribesWhatWasWritten) {
 // A FIFO cannot have its header completed: the sizes it gets say "as long
 // as can be", and the render still ends well.
 TEST(QdriverWav, AnOutputThatCannotSeekGetsAStreamingHeader) {
-  std::string fifo = ::testing::TempDir() + "qdriver_wav_" + std::to_string(getpid()) + ".fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::vector<uint8_t> file;
-  std::thread reader([&] {
-    std::ifstream in(fifo, std::ios::binary);
-    file.assign(std::istreambuf_iterator<char>(in), {});
-  });
-  QDRIVER_WAV driver(fifo.c_str());
+  FifoReader fifo(::testing::TempDir() + "qdriver_wav_" + std::to_string(getpid()) + ".fifo");
+  ASSERT_TRUE(fifo.Made());
+  QDRIVER_WAV driver(fifo.Path());
   driver.modeFlags = MODE_16BIT | MODE_STEREO;
   driver.voiceCount = 1;
   driver.Init();
   driver.PlayStart();
   driver.Render(1000);
   driver.Exit();
-  reader.join();
-  std::remove(fifo.c_str());
+  const std::vector<uint8_t>& file = fifo.Received();
   ASSERT_EQ(file.size(), 44u + 4000u);
   uint32_t dataBytes = static_cast<uint32_t>(driver.FrameCapacity() * 4);
   EXPECT_EQ(Le32(file, 40), dataBytes);
