@@ -1,6 +1,7 @@
 #include "device/device_calls.h"
 
 #include <fcntl.h>
+#include <linux/soundcard.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -17,6 +18,11 @@ class SYSTEM_DEVICE_CALLS : public DEVICE_CALLS {
   }
   long Write(int fd, const void* data, std::size_t bytes) override {
     return ::write(fd, data, bytes);
+  }
+  long OutputSpace(int fd) override {
+    audio_buf_info space{};
+    if (::ioctl(fd, SNDCTL_DSP_GETOSPACE, &space) < 0) return -1;
+    return space.bytes;
   }
   int Close(int fd) override { return ::close(fd); }
 };

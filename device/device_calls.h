@@ -12,6 +12,9 @@ class DEVICE_CALLS {
   // One request taking a pointer to an int the device may rewrite.
   virtual int Ioctl(int fd, unsigned long request, int* argument) = 0;
   virtual long Write(int fd, const void* data, std::size_t bytes) = 0;
+  // Bytes the device takes at once without blocking, or -1 when it cannot
+  // tell (SNDCTL_DSP_GETOSPACE).
+  virtual long OutputSpace(int fd) = 0;
   virtual int Close(int fd) = 0;
 };
 

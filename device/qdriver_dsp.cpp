@@ -111,6 +111,15 @@ uint32_t QDRIVER_DSP::BlockFrames() const {
   return static_cast<uint32_t>(blockSize_ / FrameBytes(modeFlags));
 }
 
+// OSS frees room a fragment at a time, so with large fragments a write may
+// wait most of a fragment's length; asking first lets the caller wait on
+// the keyboard instead.
+bool QDRIVER_DSP::HasRoomFor(uint32_t frames) {
+  if (device_ < 0) return true;
+  const long space = calls_.OutputSpace(device_);
+  return space < 0 || space >= static_cast<long>(frames) * FrameBytes(modeFlags);
+}
+
 void QDRIVER_DSP::Drop() {
   if (device_ < 0) return;
   int unused = 0;

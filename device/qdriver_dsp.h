@@ -35,6 +35,7 @@ class QDRIVER_DSP : public QDRIVER_PLAYBACK {
   // SNDCTL_DSP_SETTRIGGER stops and restarts the output; a device that
   // refuses it drops what it holds instead, so the pause is still heard.
   void Pause(bool paused) override;
+  bool HasRoomFor(uint32_t frames) override;
 
   int BlockSize() const { return blockSize_; }
 

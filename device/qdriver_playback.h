@@ -22,4 +22,9 @@ class QDRIVER_PLAYBACK : public QDRIVER_MIXER {
   // Holds the device's output (keeping what it holds where the device can)
   // or lets it go on. The caller does not Update while paused.
   virtual void Pause(bool paused) = 0;
+  // Whether `frames` frames can be written now without waiting for the
+  // device, so that a caller watching for keys can wait on the keys instead
+  // of inside a write that lasts a whole fragment. True when the device
+  // cannot tell.
+  virtual bool HasRoomFor(uint32_t /*frames*/) { return true; }
 };

@@ -45,6 +45,8 @@ long FakeDeviceCalls::Write(int fd, const void*, std::size_t bytes) {
   return static_cast<long>(bytes);
 }
 
+long FakeDeviceCalls::OutputSpace(int) { return outputSpace; }
+
 int FakeDeviceCalls::Close(int fd) {
   Note(std::to_string(fd) + " close");
   return 0;

@@ -13,12 +13,14 @@ class FakeDeviceCalls : public DEVICE_CALLS {
   int OpenWriteOnly(const char* path) override;
   int Ioctl(int fd, unsigned long request, int* argument) override;
   long Write(int fd, const void* data, std::size_t bytes) override;
+  long OutputSpace(int fd) override;
   int Close(int fd) override;
 
   int openResult = 5;
   std::set<std::string> refused;  // request names answered with -1
   int answeredRate = 0;           // 0 keeps the requested rate
   int blockSize = 65536;          // written back by GETBLKSIZE
+  long outputSpace = -1;          // answered by OutputSpace
   bool echo = false;              // also print each line on stderr (death tests)
   std::vector<std::string> log;
 

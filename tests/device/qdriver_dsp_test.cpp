@@ -217,4 +217,19 @@ TEST_F(QdriverDspTest, PauseWithoutTriggerDropsWhatTheDeviceHolds) {
   driver.Exit();
 }
 
+// Room is counted in bytes of the output's frames; a device that cannot
+// tell always has room, so the caller just writes and waits in the write.
+TEST_F(QdriverDspTest, HasRoomForCountsTheDevicesFreeBytesInFrames) {
+  Configure(MODE_16BIT | MODE_STEREO);
+  driver.Init();
+  calls.outputSpace = 4000;
+  EXPECT_TRUE(driver.HasRoomFor(1000));
+  EXPECT_FALSE(driver.HasRoomFor(1001));
+  calls.outputSpace = -1;
+  EXPECT_TRUE(driver.HasRoomFor(1u << 20));
+  driver.Exit();
+  calls.outputSpace = 0;
+  EXPECT_TRUE(driver.HasRoomFor(1));  // closed: nothing to wait for
+}
+
 }  // namespace
