@@ -1,5 +1,5 @@
 // Files built to make a loader allocate far more than they hold: each one
-// must end as specified and keep the load's peak memory within
+// must end with its expected result and keep the load's peak memory within
 // 64 MiB + 8 x what its samples can decode to.
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ void PrintTo(const BombCase& c, std::ostream* out) { *out << c.format << " " << 
 
 class MemoryBombs : public ::testing::TestWithParam<BombCase> {};
 
-TEST_P(MemoryBombs, EndAsSpecifiedWithinTheMemoryTarget) {
+TEST_P(MemoryBombs, EndAsExpectedWithinTheMemoryTarget) {
   const MemoryBomb& bomb = GetParam().bomb;
   const ChildResult load = RunInChild(
       [&] { return LoadAndPlay(bomb.bytes.data(), bomb.bytes.size(), 50) ? 0 : 3; },

@@ -1,7 +1,7 @@
 // The truncation and mutation sweep: every cut of a generated song's header
 // area, evenly spaced cuts through the rest and seeded byte mutations each
 // either load and play through the real mixer or end with one of the
-// messages the format specifies; none may crash, hang or pass the memory
+// messages of the format's loader; none may crash, hang or pass the memory
 // target. Each file runs in a child process, since load errors end it.
 #include <gtest/gtest.h>
 
@@ -62,11 +62,11 @@ bool Survives(const std::vector<uint8_t>& bytes, const std::string& what) {
   } else {
     EXPECT_EQ(run.status, 255) << run.output;
     if (run.status != 255) return false;
-    const bool specified = std::any_of(
+    const bool known = std::any_of(
         format->messages.begin(), format->messages.end(),
         [&](const std::string& message) { return run.output == "Error: " + message + "\n"; });
-    EXPECT_TRUE(specified) << run.output;
-    if (!specified) return false;
+    EXPECT_TRUE(known) << run.output;
+    if (!known) return false;
   }
   // The samples of a file can decode to at most its size times the ratio.
   const uint64_t target = MemoryTarget(block.size() * format->decodeRatio);
