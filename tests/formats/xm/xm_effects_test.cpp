@@ -64,6 +64,9 @@ TEST(XmEffects, PitchSlidesClampAndKeepTheirMemories) {
       {"volume-column vibrato stays in place", {Note(0, 0, 0, 0xA2), Volume(1, 0xB8)},
        {C4, C4, C4, C4, C4, C4 + 12, C4 + 12}},
       {"E5F plays the note with finetune 112", {Note(0, 0xE, 0x5F)}, {C4 - 56}},
+      // Square: 255 x 8 >> 7 = 15, times 4; waveform 3 plays as the square.
+      {"vibrato waveform 2", {Note(0, 0xE, 0x42), Effect(1, 4, 0x18)}, {C4, C4, C4, C4, C4 + 60, C4 + 60}},
+      {"vibrato waveform 3", {Note(0, 0xE, 0x43), Effect(1, 4, 0x18)}, {C4, C4, C4, C4, C4 + 60, C4 + 60}},
   });
 
   XmSongPlan high = XmSongWithNotes({{.row = 0, .note = 96, .instrument = 1, .effect = 1, .parameter = 64}});
@@ -220,6 +223,11 @@ TEST(XmEffects, PanningKeyOffEnvelopePositionAndFilter) {
   EXPECT_EQ(position.Channel().volumeEnvelopePosition, 2) << "limited to the table's last tick";
   position.Run(3);
   EXPECT_EQ(position.Channel().volumeEnvelopePosition, 2) << "1, then stepped";
+
+  // Without a volume envelope the position has no table to point into.
+  XmSong off(XmSongWithNotes({Note(0, XmEffect('L'), 7)}));
+  off.Run(1);
+  EXPECT_EQ(off.Channel().volumeEnvelopePosition, 0);
 
   XmSong filter(XmSongWithNotes({Effect(0, XmEffect('Z'), 0x40), Effect(1, XmEffect('Z'), 0x85)}, 2));
   filter.Run(4);

@@ -219,6 +219,15 @@ TEST(XmReplay, AutoVibratoSweepsInAndEndsUnfinishedAtKeyOff) {
   EXPECT_EQ(song.Channel().outputPeriod, 4608);  // the channel keeps its own period
 }
 
+TEST(XmReplay, AutoVibratoTypesPastThreeDoNotModulate) {
+  XmSongPlan plan = XmSongWithNotes({Play(0)});
+  plan.instruments[0].vibratoType = 4;
+  plan.instruments[0].vibratoDepth = 15;
+  plan.instruments[0].vibratoRate = 40;
+  XmSong song(plan);
+  for (const XmVoiceTick& t : song.Run(6)) EXPECT_EQ(t.frequency, 8363u);
+}
+
 TEST(XmReplay, PositionsFollowTheRestartRules) {
   const struct {
     const char* label;
