@@ -20,7 +20,9 @@ class NullDriver : public QDRIVER {
   void PlayStart() override {}
   void PlayStop() override {}
   void Update() override {}
-  int SampleLoad(QINPUT*, int length, int, int, unsigned) override { return length > 0 ? next_++ : -1; }
+  int SampleLoad(QINPUT*, int length, int, int, unsigned) override {
+    return length > 0 ? next_++ : -1;
+  }
   void SampleUnload(int) override {}
   int GetTempo() override { return 125; }
   void SetTempo(int) override {}
@@ -30,7 +32,8 @@ class NullDriver : public QDRIVER {
   void SetVoicePanning(int, int) override {}
   void SetVoiceFrequency(int, unsigned) override {}
   void SetVoiceFilter(int, int, int) override {}
-  void StartVoice(int, int, unsigned, unsigned, unsigned, unsigned, unsigned, unsigned, unsigned) override {}
+  void StartVoice(int, int, unsigned, unsigned, unsigned, unsigned, unsigned, unsigned,
+                  unsigned) override {}
   void StopVoice(int) override {}
   int IsVoiceActive(int) override { return 1; }
   void KeyOnVoice(int) override {}
@@ -51,9 +54,13 @@ std::vector<uint8_t> BusySong() {
   const int effects[] = {4, 0, 1, 3, 6, 0xA, 7, XmEffect('R')};
   for (int row = 0; row < 64; row++)
     for (int c = 0; c < 32; c++)
-      plan.patterns[0].notes.push_back({.row = row, .channel = c, .note = 30 + (row + c) % 50,
-                                        .instrument = 1, .volume = 0x65,
-                                        .effect = effects[(row + c) % 8], .parameter = 0x34});
+      plan.patterns[0].notes.push_back({.row = row,
+                                        .channel = c,
+                                        .note = 30 + (row + c) % 50,
+                                        .instrument = 1,
+                                        .volume = 0x65,
+                                        .effect = effects[(row + c) % 8],
+                                        .parameter = 0x34});
   return BuildXm(plan).bytes;
 }
 
@@ -64,8 +71,8 @@ void BM_XmTick32Channels(benchmark::State& state) {
   std::unique_ptr<QMODULE> song(XMFormat.Create(&driver, &stream));
   song->Start();
   for (auto _ : state) song->Tick();
-  state.counters["ticks"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+  state.counters["ticks"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_XmTick32Channels);
 

@@ -42,9 +42,9 @@ void XM_ENVELOPE::Build(const Point points[kXmEnvelopePoints], int count, uint8_
     const Point& a = points[i];
     const Point& b = points[i + 1];
     for (int t = a.tick; t < b.tick && t < length; t++) {
-      const int value = a.tick == b.tick ? a.value
-                                         : a.value + (t - a.tick) * (b.value - a.value) /
-                                                         (b.tick - a.tick);
+      const int value = a.tick == b.tick
+                            ? a.value
+                            : a.value + (t - a.tick) * (b.value - a.value) / (b.tick - a.tick);
       table[t] = static_cast<uint8_t>(LimitValue(value));
       written[t] = true;
     }

@@ -99,7 +99,8 @@ void QMODULE_XM::ReadPattern(XM_PATTERN& pattern) {
   pattern.data = NewZeroedArray<uint8_t>(pattern.size);
   in->Read(pattern.data, static_cast<int>(pattern.size));
   // Every row that starts inside the data takes at least one byte of it.
-  const int offsetRows = pattern.rows < pattern.size ? pattern.rows : static_cast<int>(pattern.size);
+  const int offsetRows =
+      pattern.rows < pattern.size ? pattern.rows : static_cast<int>(pattern.size);
   pattern.rowOffsets = NewZeroedArray<uint16_t>(offsetRows);
   const int stored =
       XmBuildRowOffsets(pattern.data, pattern.size, offsetRows, storedChannels, pattern.rowOffsets);
@@ -205,10 +206,11 @@ void QMODULE_XM::LoadSampleBodies(XM_INSTRUMENT& instrument) {
     // before the driver is asked for a block of the stored length.
     const uint64_t read = uint64_t{sample.length} * ((sample.flags & SF_16BIT) ? 2 : 1);
     if (position + read > static_cast<uint64_t>(fileSize_)) Fatal("sample body corrupted");
-    sample.handle = static_cast<int16_t>(driver_->SampleLoad(
-        in, static_cast<int>(sample.length), static_cast<int>(sample.loopStart),
-        static_cast<int>(sample.loopEnd), sample.flags));
+    sample.handle = static_cast<int16_t>(
+        driver_->SampleLoad(in, static_cast<int>(sample.length), static_cast<int>(sample.loopStart),
+                            static_cast<int>(sample.loopEnd), sample.flags));
     position += sample.byteLength;
-    in->Seek(static_cast<int>(position < static_cast<uint64_t>(fileSize_) ? position : fileSize_), 0);
+    in->Seek(static_cast<int>(position < static_cast<uint64_t>(fileSize_) ? position : fileSize_),
+             0);
   }
 }
