@@ -94,6 +94,15 @@ TEST(XmEffects, PitchSlidesClampAndKeepTheirMemories) {
   high.instruments[0].samples[0].finetune = 112;  // period 200
   XmSong song(high);
   EXPECT_EQ(song.Periods(3), (Ints{200, 40, 40})) << "clamped at 40, no wrap to 50000";
+
+  XmSongPlan low =
+      XmSongWithNotes({{.row = 0, .note = 1, .instrument = 1, .effect = 2, .parameter = 0xFF}}, 31);
+  low.flags = 0;  // Amiga: C-0 is period 27392
+  XmSong down(low);
+  const Ints periods = down.Periods(31);
+  EXPECT_EQ(periods[22], 27392 + 22 * 1020);
+  EXPECT_EQ(periods[23], 50000) << "clamped at 50000";
+  EXPECT_EQ(periods[30], 50000);
 }
 
 TEST(XmEffects, VolumeSlidesShareOneMemoryAndUpWins) {
