@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+
+#include "input/fatal.h"
 
 // a * b / c with the product formed in 64 bits, truncated toward zero;
 // 0 when c is 0.
@@ -11,6 +14,16 @@ int MulDiv(int a, int b, int c);
 // A zeroed block; ends the process with "Out of memory" if none can be had.
 void* AllocZeroed(std::size_t count, std::size_t size);
 void FreeIfSet(void* block);
+
+// count value-initialised records (at least one, so that a count of 0 still
+// gives a block to own); ends the process with "Out of memory" if none can
+// be had.
+template <typename T>
+T* NewZeroedArray(std::size_t count) {
+  T* block = new (std::nothrow) T[count > 0 ? count : 1]();
+  if (!block) Fatal("Out of memory");
+  return block;
+}
 
 // Every play tick adds its length in milliseconds to a song's time counter.
 // A tempo of 0 or less has no tick length and adds nothing.

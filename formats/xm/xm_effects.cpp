@@ -19,13 +19,13 @@ enum Effect {
   kTremolo = 0x07,
   kSetPanning = 0x08,
   kSampleOffset = 0x09,
-  kVolumeSlide = 0x0A,   // A
-  kPositionJump = 0x0B,  // B
-  kSetVolume = 0x0C,     // C
-  kPatternBreak = 0x0D,  // D
-  kExtended = 0x0E,      // E
-  kSpeedBpm = 0x0F,      // F
-  kGlobalVolume = 0x10,  // G
+  kVolumeSlide = 0x0A,        // A
+  kPositionJump = 0x0B,       // B
+  kSetVolume = 0x0C,          // C
+  kPatternBreak = 0x0D,       // D
+  kExtended = 0x0E,           // E
+  kSpeedBpm = 0x0F,           // F
+  kGlobalVolume = 0x10,       // G
   kGlobalVolumeSlide = 0x11,  // H
   kKeyOff = 0x14,             // K
   kEnvelopePosition = 0x15,   // L
@@ -75,27 +75,33 @@ void TonePortamentoStep(XM_CHANNEL& channel) {
 int WaveValue(int waveform, int position) {
   const int i = position & 31;
   switch (waveform & 3) {
-    case 0: return VibratoSineTable[i];
-    case 1: return (position & 32) ? 255 - i * 8 : i * 8;
-    default: return 255;
+    case 0:
+      return VibratoSineTable[i];
+    case 1:
+      return (position & 32) ? 255 - i * 8 : i * 8;
+    default:
+      return 255;
   }
 }
 
 void VibratoStep(XM_CHANNEL& channel) {
-  const int delta = ((WaveValue(channel.vibratoWaveform, channel.vibratoPosition) *
-                      channel.vibratoDepth) >> 7) * 4;
+  const int delta =
+      ((WaveValue(channel.vibratoWaveform, channel.vibratoPosition) * channel.vibratoDepth) >> 7) *
+      4;
   const int sign = (channel.vibratoPosition & 32) ? -1 : 1;
   channel.outputPeriod = ClampXmPeriod(channel.period + sign * delta);
   if (channel.tick != 0)
-    channel.vibratoPosition = static_cast<uint8_t>((channel.vibratoPosition + channel.vibratoSpeed) & 63);
+    channel.vibratoPosition =
+        static_cast<uint8_t>((channel.vibratoPosition + channel.vibratoSpeed) & 63);
 }
 
 void TremoloStep(XM_CHANNEL& channel) {
-  const int delta = (WaveValue(channel.tremoloWaveform, channel.tremoloPosition) *
-                     channel.tremoloDepth) >> 6;
+  const int delta =
+      (WaveValue(channel.tremoloWaveform, channel.tremoloPosition) * channel.tremoloDepth) >> 6;
   const int sign = (channel.tremoloPosition & 32) ? -1 : 1;
   channel.outputVolume = static_cast<uint8_t>(Clamp(channel.volume + sign * delta, 0, 64));
-  channel.tremoloPosition = static_cast<uint8_t>((channel.tremoloPosition + channel.tremoloSpeed) & 63);
+  channel.tremoloPosition =
+      static_cast<uint8_t>((channel.tremoloPosition + channel.tremoloSpeed) & 63);
 }
 
 void MultiRetriggerStep(XM_CHANNEL& channel) {
@@ -110,7 +116,8 @@ void TremorStep(XM_CHANNEL& channel) {
   const int on = (channel.tremorMemory >> 4) + 1;
   const int off = (channel.tremorMemory & 15) + 1;
   channel.tremorCounter = static_cast<uint8_t>(channel.tremorCounter % (on + off));
-  channel.outputVolume = channel.tremorCounter < on ? static_cast<uint8_t>(Clamp(channel.volume, 0, 64)) : 0;
+  channel.outputVolume =
+      channel.tremorCounter < on ? static_cast<uint8_t>(Clamp(channel.volume, 0, 64)) : 0;
   channel.tremorCounter++;
 }
 
@@ -128,8 +135,9 @@ void PanningSlideRight(XM_CHANNEL& channel, int x) {
 
 void SetEnvelopePosition(uint16_t& position, const XM_ENVELOPE& envelope, int value) {
   // Without a table the position is never read; keep it at its start.
-  position = envelope.On() ? static_cast<uint16_t>(value < envelope.LastTick() ? value : envelope.LastTick())
-                           : 0;
+  position = envelope.On()
+                 ? static_cast<uint16_t>(value < envelope.LastTick() ? value : envelope.LastTick())
+                 : 0;
 }
 
 }  // namespace
@@ -142,8 +150,12 @@ void QMODULE_XM::HandleVolumeColumn(XM_CHANNEL& channel, int volume) {
     return;
   }
   switch (volume >> 4) {
-    case 0x6: SetVolume(channel, channel.volume - x); break;  // slide down, every tick
-    case 0x7: SetVolume(channel, channel.volume + x); break;  // slide up, every tick
+    case 0x6:
+      SetVolume(channel, channel.volume - x);
+      break;  // slide down, every tick
+    case 0x7:
+      SetVolume(channel, channel.volume + x);
+      break;  // slide up, every tick
     case 0x8:
       if (first) SetVolume(channel, channel.volume - x);
       break;
@@ -162,7 +174,9 @@ void QMODULE_XM::HandleVolumeColumn(XM_CHANNEL& channel, int volume) {
       if (first) channel.panning = static_cast<uint8_t>(x * 16);
       break;
     case 0xD:
-      if (!first) channel.panning = x != 0 && x < channel.panning ? static_cast<uint8_t>(channel.panning - x) : 0;
+      if (!first)
+        channel.panning =
+            x != 0 && x < channel.panning ? static_cast<uint8_t>(channel.panning - x) : 0;
       break;
     case 0xE:
       if (!first && x != 0) PanningSlideRight(channel, x);
@@ -172,7 +186,8 @@ void QMODULE_XM::HandleVolumeColumn(XM_CHANNEL& channel, int volume) {
       if (x != 0) channel.portamentoSpeed = static_cast<uint8_t>(x * 16);
       if (!first) TonePortamentoStep(channel);
       break;
-    default: break;  // 00h..0Fh, 51h..5Fh
+    default:
+      break;  // 00h..0Fh, 51h..5Fh
   }
 }
 
@@ -184,10 +199,12 @@ void QMODULE_XM::HandleEffect(XM_CHANNEL& channel, int volume, int effect, int p
       if (parameter != 0) ArpeggioStep(*this, channel, parameter);
       break;
     case kPortamentoUp:
-      if (!first) SetPeriod(channel, channel.period - 4 * Remember(channel.portamentoUpMemory, parameter));
+      if (!first)
+        SetPeriod(channel, channel.period - 4 * Remember(channel.portamentoUpMemory, parameter));
       break;
     case kPortamentoDown:
-      if (!first) SetPeriod(channel, channel.period + 4 * Remember(channel.portamentoDownMemory, parameter));
+      if (!first)
+        SetPeriod(channel, channel.period + 4 * Remember(channel.portamentoDownMemory, parameter));
       break;
     case kTonePortamento:
       channel.trigger = 0;
@@ -248,14 +265,18 @@ void QMODULE_XM::HandleEffect(XM_CHANNEL& channel, int volume, int effect, int p
         requests.Next(position);
       }
       break;
-    case kExtended: HandleExtendedEffect(channel, x, y); break;
+    case kExtended:
+      HandleExtendedEffect(channel, x, y);
+      break;
     case kSpeedBpm:
       if (parameter <= 31)
         speed = static_cast<uint8_t>(parameter);
       else
         bpm = static_cast<uint8_t>(parameter);
       break;
-    case kGlobalVolume: globalVolume = static_cast<uint8_t>(parameter < 64 ? parameter : 64); break;
+    case kGlobalVolume:
+      globalVolume = static_cast<uint8_t>(parameter < 64 ? parameter : 64);
+      break;
     case kGlobalVolumeSlide:
       if (!first) {
         const int memory = Remember(globalVolumeSlideMemory, parameter);
@@ -268,8 +289,10 @@ void QMODULE_XM::HandleEffect(XM_CHANNEL& channel, int volume, int effect, int p
       break;
     case kEnvelopePosition:
       if (first) {
-        SetEnvelopePosition(channel.volumeEnvelopePosition, channel.instrument->volumeEnvelope, parameter);
-        SetEnvelopePosition(channel.panningEnvelopePosition, channel.instrument->panningEnvelope, parameter);
+        SetEnvelopePosition(channel.volumeEnvelopePosition, channel.instrument->volumeEnvelope,
+                            parameter);
+        SetEnvelopePosition(channel.panningEnvelopePosition, channel.instrument->panningEnvelope,
+                            parameter);
       }
       break;
     case kPanningSlide:
@@ -278,7 +301,9 @@ void QMODULE_XM::HandleEffect(XM_CHANNEL& channel, int volume, int effect, int p
         if ((memory >> 4) != 0)
           PanningSlideRight(channel, memory >> 4);
         else
-          channel.panning = (memory & 15) >= channel.panning ? 0 : static_cast<uint8_t>(channel.panning - (memory & 15));
+          channel.panning = (memory & 15) >= channel.panning
+                                ? 0
+                                : static_cast<uint8_t>(channel.panning - (memory & 15));
       }
       break;
     case kMultiRetrigger:
@@ -299,8 +324,10 @@ void QMODULE_XM::HandleEffect(XM_CHANNEL& channel, int volume, int effect, int p
       break;
     case kExtraFine:
       if (!first) break;
-      if (x == 1) SetPeriod(channel, channel.period - Remember(channel.extraFinePortamentoUpMemory, y));
-      if (x == 2) SetPeriod(channel, channel.period + Remember(channel.extraFinePortamentoDownMemory, y));
+      if (x == 1)
+        SetPeriod(channel, channel.period - Remember(channel.extraFinePortamentoUpMemory, y));
+      if (x == 2)
+        SetPeriod(channel, channel.period + Remember(channel.extraFinePortamentoDownMemory, y));
       break;
     case kFilter:
       if (first) {
@@ -310,7 +337,8 @@ void QMODULE_XM::HandleEffect(XM_CHANNEL& channel, int volume, int effect, int p
           channel.filterResonance = static_cast<uint8_t>(parameter - 0x80);
       }
       break;
-    default: break;  // I, J, M, N, O, Q, S, U, V, W, Y and above Z
+    default:
+      break;  // I, J, M, N, O, Q, S, U, V, W, Y and above Z
   }
 }
 
@@ -318,16 +346,22 @@ void QMODULE_XM::HandleExtendedEffect(XM_CHANNEL& channel, int x, int y) {
   const bool first = channel.tick == 0;
   switch (x) {
     case 0x1:
-      if (first) SetPeriod(channel, channel.period - 4 * Remember(channel.finePortamentoUpMemory, y));
+      if (first)
+        SetPeriod(channel, channel.period - 4 * Remember(channel.finePortamentoUpMemory, y));
       break;
     case 0x2:
-      if (first) SetPeriod(channel, channel.period + 4 * Remember(channel.finePortamentoDownMemory, y));
+      if (first)
+        SetPeriod(channel, channel.period + 4 * Remember(channel.finePortamentoDownMemory, y));
       break;
-    case 0x4: channel.vibratoWaveform = static_cast<uint8_t>(y); break;
+    case 0x4:
+      channel.vibratoWaveform = static_cast<uint8_t>(y);
+      break;
     case 0x6:
       if (first) PatternLoop(y);
       break;
-    case 0x7: channel.tremoloWaveform = static_cast<uint8_t>(y); break;
+    case 0x7:
+      channel.tremoloWaveform = static_cast<uint8_t>(y);
+      break;
     case 0x9:
       if (first) {
         if (y == 0) channel.trigger = 1;
@@ -347,8 +381,11 @@ void QMODULE_XM::HandleExtendedEffect(XM_CHANNEL& channel, int x, int y) {
     case 0xC:
       if (channel.tick >= y) channel.volume = channel.outputVolume = 0;
       break;
-    case 0xE: patternDelay = static_cast<uint8_t>(y); break;
-    default: break;  // E0, E3, E5 (read with the note), E8, ED (the note part), EF
+    case 0xE:
+      patternDelay = static_cast<uint8_t>(y);
+      break;
+    default:
+      break;  // E0, E3, E5 (read with the note), E8, ED (the note part), EF
   }
 }
 

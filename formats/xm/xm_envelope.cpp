@@ -1,9 +1,6 @@
 // XM envelopes: the points expanded into one value per tick at load time,
 // and the per-tick step with sustain and loop.
-#include <new>
-
 #include "formats/xm/xm_module.h"
-#include "input/fatal.h"
 
 namespace {
 
@@ -37,19 +34,17 @@ void XM_ENVELOPE::Build(const Point points[kXmEnvelopePoints], int count, uint8_
   }
   points = kept;
   length = static_cast<uint16_t>(points[n - 1].tick + 1);
-  table = new (std::nothrow) uint8_t[length];
-  if (!table) Fatal("Out of memory");
+  table = NewZeroedArray<uint8_t>(length);
   // Segments whose ticks go backwards write nothing; what they leave holds
   // the value before it. Entries are written in tick order below.
-  bool* written = new (std::nothrow) bool[length]();
-  if (!written) Fatal("Out of memory");
+  bool* written = NewZeroedArray<bool>(length);
   for (int i = 0; i + 1 < n; i++) {
     const Point& a = points[i];
     const Point& b = points[i + 1];
     for (int t = a.tick; t < b.tick && t < length; t++) {
-      const int value = a.tick == b.tick ? a.value
-                                         : a.value + (t - a.tick) * (b.value - a.value) /
-                                                         (b.tick - a.tick);
+      const int value = a.tick == b.tick
+                            ? a.value
+                            : a.value + (t - a.tick) * (b.value - a.value) / (b.tick - a.tick);
       table[t] = static_cast<uint8_t>(LimitValue(value));
       written[t] = true;
     }

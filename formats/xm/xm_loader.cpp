@@ -6,9 +6,6 @@
 // tests each section against it: a section the file cannot hold fails with
 // that section's message before anything is allocated for it, and the
 // reader never seeks backwards, so each step moves on through the file.
-#include <cstring>
-#include <new>
-
 #include "formats/xm/xm_module.h"
 #include "input/fatal.h"
 #include "input/qinput.h"
@@ -21,13 +18,6 @@ constexpr int kSignatureLength = 17;
 constexpr long kHeaderEnd = 336;  // the order table's end
 constexpr uint32_t kInstrumentHeaderRead = 243;
 constexpr uint32_t kSampleHeaderSize = 40;
-
-template <typename T>
-T* AllocateArray(long count) {
-  T* block = new (std::nothrow) T[count > 0 ? count : 1]();
-  if (!block) Fatal("Out of memory");
-  return block;
-}
 
 }  // namespace
 
@@ -86,7 +76,7 @@ void QMODULE_XM::ReadHeader() {
 }
 
 void QMODULE_XM::ReadPatterns() {
-  patterns = AllocateArray<XM_PATTERN>(static_cast<long>(patternCount) + 1);
+  patterns = NewZeroedArray<XM_PATTERN>(static_cast<long>(patternCount) + 1);
   for (int i = 0; i < patternCount; i++) ReadPattern(patterns[i]);
   XM_PATTERN& empty = patterns[patternCount];
   empty.rows = 64;
@@ -106,11 +96,12 @@ void QMODULE_XM::ReadPattern(XM_PATTERN& pattern) {
   const long dataStart = in->Tell();
   const long left = fileSize_ - dataStart;
   pattern.size = static_cast<uint32_t>(left < 0 ? 0 : packedSize < left ? packedSize : left);
-  pattern.data = AllocateArray<uint8_t>(pattern.size);
+  pattern.data = NewZeroedArray<uint8_t>(pattern.size);
   in->Read(pattern.data, static_cast<int>(pattern.size));
   // Every row that starts inside the data takes at least one byte of it.
-  const int offsetRows = pattern.rows < pattern.size ? pattern.rows : static_cast<int>(pattern.size);
-  pattern.rowOffsets = AllocateArray<uint16_t>(offsetRows);
+  const int offsetRows =
+      pattern.rows < pattern.size ? pattern.rows : static_cast<int>(pattern.size);
+  pattern.rowOffsets = NewZeroedArray<uint16_t>(offsetRows);
   const int stored =
       XmBuildRowOffsets(pattern.data, pattern.size, offsetRows, storedChannels, pattern.rowOffsets);
   if (stored < 0) Fatal("Pattern too big");
@@ -119,7 +110,7 @@ void QMODULE_XM::ReadPattern(XM_PATTERN& pattern) {
 }
 
 void QMODULE_XM::ReadInstruments() {
-  instruments = AllocateArray<XM_INSTRUMENT>(static_cast<long>(instrumentCount) + 1);
+  instruments = NewZeroedArray<XM_INSTRUMENT>(static_cast<long>(instrumentCount) + 1);
   for (int i = 0; i < instrumentCount; i++) ReadInstrument(instruments[i]);
 }
 
@@ -174,7 +165,7 @@ void QMODULE_XM::ReadInstrument(XM_INSTRUMENT& instrument) {
   const uint64_t headersEnd =
       static_cast<uint64_t>(in->Tell()) + uint64_t{kSampleHeaderSize} * instrument.sampleCount;
   if (headersEnd > static_cast<uint64_t>(fileSize_)) Fatal("sample header corrupted");
-  instrument.samples = AllocateArray<XM_SAMPLE>(instrument.sampleCount);
+  instrument.samples = NewZeroedArray<XM_SAMPLE>(instrument.sampleCount);
   for (int s = 0; s < instrument.sampleCount; s++) ReadSampleHeader(instrument.samples[s]);
   LoadSampleBodies(instrument);
 }
@@ -215,10 +206,11 @@ void QMODULE_XM::LoadSampleBodies(XM_INSTRUMENT& instrument) {
     // before the driver is asked for a block of the stored length.
     const uint64_t read = uint64_t{sample.length} * ((sample.flags & SF_16BIT) ? 2 : 1);
     if (position + read > static_cast<uint64_t>(fileSize_)) Fatal("sample body corrupted");
-    sample.handle = static_cast<int16_t>(driver_->SampleLoad(
-        in, static_cast<int>(sample.length), static_cast<int>(sample.loopStart),
-        static_cast<int>(sample.loopEnd), sample.flags));
+    sample.handle = static_cast<int16_t>(
+        driver_->SampleLoad(in, static_cast<int>(sample.length), static_cast<int>(sample.loopStart),
+                            static_cast<int>(sample.loopEnd), sample.flags));
     position += sample.byteLength;
-    in->Seek(static_cast<int>(position < static_cast<uint64_t>(fileSize_) ? position : fileSize_), 0);
+    in->Seek(static_cast<int>(position < static_cast<uint64_t>(fileSize_) ? position : fileSize_),
+             0);
   }
 }

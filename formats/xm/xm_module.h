@@ -238,7 +238,7 @@ class QMODULE_XM : public QMODULE {
   char trackerName[20] = {};
   uint16_t songLength = 0;
   uint16_t restartPosition = 0;
-  uint16_t channelCount = 0;  // channels played, at most 32
+  uint16_t channelCount = 0;    // channels played, at most 32
   uint16_t storedChannels = 0;  // channels of each packed row
   uint16_t patternCount = 0;
   uint16_t instrumentCount = 0;
@@ -246,10 +246,10 @@ class QMODULE_XM : public QMODULE {
   uint16_t defaultTempo = 0;
   uint16_t defaultBpm = 0;
   uint8_t orderTable[kXmOrderTableSize] = {};
-  XM_PATTERN* patterns = nullptr;  // patternCount + 1, the last one empty
+  XM_PATTERN* patterns = nullptr;        // patternCount + 1, the last one empty
   XM_INSTRUMENT* instruments = nullptr;  // instrumentCount + 1, the last one empty
-  XM_SAMPLE noSample;  // a note whose map names a sample the instrument lacks
-  XM_SAMPLE silentSample;  // what every channel holds before its first note
+  XM_SAMPLE noSample;                    // a note whose map names a sample the instrument lacks
+  XM_SAMPLE silentSample;                // what every channel holds before its first note
 
   // Playback state.
   bool started = false;

@@ -12,11 +12,16 @@ bool LinearMode(uint16_t songFlags) { return (songFlags & 1) != 0; }
 
 int AutoVibratoWave(int type, int a) {
   switch (type) {
-    case kAutoVibratoSine: return a < 128 ? AutoVibratoSineTable[a] : -AutoVibratoSineTable[a - 128];
-    case kAutoVibratoSquare: return a < 128 ? 64 : -64;
-    case kAutoVibratoRampDown: return 63 - (((a + 128) & 255) >> 1);
-    case kAutoVibratoRampUp: return (((a + 128) & 255) >> 1) - 64;
-    default: return 0;  // types the tracker does not offer do not modulate
+    case kAutoVibratoSine:
+      return a < 128 ? AutoVibratoSineTable[a] : -AutoVibratoSineTable[a - 128];
+    case kAutoVibratoSquare:
+      return a < 128 ? 64 : -64;
+    case kAutoVibratoRampDown:
+      return 63 - (((a + 128) & 255) >> 1);
+    case kAutoVibratoRampUp:
+      return (((a + 128) & 255) >> 1) - 64;
+    default:
+      return 0;  // types the tracker does not offer do not modulate
   }
 }
 
@@ -66,6 +71,7 @@ int XmAutoVibrato(const XM_INSTRUMENT& instrument, XM_CHANNEL& channel, int peri
     // A sweep still running at key-off ends the auto-vibrato.
     depth = channel.autoVibratoSweep >= sweep ? instrument.vibratoDepth * 4 : 0;
   }
-  channel.autoVibratoPosition = static_cast<uint8_t>(channel.autoVibratoPosition + instrument.vibratoRate);
+  channel.autoVibratoPosition =
+      static_cast<uint8_t>(channel.autoVibratoPosition + instrument.vibratoRate);
   return ClampXmPeriod(period - ((v * depth) >> 8));
 }

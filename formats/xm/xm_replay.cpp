@@ -153,7 +153,8 @@ void QMODULE_XM::HandleRow() {
 void QMODULE_XM::HandleNote(XM_CHANNEL& channel, const XM_NOTE& note) {
   channel.tick = tick;
   channel.sampleOffsetGiven = 0;
-  const bool delayed = note.effect == kEffectExtended && (note.parameter >> 4) == kExtendedNoteDelay;
+  const bool delayed =
+      note.effect == kEffectExtended && (note.parameter >> 4) == kExtendedNoteDelay;
   const int noteTick = delayed ? note.parameter & 15 : 0;
   // The repeats of a delayed row do not strike their notes again.
   if (channel.tick == noteTick && !(channel.tick == 0 && patternDelayCounter != 0))
@@ -197,7 +198,8 @@ void QMODULE_XM::PlayNote(XM_CHANNEL& channel, const XM_NOTE& note) {
 
 void QMODULE_XM::ResetFromSample(XM_CHANNEL& channel) {
   const XM_SAMPLE& sample = *channel.sample;
-  channel.volume = channel.outputVolume = static_cast<uint8_t>(LimitVolume(static_cast<int8_t>(sample.volume)));
+  channel.volume = channel.outputVolume =
+      static_cast<uint8_t>(LimitVolume(static_cast<int8_t>(sample.volume)));
   channel.panning = sample.panning;
   channel.volumeEnvelopePosition = channel.panningEnvelopePosition = 0;
   channel.autoVibratoPosition = 0;
@@ -242,9 +244,10 @@ void QMODULE_XM::UpdateVoice(XM_CHANNEL& channel) {
 
   if (!keyOn) {
     if (instrument.volumeEnvelope.On())
-      channel.fadeoutVolume = channel.fadeoutVolume > instrument.fadeout
-                                  ? static_cast<uint16_t>(channel.fadeoutVolume - instrument.fadeout)
-                                  : 0;
+      channel.fadeoutVolume =
+          channel.fadeoutVolume > instrument.fadeout
+              ? static_cast<uint16_t>(channel.fadeoutVolume - instrument.fadeout)
+              : 0;
     else
       channel.volume = channel.outputVolume = 0;  // the note is cut
   }

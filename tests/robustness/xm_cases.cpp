@@ -48,8 +48,13 @@ std::vector<GeneratedSong> XmSongs() {
   mixed.patterns = {XmPatternPlan{.rows = 16}, XmPatternPlan{.rows = 8}};
   XmInstrumentPlan lead;
   lead.samples = {{.frames = 200, .loopStart = 50, .loopLength = 100, .loopType = 1},
-                  {.frames = 120, .loopStart = 20, .loopLength = 60, .loopType = 2, .sixteenBit = true,
-                   .finetune = -40, .relativeNote = 12}};
+                  {.frames = 120,
+                   .loopStart = 20,
+                   .loopLength = 60,
+                   .loopType = 2,
+                   .sixteenBit = true,
+                   .finetune = -40,
+                   .relativeNote = 12}};
   for (int n = 48; n < 96; n++) lead.sampleMap[n] = 1;
   lead.volumeEnvelope = {{{0, 64}, {4, 40}, {10, 50}, {20, 0}}, 7, 1, 2, 3};
   lead.panningEnvelope = {{{0, 0}, {6, 64}, {12, 32}}, 5, 0, 0, 2};
@@ -59,27 +64,63 @@ std::vector<GeneratedSong> XmSongs() {
   drum.samples = {{.frames = 150, .volume = 48, .panning = 90}};
   mixed.instruments = {lead, drum};
   mixed.patterns[0].notes = {
-      {.row = 0, .channel = 0, .note = XmNote(4, 0), .instrument = 1, .volume = 0x40, .effect = 4, .parameter = 0x46},
-      {.row = 0, .channel = 1, .note = XmNote(6, 5), .instrument = 1, .effect = 0, .parameter = 0x37},
-      {.row = 1, .channel = 2, .note = XmNote(3, 3), .instrument = 2, .volume = 0xF4, .effect = 9, .parameter = 1},
+      {.row = 0,
+       .channel = 0,
+       .note = XmNote(4, 0),
+       .instrument = 1,
+       .volume = 0x40,
+       .effect = 4,
+       .parameter = 0x46},
+      {.row = 0,
+       .channel = 1,
+       .note = XmNote(6, 5),
+       .instrument = 1,
+       .effect = 0,
+       .parameter = 0x37},
+      {.row = 1,
+       .channel = 2,
+       .note = XmNote(3, 3),
+       .instrument = 2,
+       .volume = 0xF4,
+       .effect = 9,
+       .parameter = 1},
       {.row = 2, .channel = 0, .note = XmNote(4, 7), .effect = 3, .parameter = 0x10},
-      {.row = 3, .channel = 3, .note = XmNote(2, 11), .instrument = 2, .effect = XmEffect('R'), .parameter = 0x92},
+      {.row = 3,
+       .channel = 3,
+       .note = XmNote(2, 11),
+       .instrument = 2,
+       .effect = XmEffect('R'),
+       .parameter = 0x92},
       {.row = 4, .channel = 1, .note = kXmKeyOffNote, .effect = XmEffect('L'), .parameter = 8},
       {.row = 5, .channel = 2, .volume = 0x65, .effect = XmEffect('T'), .parameter = 0x21},
       {.row = 6, .channel = 0, .effect = 0xE, .parameter = 0x60},
       {.row = 7, .channel = 0, .effect = 0xE, .parameter = 0x61},
       {.row = 8, .channel = 3, .volume = 0xB3, .effect = XmEffect('Z'), .parameter = 0x85},
-      {.row = 9, .channel = 1, .note = XmNote(5, 0), .instrument = 1, .effect = 0xE, .parameter = 0xD2},
+      {.row = 9,
+       .channel = 1,
+       .note = XmNote(5, 0),
+       .instrument = 1,
+       .effect = 0xE,
+       .parameter = 0xD2},
       {.row = 10, .channel = 2, .effect = XmEffect('H'), .parameter = 0x04},
       {.row = 12, .channel = 0, .effect = XmEffect('X'), .parameter = 0x15, .unpacked = true},
       {.row = 15, .channel = 3, .effect = 0xD, .parameter = 0x04}};
-  mixed.patterns[1].notes = {
-      {.row = 0, .channel = 0, .note = XmNote(1, 0), .instrument = 2, .effect = 1, .parameter = 0x40},
-      {.row = 1, .channel = 1, .note = XmNote(7, 9), .instrument = 1, .effect = 2, .parameter = 0x80},
-      {.row = 2, .channel = 2, .effect = 0xE, .parameter = 0xE1},
-      {.row = 3, .channel = 3, .effect = XmEffect('P'), .parameter = 0x0F},
-      {.row = 5, .channel = 0, .effect = XmEffect('K'), .parameter = 1},
-      {.row = 7, .channel = 1, .effect = 0xB, .parameter = 2}};
+  mixed.patterns[1].notes = {{.row = 0,
+                              .channel = 0,
+                              .note = XmNote(1, 0),
+                              .instrument = 2,
+                              .effect = 1,
+                              .parameter = 0x40},
+                             {.row = 1,
+                              .channel = 1,
+                              .note = XmNote(7, 9),
+                              .instrument = 1,
+                              .effect = 2,
+                              .parameter = 0x80},
+                             {.row = 2, .channel = 2, .effect = 0xE, .parameter = 0xE1},
+                             {.row = 3, .channel = 3, .effect = XmEffect('P'), .parameter = 0x0F},
+                             {.row = 5, .channel = 0, .effect = XmEffect('K'), .parameter = 1},
+                             {.row = 7, .channel = 1, .effect = 0xB, .parameter = 2}};
   songs.push_back(Song("mixed", mixed));
 
   // Amiga frequencies, an order entry past the patterns, a pattern without
@@ -93,16 +134,27 @@ std::vector<GeneratedSong> XmSongs() {
   XmInstrumentPlan bare;
   bare.samples.clear();
   XmInstrumentPlan pair;
-  pair.samples = {{.frames = 90, .loopLength = 90, .loopType = 1, .finetune = 120, .relativeNote = -24},
-                  {.frames = 40, .loopType = 3, .typeExtraBits = 0x20}};
+  pair.samples = {
+      {.frames = 90, .loopLength = 90, .loopType = 1, .finetune = 120, .relativeNote = -24},
+      {.frames = 40, .loopType = 3, .typeExtraBits = 0x20}};
   pair.sampleMap[60] = 7;
   amiga.instruments = {pair, bare};
   amiga.patterns[0].notes = {
       {.row = 0, .channel = 0, .note = 61, .instrument = 1, .effect = 0xE, .parameter = 0x5F},
-      {.row = 1, .channel = 1, .note = XmNote(7, 11), .instrument = 1, .effect = 0, .parameter = 0xC7},
+      {.row = 1,
+       .channel = 1,
+       .note = XmNote(7, 11),
+       .instrument = 1,
+       .effect = 0,
+       .parameter = 0xC7},
       {.row = 2, .channel = 2, .note = XmNote(0, 0), .instrument = 2},
       {.row = 3, .channel = 3, .note = XmNote(2, 2), .instrument = 5},
-      {.row = 4, .channel = 0, .note = XmNote(3, 4), .instrument = 1, .effect = 0xE, .parameter = 0x93},
+      {.row = 4,
+       .channel = 0,
+       .note = XmNote(3, 4),
+       .instrument = 1,
+       .effect = 0xE,
+       .parameter = 0x93},
       {.row = 6, .channel = 1, .effect = XmEffect('G'), .parameter = 0x30},
       {.row = 7, .channel = 2, .volume = 0xDF, .effect = 0xF, .parameter = 0x02},
       {.row = 9, .channel = 3, .effect = 0xF, .parameter = 0x90}};
@@ -123,11 +175,21 @@ std::vector<GeneratedSong> XmSongs() {
   wide.samples = {{.frames = 64, .loopStart = 60, .loopLength = 40, .loopType = 1, .volume = 200}};
   wide.volumeEnvelope = {{{0, 30}, {8, 64}, {4, 10}}, 7, 12, 1, 0};
   odd.instruments = {wide};
-  odd.patterns[0].notes = {
-      {.row = 0, .channel = 33, .note = XmNote(4, 0), .instrument = 1},
-      {.row = 1, .channel = 31, .note = XmNote(4, 0), .instrument = 1, .effect = XmEffect('L'), .parameter = 99},
-      {.row = 2, .channel = 0, .note = XmNote(4, 0), .instrument = 1, .effect = 9, .parameter = 0xFF}};
-  odd.patterns[2].notes = {{.row = 0, .channel = 5, .note = 96, .instrument = 1, .effect = 0xE, .parameter = 0x62}};
+  odd.patterns[0].notes = {{.row = 0, .channel = 33, .note = XmNote(4, 0), .instrument = 1},
+                           {.row = 1,
+                            .channel = 31,
+                            .note = XmNote(4, 0),
+                            .instrument = 1,
+                            .effect = XmEffect('L'),
+                            .parameter = 99},
+                           {.row = 2,
+                            .channel = 0,
+                            .note = XmNote(4, 0),
+                            .instrument = 1,
+                            .effect = 9,
+                            .parameter = 0xFF}};
+  odd.patterns[2].notes = {
+      {.row = 0, .channel = 5, .note = 96, .instrument = 1, .effect = 0xE, .parameter = 0x62}};
   songs.push_back(Song("odd", odd));
   return songs;
 }
@@ -152,7 +214,8 @@ std::vector<MemoryBomb> XmBombs() {
   // A pattern that claims 65,535 bytes of data, 65,535 rows and channels.
   {
     XmSongPlan plan = NoPatternsNoInstruments();
-    plan.patterns = {XmPatternPlan{.rows = 65535, .packed = {0x9F, 1, 2, 3, 4, 5}, .packedSizeWord = 65535}};
+    plan.patterns = {
+        XmPatternPlan{.rows = 65535, .packed = {0x9F, 1, 2, 3, 4, 5}, .packedSizeWord = 65535}};
     std::vector<uint8_t> bytes = BuildXm(plan).bytes;
     PutWord(bytes, kChannelsField, 65535);
     PutWord(bytes, kSongLengthField, 65535);
@@ -180,7 +243,8 @@ std::vector<MemoryBomb> XmBombs() {
   // A 32-bit sample length in a small file.
   {
     XmSongPlan plan = NoPatternsNoInstruments();
-    plan.instruments = {XmInstrumentPlan{.samples = {{.frames = 100, .byteLengthOverride = 0x7FFFFFF0}}}};
+    plan.instruments = {
+        XmInstrumentPlan{.samples = {{.frames = 100, .byteLengthOverride = 0x7FFFFFF0}}}};
     bombs.push_back({"huge sample length", BuildXm(plan).bytes, 0, "sample body corrupted"});
   }
   // Header sizes of 4 GB: each skips to the end of the file.
@@ -191,7 +255,8 @@ std::vector<MemoryBomb> XmBombs() {
   } sizes[] = {
       {"4 GB song header", [](const XmImage&) -> std::size_t { return 60; }, ""},
       {"4 GB pattern header", [](const XmImage& i) { return i.patterns[0]; }, ""},
-      {"4 GB instrument header", [](const XmImage& i) { return i.instruments[0]; }, "sample header corrupted"},
+      {"4 GB instrument header", [](const XmImage& i) { return i.instruments[0]; },
+       "sample header corrupted"},
   };
   for (const auto& size : sizes) {
     const XmImage image = BuildXm(XmSongPlan{});

@@ -28,8 +28,9 @@ std::vector<int> SampleValues(const XmSamplePlan& s) {
 
 void WriteInstrument(ByteWriter& w, const XmInstrumentPlan& in) {
   const std::size_t start = w.Size();
-  const uint32_t headerSize =
-      in.headerSize ? in.headerSize : in.samples.empty() ? kBareInstrumentHeader : kFullInstrumentHeader;
+  const uint32_t headerSize = in.headerSize        ? in.headerSize
+                              : in.samples.empty() ? kBareInstrumentHeader
+                                                   : kFullInstrumentHeader;
   w.Dword(headerSize);
   w.Text(in.name, 22);
   w.Byte(0);  // type
@@ -63,7 +64,8 @@ void WriteInstrument(ByteWriter& w, const XmInstrumentPlan& in) {
 
 void WriteSampleHeader(ByteWriter& w, const XmSamplePlan& s) {
   const uint32_t width = s.sixteenBit ? 2 : 1;
-  w.Dword(s.byteLengthOverride >= 0 ? static_cast<uint32_t>(s.byteLengthOverride) : s.frames * width);
+  w.Dword(s.byteLengthOverride >= 0 ? static_cast<uint32_t>(s.byteLengthOverride)
+                                    : s.frames * width);
   w.Dword(s.loopStart * width);
   w.Dword(s.loopLength * width);
   w.Byte(s.volume);
@@ -137,14 +139,16 @@ XmImage BuildXm(const XmSongPlan& plan) {
   w.Word(static_cast<unsigned>(plan.flags));
   w.Word(static_cast<unsigned>(plan.tempo));
   w.Word(static_cast<unsigned>(plan.bpm));
-  for (int i = 0; i < 256; i++) w.Byte(i < static_cast<int>(plan.orders.size()) ? plan.orders[i] : 0);
+  for (int i = 0; i < 256; i++)
+    w.Byte(i < static_cast<int>(plan.orders.size()) ? plan.orders[i] : 0);
   while (w.Size() < 60 + plan.headerSize) w.Byte(0);
 
   for (const XmPatternPlan& p : plan.patterns) {
     image.patterns.push_back(w.Size());
-    const std::vector<uint8_t> packed =
-        p.noData ? std::vector<uint8_t>{}
-                 : !p.packed.empty() ? p.packed : PackXmPattern(p.rows, plan.channels, p.notes);
+    const std::vector<uint8_t> packed = p.noData ? std::vector<uint8_t>{}
+                                        : !p.packed.empty()
+                                            ? p.packed
+                                            : PackXmPattern(p.rows, plan.channels, p.notes);
     w.Dword(p.headerLength);
     w.Byte(0);
     w.Word(static_cast<unsigned>(p.rows));

@@ -12,9 +12,7 @@
 #include <vector>
 
 // Effect numbers: 0..9 as digits, the letters as 10..35.
-constexpr int XmEffect(char letter) {
-  return letter >= 'A' ? letter - 'A' + 10 : letter - '0';
-}
+constexpr int XmEffect(char letter) { return letter >= 'A' ? letter - 'A' + 10 : letter - '0'; }
 // Note field 1..96 for an octave and semitone (C-0 is 1).
 constexpr int XmNote(int octave, int semitone) { return octave * 12 + semitone + 1; }
 constexpr int kXmKeyOffNote = 97;
@@ -35,14 +33,14 @@ struct XmPatternPlan {
   int rows = 64;
   std::vector<XmNoteCell> notes = {};
   std::vector<uint8_t> packed = {};  // stored instead of the notes when not empty
-  bool noData = false;          // packed size 0
-  int packedSizeWord = -1;      // stored size; -1 = the data's size
+  bool noData = false;               // packed size 0
+  int packedSizeWord = -1;           // stored size; -1 = the data's size
   uint32_t headerLength = 9;
 };
 
 struct XmEnvelopePlan {
   std::vector<std::pair<int, int>> points = {};  // (tick, value)
-  int flags = 0;                            // 1 on, 2 sustain, 4 loop
+  int flags = 0;                                 // 1 on, 2 sustain, 4 loop
   int sustain = 0, loopStart = 0, loopEnd = 0;
   int countByte = -1;  // -1 = points.size()
 };
@@ -54,13 +52,13 @@ struct XmSamplePlan {
   uint32_t loopLength = 0;  // frames
   int loopType = 0;         // 0 none, 1 forward, 2 ping-pong, 3 none
   bool sixteenBit = false;
-  int typeExtraBits = 0;    // stored in the type byte too
+  int typeExtraBits = 0;  // stored in the type byte too
   int volume = 64;
   int finetune = 0;
   int panning = 128;
   int relativeNote = 0;
   std::vector<int> values = {};  // frame values; empty = a ramp
-  int byteLengthOverride = -1;  // stored byte length
+  int byteLengthOverride = -1;   // stored byte length
 };
 
 struct XmInstrumentPlan {
@@ -70,7 +68,7 @@ struct XmInstrumentPlan {
   XmEnvelopePlan volumeEnvelope = {}, panningEnvelope = {};
   int vibratoType = 0, vibratoSweep = 0, vibratoDepth = 0, vibratoRate = 0;
   int fadeout = 0;
-  uint32_t headerSize = 0;        // 0 = 263 with samples, 29 without
+  uint32_t headerSize = 0;         // 0 = 263 with samples, 29 without
   uint32_t sampleHeaderSize = 40;  // stored only
 };
 

@@ -8,7 +8,12 @@ using Ints = std::vector<int>;
 
 // Channel 0 plays C-4 with instrument 1 (volume 64) and the given columns.
 XmNoteCell Note(int row, int effect = 0, int parameter = 0, int volume = 0) {
-  return {.row = row, .note = kXmC4, .instrument = 1, .volume = volume, .effect = effect, .parameter = parameter};
+  return {.row = row,
+          .note = kXmC4,
+          .instrument = 1,
+          .volume = volume,
+          .effect = effect,
+          .parameter = parameter};
 }
 XmNoteCell Effect(int row, int effect, int parameter, int channel = 0) {
   return {.row = row, .channel = channel, .effect = effect, .parameter = parameter};
@@ -48,48 +53,92 @@ constexpr int C4 = kLinearC4;
 
 TEST(XmEffects, PitchSlidesClampAndKeepTheirMemories) {
   RunCases({
-      {"1xy slides speed - 1 times", {Note(0, 1, 2), Effect(1, 1, 0)},
+      {"1xy slides speed - 1 times",
+       {Note(0, 1, 2), Effect(1, 1, 0)},
        {C4, C4 - 8, C4 - 16, C4 - 16, C4 - 24, C4 - 32}},
-      {"2xy with memory", {Note(0, 2, 3), Effect(1, 2, 0)}, {C4, C4 + 12, C4 + 24, C4 + 24, C4 + 36}},
-      {"1xy stops at 50000 going down", {Note(0, 2, 0xFF), Effect(1, 2, 0)}, {}},
-      {"E1y and E2y on tick 0 with memory", {Note(0, 0xE, 0x12), Effect(1, 0xE, 0x10), Effect(2, 0xE, 0x25)},
+      {"2xy with memory",
+       {Note(0, 2, 3), Effect(1, 2, 0)},
+       {C4, C4 + 12, C4 + 24, C4 + 24, C4 + 36}},
+      {"E1y and E2y on tick 0 with memory",
+       {Note(0, 0xE, 0x12), Effect(1, 0xE, 0x10), Effect(2, 0xE, 0x25)},
        {C4 - 8, C4 - 8, C4 - 8, C4 - 16, C4 - 16, C4 - 16, C4 + 4, C4 + 4, C4 + 4}},
-      {"X1y and X2y", {Note(0, XmEffect('X'), 0x13), Effect(1, XmEffect('X'), 0x10), Effect(2, XmEffect('X'), 0x22)},
+      {"X1y and X2y",
+       {Note(0, XmEffect('X'), 0x13), Effect(1, XmEffect('X'), 0x10),
+        Effect(2, XmEffect('X'), 0x22)},
        {C4 - 3, C4 - 3, C4 - 3, C4 - 6, C4 - 6, C4 - 6, C4 - 4, C4 - 4, C4 - 4}},
       {"3xy reaches the target and stays",
-       {Note(0), {.row = 1, .note = kXmD4, .instrument = 1, .effect = 3, .parameter = 40}, Effect(2, 3, 0)},
+       {Note(0),
+        {.row = 1, .note = kXmD4, .instrument = 1, .effect = 3, .parameter = 40},
+        Effect(2, 3, 0)},
        {C4, C4, C4, C4, C4 - 128, C4 - 128, C4 - 128, C4 - 128, C4 - 128}},
       {"arpeggio", {Note(0, 0, 0x47)}, {C4, C4 - 256, C4 - 448, C4}},
-      {"vibrato starts from position 0", {Note(0, 4, 0x28), Effect(1, 4, 0)}, {C4, C4, C4 + 12, C4 + 24}},
-      {"volume-column vibrato stays in place", {Note(0, 0, 0, 0xA2), Volume(1, 0xB8)},
+      {"vibrato starts from position 0",
+       {Note(0, 4, 0x28), Effect(1, 4, 0)},
+       {C4, C4, C4 + 12, C4 + 24}},
+      {"volume-column vibrato stays in place",
+       {Note(0, 0, 0, 0xA2), Volume(1, 0xB8)},
        {C4, C4, C4, C4, C4, C4 + 12, C4 + 12}},
       {"E5F plays the note with finetune 112", {Note(0, 0xE, 0x5F)}, {C4 - 56}},
+      // Square: 255 x 8 >> 7 = 15, times 4; waveform 3 plays as the square.
+      {"vibrato waveform 2",
+       {Note(0, 0xE, 0x42), Effect(1, 4, 0x18)},
+       {C4, C4, C4, C4, C4 + 60, C4 + 60}},
+      {"vibrato waveform 3",
+       {Note(0, 0xE, 0x43), Effect(1, 4, 0x18)},
+       {C4, C4, C4, C4, C4 + 60, C4 + 60}},
   });
 
-  XmSongPlan high = XmSongWithNotes({{.row = 0, .note = 96, .instrument = 1, .effect = 1, .parameter = 64}});
+  XmSongPlan high =
+      XmSongWithNotes({{.row = 0, .note = 96, .instrument = 1, .effect = 1, .parameter = 64}});
   high.instruments[0].samples[0].relativeNote = 21;
   high.instruments[0].samples[0].finetune = 112;  // period 200
   XmSong song(high);
   EXPECT_EQ(song.Periods(3), (Ints{200, 40, 40})) << "clamped at 40, no wrap to 50000";
+
+  XmSongPlan low =
+      XmSongWithNotes({{.row = 0, .note = 1, .instrument = 1, .effect = 2, .parameter = 0xFF}}, 31);
+  low.flags = 0;  // Amiga: C-0 is period 27392
+  XmSong down(low);
+  const Ints periods = down.Periods(31);
+  EXPECT_EQ(periods[22], 27392 + 22 * 1020);
+  EXPECT_EQ(periods[23], 50000) << "clamped at 50000";
+  EXPECT_EQ(periods[30], 50000);
 }
 
 TEST(XmEffects, VolumeSlidesShareOneMemoryAndUpWins) {
   RunCases({
       {"A0F then A00", {Note(0, 0xA, 0x0F), Effect(1, 0xA, 0)}, {}, {64, 49, 34, 34, 19, 4}},
-      {"A3F slides up only", {Note(0, 0xC, 0x20), Effect(1, 0xA, 0x3F)}, {}, {32, 32, 32, 32, 35, 38}},
-      {"600 and 500 use A's memory", {Note(0, 0xA, 0x04), Effect(1, 6, 0), Effect(2, 5, 0)}, {},
+      {"A3F slides up only",
+       {Note(0, 0xC, 0x20), Effect(1, 0xA, 0x3F)},
+       {},
+       {32, 32, 32, 32, 35, 38}},
+      {"600 and 500 use A's memory",
+       {Note(0, 0xA, 0x04), Effect(1, 6, 0), Effect(2, 5, 0)},
+       {},
        {64, 60, 56, 56, 52, 48, 48, 44, 40}},
-      {"volume column 65h at speed 6 lowers 30", {Note(0, 0, 0, 0x65)}, {}, {59, 54, 49, 44, 39, 34}, 6},
-      {"volume column 7x and fine 8x/9x", {Note(0, 0xC, 0x10, 0x72), Volume(1, 0x83), Volume(2, 0x94)}, {},
+      {"volume column 65h at speed 6 lowers 30",
+       {Note(0, 0, 0, 0x65)},
+       {},
+       {59, 54, 49, 44, 39, 34},
+       6},
+      {"volume column 7x and fine 8x/9x",
+       {Note(0, 0xC, 0x10, 0x72), Volume(1, 0x83), Volume(2, 0x94)},
+       {},
        {16, 18, 20, 17, 17, 17, 21, 21, 21}},
-      {"C50 gives 64, C90 gives 0", {Note(0, 0xC, 0x50), Effect(1, 0xC, 0x90)}, {}, {64, 64, 64, 0}},
-      {"EAy and EBy with memory", {Note(0, 0xE, 0xB4), Effect(1, 0xE, 0xB0), Effect(2, 0xE, 0xA2)}, {},
+      {"C50 gives 64, C90 gives 0",
+       {Note(0, 0xC, 0x50), Effect(1, 0xC, 0x90)},
+       {},
+       {64, 64, 64, 0}},
+      {"EAy and EBy with memory",
+       {Note(0, 0xE, 0xB4), Effect(1, 0xE, 0xB0), Effect(2, 0xE, 0xA2)},
+       {},
        {60, 60, 60, 56, 56, 56, 58}},
       {"ECy cuts from tick y", {Note(0, 0xE, 0xC2)}, {}, {64, 64, 0, 0}, 4},
       {"EC0 cuts at once", {Note(0, 0xE, 0xC0)}, {}, {0}},
       {"ECy after a volume-column volume", {Note(0, 0xE, 0xC2, 0x30)}, {}, {32, 32, 0, 0}, 4},
       {"tremolo changes only the output volume",
-       {Note(0, 0xC, 0x20), Effect(1, 7, 0x48), Effect(2, 0, 0)}, {},
+       {Note(0, 0xC, 0x20), Effect(1, 7, 0x48), Effect(2, 0, 0)},
+       {},
        {32, 32, 32, 32, 32, 44, 44, 44, 44}},
   });
 }
@@ -152,7 +201,8 @@ TEST(XmEffects, JumpsAndBreaksOnOneRow) {
     plan.orders = {0, 0, 0, 0, 0, 0};
     XmSong song(plan);
     song.Run(2);
-    EXPECT_EQ(std::make_pair(static_cast<int>(song->position), static_cast<int>(song->row)), c.next) << c.label;
+    EXPECT_EQ(std::make_pair(static_cast<int>(song->position), static_cast<int>(song->row)), c.next)
+        << c.label;
   }
 }
 
@@ -163,15 +213,17 @@ TEST(XmEffects, SpeedBpmAndGlobalVolume) {
   end.Run(1);
   EXPECT_TRUE(end->IsFinished());
 
-  XmSong speed(XmSongWithNotes({Effect(0, 0xF, 0x1F), Effect(0, 0xF, 0x20, 1), Effect(0, XmEffect('G'), 0x50, 2)}));
+  XmSong speed(XmSongWithNotes(
+      {Effect(0, 0xF, 0x1F), Effect(0, 0xF, 0x20, 1), Effect(0, XmEffect('G'), 0x50, 2)}));
   speed.Run(1);
   EXPECT_EQ(speed->speed, 31);
   EXPECT_EQ(speed->bpm, 32);
   EXPECT_EQ(speed.driver.tempo, 32);
   EXPECT_EQ(speed->globalVolume, 64);
 
-  XmSong slide(XmSongWithNotes(
-      {Effect(0, XmEffect('G'), 0x20), Effect(1, XmEffect('H'), 0x03), Effect(2, XmEffect('H'), 0x20)}, 3));
+  XmSong slide(XmSongWithNotes({Effect(0, XmEffect('G'), 0x20), Effect(1, XmEffect('H'), 0x03),
+                                Effect(2, XmEffect('H'), 0x20)},
+                               3));
   Ints volumes;
   for (int t = 0; t < 9; t++) {
     slide.Run(1);
@@ -202,17 +254,23 @@ TEST(XmEffects, PatternDelayRepeatsTheRowWithoutItsNotes) {
 }
 
 TEST(XmEffects, PanningKeyOffEnvelopePositionAndFilter) {
-  XmSong pan(XmSongWithNotes({Note(0, 8, 0x40), Effect(1, XmEffect('P'), 0x20), Effect(2, XmEffect('P'), 0x05),
-                              {.row = 3, .volume = 0xC3}, {.row = 4, .volume = 0xD2}, {.row = 5, .volume = 0xEF}},
+  XmSong pan(XmSongWithNotes({Note(0, 8, 0x40),
+                              Effect(1, XmEffect('P'), 0x20),
+                              Effect(2, XmEffect('P'), 0x05),
+                              {.row = 3, .volume = 0xC3},
+                              {.row = 4, .volume = 0xD2},
+                              {.row = 5, .volume = 0xEF}},
                              3));
   Ints pannings;
   for (const XmVoiceTick& t : pan.Run(18)) pannings.push_back(t.panning);
-  EXPECT_EQ(pannings, (Ints{64, 64, 64, 64, 66, 68, 68, 63, 58, 48, 48, 48, 48, 46, 44, 44, 59, 74}));
+  EXPECT_EQ(pannings,
+            (Ints{64, 64, 64, 64, 66, 68, 68, 63, 58, 48, 48, 48, 48, 46, 44, 44, 59, 74}));
 
   XmSong keyOff(XmSongWithNotes({Note(0, XmEffect('K'), 2)}, 4));
   EXPECT_EQ(keyOff.Volumes(4), (Ints{64, 64, 0, 0}));
 
-  XmSongPlan envelope = XmSongWithNotes({Note(0), Effect(1, XmEffect('L'), 5), Effect(2, XmEffect('L'), 1)});
+  XmSongPlan envelope =
+      XmSongWithNotes({Note(0), Effect(1, XmEffect('L'), 5), Effect(2, XmEffect('L'), 1)});
   envelope.instruments[0].volumeEnvelope = {{{0, 64}, {2, 0}}, 1};
   XmSong position(envelope);
   position.Run(3);
@@ -221,7 +279,13 @@ TEST(XmEffects, PanningKeyOffEnvelopePositionAndFilter) {
   position.Run(3);
   EXPECT_EQ(position.Channel().volumeEnvelopePosition, 2) << "1, then stepped";
 
-  XmSong filter(XmSongWithNotes({Effect(0, XmEffect('Z'), 0x40), Effect(1, XmEffect('Z'), 0x85)}, 2));
+  // Without a volume envelope the position has no table to point into.
+  XmSong off(XmSongWithNotes({Note(0, XmEffect('L'), 7)}));
+  off.Run(1);
+  EXPECT_EQ(off.Channel().volumeEnvelopePosition, 0);
+
+  XmSong filter(
+      XmSongWithNotes({Effect(0, XmEffect('Z'), 0x40), Effect(1, XmEffect('Z'), 0x85)}, 2));
   filter.Run(4);
   EXPECT_EQ(filter.driver.voices[0].cutoff, 64);
   EXPECT_EQ(filter.driver.voices[0].resonance, 5);

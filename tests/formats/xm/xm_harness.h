@@ -75,10 +75,12 @@ class XmSong {
     return values;
   }
   std::vector<int> Periods(int ticks, int channel = 0) {
-    return Collect(ticks, [](const XmVoiceTick& t) { return t.period; }, channel);
+    return Collect(
+        ticks, [](const XmVoiceTick& t) { return t.period; }, channel);
   }
   std::vector<int> Volumes(int ticks, int channel = 0) {
-    return Collect(ticks, [](const XmVoiceTick& t) { return t.volume; }, channel);
+    return Collect(
+        ticks, [](const XmVoiceTick& t) { return t.volume; }, channel);
   }
   std::vector<int> StartTicks(int ticks, int channel = 0) {
     std::vector<int> starts;

@@ -42,8 +42,20 @@ TEST(XmProbe, WantsTheExactSeventeenByteSignature) {
     int expected;
   } cases[] = {
       {"the signature", good, 1},
-      {"letter case counts", [&] { auto b = good; b[9] = 'm'; return b; }(), 0},
-      {"the space counts", [&] { auto b = good; b[16] = '_'; return b; }(), 0},
+      {"letter case counts",
+       [&] {
+         auto b = good;
+         b[9] = 'm';
+         return b;
+       }(),
+       0},
+      {"the space counts",
+       [&] {
+         auto b = good;
+         b[16] = '_';
+         return b;
+       }(),
+       0},
       {"16 bytes", Cut(good, 16), 0},
   };
   for (const Case& c : cases) {
@@ -146,10 +158,11 @@ TEST(XmLoader, HeaderAndInstrumentSizesPlaceWhatFollows) {
 TEST(XmLoader, RowWalkStepsOverEachKindOfPackedNote) {
   XmSongPlan plan = HeaderOnly();
   plan.channels = 2;
-  const std::vector<uint8_t> packed = {0x80, 0x9F, 1, 2, 3, 4, 5,  // row 0: 1 + 6 bytes
-                                       0x31, 1, 0, 0, 0, 0x80,     // row 1: 5 + 1
-                                       0x80, 0x80};                // row 2
-  plan.patterns = {XmPatternPlan{.rows = 3, .packed = packed}, XmPatternPlan{.rows = 9, .noData = true}};
+  const std::vector<uint8_t> packed = {0x80, 0x9F, 1, 2, 3, 4,    5,  // row 0: 1 + 6 bytes
+                                       0x31, 1,    0, 0, 0, 0x80,     // row 1: 5 + 1
+                                       0x80, 0x80};                   // row 2
+  plan.patterns = {XmPatternPlan{.rows = 3, .packed = packed},
+                   XmPatternPlan{.rows = 9, .noData = true}};
   XmSong song(plan, false);
   const XM_PATTERN& p = song->patterns[0];
   ASSERT_EQ(p.offsetCount, 3);
@@ -204,7 +217,9 @@ TEST(XmEnvelope, BuildExpandsPointsIntoTicks) {
       {"falling line", {{0, 64}, {10, 0}}, {64, 58, 52, 45, 39, 32, 26, 20, 13, 7, 0}},
       {"one point is off", {{0, 64}}, {}},
       {"a step of equal ticks", {{0, 10}, {2, 20}, {2, 40}, {3, 40}}, {10, 15, 40, 40}},
-      {"ticks going back hold what was written", {{0, 64}, {10, 32}, {5, 0}}, {64, 61, 58, 55, 52, 0}},
+      {"ticks going back hold what was written",
+       {{0, 64}, {10, 32}, {5, 0}},
+       {64, 61, 58, 55, 52, 0}},
       {"values limited to 64", {{0, 100}, {1, 64}}, {64, 64}},
   };
   for (const auto& c : cases) {

@@ -58,10 +58,17 @@ TEST(XmReplay, PeriodsInBothFrequencyModes) {
     XmSong* song;
     int note, finetune, period;
   } cases[] = {
-      {&linear, 48, 0, 4608}, {&linear, 48, -3, 4609}, {&linear, 48, 127, 4545},
-      {&linear, 119, -128, 128}, {&linear, 200, 0, 64},  // past 119: as 119
-      {&amiga, 48, 0, 1712},  {&amiga, 48, 8, 1706},   {&amiga, 48, -8, 1718},
-      {&amiga, 95, 0, 113},   {&amiga, 0, -128, 907 * 32}, {&amiga, 0, 0, 27392},
+      {&linear, 48, 0, 4608},
+      {&linear, 48, -3, 4609},
+      {&linear, 48, 127, 4545},
+      {&linear, 119, -128, 128},
+      {&linear, 200, 0, 64},  // past 119: as 119
+      {&amiga, 48, 0, 1712},
+      {&amiga, 48, 8, 1706},
+      {&amiga, 48, -8, 1718},
+      {&amiga, 95, 0, 113},
+      {&amiga, 0, -128, 907 * 32},
+      {&amiga, 0, 0, 27392},
       // B with finetune 120 slides toward the next octave's C.
       {&amiga, 11, 120, (431 * 8 + 428 * 8) * 2},
   };
@@ -89,16 +96,25 @@ TEST(XmReplay, ANoteReachesTheDriverAt8363HzInBothModes) {
 }
 
 TEST(XmReplay, EachTickSendsEveryVoiceItsSettingsInOrder) {
-  XmSongPlan plan = XmSongWithNotes(
-      {{.row = 0, .channel = 1, .note = kXmC4, .instrument = 1, .effect = XmEffect('Z'), .parameter = 0x20}});
+  XmSongPlan plan = XmSongWithNotes({{.row = 0,
+                                      .channel = 1,
+                                      .note = kXmC4,
+                                      .instrument = 1,
+                                      .effect = XmEffect('Z'),
+                                      .parameter = 0x20}});
   plan.channels = 2;
   plan.bpm = 100;
   XmSong song(plan);
   song->Tick();
-  const std::vector<std::string> expected = {
-      "SetVoiceVolume 0 0",  "SetVoicePanning 0 128", "SetVoiceFilter 0 127 0",
-      "StartVoice 1 0 0 1000 0 0 0 0 482", "SetVoiceVolume 1 255", "SetVoicePanning 1 128",
-      "SetVoiceFrequency 1 8363", "SetVoiceFilter 1 32 0", "SetTempo 100"};
+  const std::vector<std::string> expected = {"SetVoiceVolume 0 0",
+                                             "SetVoicePanning 0 128",
+                                             "SetVoiceFilter 0 127 0",
+                                             "StartVoice 1 0 0 1000 0 0 0 0 482",
+                                             "SetVoiceVolume 1 255",
+                                             "SetVoicePanning 1 128",
+                                             "SetVoiceFrequency 1 8363",
+                                             "SetVoiceFilter 1 32 0",
+                                             "SetTempo 100"};
   EXPECT_EQ(song.driver.TakeLog(), expected);
 }
 
@@ -139,11 +155,10 @@ TEST(XmReplay, KeyOffCutsWithoutVolumeEnvelopeAndFadesWithOne) {
 }
 
 TEST(XmReplay, AnInstrumentWithoutANoteResetsButDoesNotRestart) {
-  XmSongPlan plan = XmSongWithNotes(
-      {{.row = 0, .note = kXmC4, .instrument = 1, .volume = 0x20},
-       {.row = 1, .note = kXmKeyOffNote},
-       {.row = 2, .instrument = 1}},
-      2);
+  XmSongPlan plan = XmSongWithNotes({{.row = 0, .note = kXmC4, .instrument = 1, .volume = 0x20},
+                                     {.row = 1, .note = kXmKeyOffNote},
+                                     {.row = 2, .instrument = 1}},
+                                    2);
   plan.instruments[0].samples[0].volume = 48;
   plan.instruments[0].samples[0].panning = 40;
   plan.instruments[0].volumeEnvelope = {{{0, 64}, {10, 0}}, 1};
@@ -159,8 +174,10 @@ TEST(XmReplay, AnInstrumentWithoutANoteResetsButDoesNotRestart) {
 }
 
 TEST(XmReplay, SampleOffsetPastTheEndOfAnUnloopedSampleStartsNothing) {
-  XmSongPlan plan = XmSongWithNotes({Play(0), {.row = 1, .note = kXmD4, .instrument = 1, .effect = 9, .parameter = 4},
-                                     {.row = 2, .note = kXmD4, .instrument = 1, .effect = 9, .parameter = 3}});
+  XmSongPlan plan =
+      XmSongWithNotes({Play(0),
+                       {.row = 1, .note = kXmD4, .instrument = 1, .effect = 9, .parameter = 4},
+                       {.row = 2, .note = kXmD4, .instrument = 1, .effect = 9, .parameter = 3}});
   XmSong song(plan);
   const std::vector<XmVoiceTick> run = song.Run(13);
   EXPECT_TRUE(run[0].started);
@@ -188,13 +205,15 @@ TEST(XmReplay, VolumeEnvelopeSustainsThenLoops) {
   EXPECT_EQ(values[15], 10);
   EXPECT_EQ(values[16], 11);
   // After key-off the position runs on and cycles 12..19.
-  EXPECT_EQ((Ints(values.begin() + 17, values.begin() + 27)), (Ints{12, 13, 14, 15, 16, 17, 18, 19, 12, 13}));
+  EXPECT_EQ((Ints(values.begin() + 17, values.begin() + 27)),
+            (Ints{12, 13, 14, 15, 16, 17, 18, 19, 12, 13}));
 }
 
 TEST(XmReplay, PanningEnvelopeSwingsWithinTheRoomLeft) {
   const struct {
     int panning, envelope, expected;
-  } cases[] = {{128, 64, 255}, {128, 0, 0}, {128, 32, 128}, {0, 64, 0}, {255, 0, 254}, {192, 48, 224}};
+  } cases[] = {{128, 64, 255}, {128, 0, 0},   {128, 32, 128},
+               {0, 64, 0},     {255, 0, 254}, {192, 48, 224}};
   for (const auto& c : cases) {
     XmSongPlan plan = XmSongWithNotes({Play(0)});
     plan.instruments[0].samples[0].panning = c.panning;
@@ -215,8 +234,18 @@ TEST(XmReplay, AutoVibratoSweepsInAndEndsUnfinishedAtKeyOff) {
   for (const XmVoiceTick& t : song.Run(6)) frequencies.push_back(static_cast<int>(t.frequency));
   // Depth 0, 8, 16, 24, then 32: the period falls by 64 x depth >> 8.
   const Ints periods = {4608, 4606, 4604, 4602, 4600, 4600};
-  for (int i = 0; i < 6; i++) EXPECT_EQ(frequencies[i], static_cast<int>(song->GetFrequency(periods[i]))) << i;
+  for (int i = 0; i < 6; i++)
+    EXPECT_EQ(frequencies[i], static_cast<int>(song->GetFrequency(periods[i]))) << i;
   EXPECT_EQ(song.Channel().outputPeriod, 4608);  // the channel keeps its own period
+}
+
+TEST(XmReplay, AutoVibratoTypesPastThreeDoNotModulate) {
+  XmSongPlan plan = XmSongWithNotes({Play(0)});
+  plan.instruments[0].vibratoType = 4;
+  plan.instruments[0].vibratoDepth = 15;
+  plan.instruments[0].vibratoRate = 40;
+  XmSong song(plan);
+  for (const XmVoiceTick& t : song.Run(6)) EXPECT_EQ(t.frequency, 8363u);
 }
 
 TEST(XmReplay, PositionsFollowTheRestartRules) {

@@ -1,15 +1,16 @@
+#include "formats/xm/xm_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
-#include "formats/xm/xm_tables.h"
-
 namespace {
 
 TEST(XmTables, LinearFrequenciesFollowTheirRule) {
   for (int i = 0; i < kLinearSteps; i++)
-    EXPECT_EQ(LinearFrequencyTable[i], static_cast<uint32_t>(std::floor(535232 * std::pow(2.0, -i / 768.0))))
+    EXPECT_EQ(LinearFrequencyTable[i],
+              static_cast<uint32_t>(std::floor(535232 * std::pow(2.0, -i / 768.0))))
         << i;
   EXPECT_EQ(LinearFrequencyTable[0], 535232u);
   EXPECT_EQ(LinearFrequencyTable[1], 534749u);
@@ -32,7 +33,8 @@ TEST(XmTables, AmigaPeriodsAreRoundedSemitoneStepsBut10EntriesOneLower) {
 
 TEST(XmTables, AutoVibratoSineIsHalfAPeriodOf64) {
   for (int i = 0; i < 128; i++)
-    EXPECT_EQ(AutoVibratoSineTable[i], static_cast<int>(std::floor(64 * std::sin(M_PI * i / 128)))) << i;
+    EXPECT_EQ(AutoVibratoSineTable[i], static_cast<int>(std::floor(64 * std::sin(M_PI * i / 128))))
+        << i;
   EXPECT_EQ(AutoVibratoSineTable[1], 1);
   EXPECT_EQ(AutoVibratoSineTable[32], 45);
   EXPECT_EQ(AutoVibratoSineTable[64], 64);
