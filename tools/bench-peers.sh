@@ -84,7 +84,7 @@ command_for() {
 }
 
 # Runs a command with its output discarded; prints its wall-clock and CPU
-# seconds and its peak resident set in KiB. The peak comes from GNU time:
+# seconds, its peak resident set in KiB and its exit status. The peak comes from GNU time:
 # a process keeps the peak of whatever ran before its exec, and time is
 # smaller than any player, the Python timer is not.
 measure() {
@@ -94,11 +94,12 @@ rss, argv = sys.argv[1], ["/usr/bin/time", "-f", "%M", "-o", sys.argv[1]] + sys.
 null = [(os.POSIX_SPAWN_OPEN, fd, os.devnull, os.O_WRONLY, 0) for fd in (1, 2)]
 start = time.perf_counter()
 pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=null)
-_, _, usage = os.wait4(pid, 0)
+_, status, usage = os.wait4(pid, 0)
 wall = time.perf_counter() - start
 with open(rss) as f:
     peak = f.read().split()[-1]
-print(f"{wall:.4f} {usage.ru_utime + usage.ru_stime:.4f} {peak}")
+code = os.waitstatus_to_exitcode(status)
+print(f"{wall:.4f} {usage.ru_utime + usage.ru_stime:.4f} {peak} {code}")
 PY
 }
 
@@ -131,20 +132,25 @@ for module in "${modules[@]}"; do
         out=$work/$player.wav
         rm -f "$out"
         read -ra cmd <<< "$(command_for "$player" "$mode" "$out" "$module")"
-        read -r w c m <<< "$(measure "${cmd[@]}")"
+        read -r w c m status <<< "$(measure "${cmd[@]}")"
+        # A run that failed or wrote nothing is not a time.
+        if [ "$status" != 0 ] || [ ! -s "$out" ]; then
+          echo "note: $player failed on $(basename "$module") ($mode), status $status" >&2
+          continue
+        fi
         smaller "$w" "${wall[$player]:-}" && wall[$player]=$w
         smaller "$c" "${cpu[$player]:-}" && cpu[$player]=$c
         smaller "${peak[$player]:-0}" "$m" && peak[$player]=$m
-        if [ -f "$out" ]; then audio[$player]=$(audio_seconds "$out"); else audio[$player]=0; fi
+        audio[$player]=$(audio_seconds "$out")
       done
     done
     printf '%-28s %-8s' "$(basename "$module" | cut -c1-28)" "$mode"
     for player in "${players[@]}"; do
-      printf ' %8s %6s %6s' "${wall[$player]}" "${cpu[$player]}" "${peak[$player]}"
+      printf ' %8s %6s %6s' "${wall[$player]:--}" "${cpu[$player]:--}" "${peak[$player]:--}"
     done
     for player in "${players[@]:1}"; do
-      ratio "${wall[tarvex]}" "${audio[tarvex]}" "${wall[$player]}" "${audio[$player]}"
-      ratio "${cpu[tarvex]}" "${audio[tarvex]}" "${cpu[$player]}" "${audio[$player]}"
+      ratio "${wall[tarvex]:-0}" "${audio[tarvex]:-0}" "${wall[$player]:-0}" "${audio[$player]:-0}"
+      ratio "${cpu[tarvex]:-0}" "${audio[tarvex]:-0}" "${cpu[$player]:-0}" "${audio[$player]:-0}"
     done
     printf '\n'
     unset wall cpu peak audio
