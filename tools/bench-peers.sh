@@ -60,26 +60,28 @@ players=(tarvex)
 command -v xmp >/dev/null && players+=(xmp)
 command -v openmpt123 >/dev/null && players+=(openmpt)
 
-# The command line of a player for a mode, output file and module.
+# The command line of a player for a mode, output file and module, into
+# the array cmd (paths may hold spaces).
 command_for() {
   local player=$1 mode=$2 out=$3 module=$4
-  local tarvexMode= peerLinear=1
+  local tarvexMode=() nearest=1
   case $mode in
-    interp) tarvexMode=-i ;;
-    none) peerLinear=0 ;;
-    noclick) tarvexMode=-n ;;
+    interp) tarvexMode=(-i); nearest=0 ;;
+    none) ;;
+    noclick) tarvexMode=(-n); nearest=0 ;;
   esac
   case $player in
-    tarvex) echo "$tarvex $tarvexMode --time $seconds -o $out $module" ;;
-    other) echo "$other $tarvexMode --time $seconds -o $out $module" ;;
+    tarvex) cmd=("$tarvex" "${tarvexMode[@]}" --time "$seconds" -o "$out" "$module") ;;
+    other) cmd=("$other" "${tarvexMode[@]}" --time "$seconds" -o "$out" "$module") ;;
     xmp)
-      local i=nearest
-      [ $peerLinear = 1 ] && i=linear
-      echo "xmp -q --nocmd --norc -f 44100 -i $i -t $seconds -o $out $module" ;;
+      local interpolation=linear
+      [ $nearest = 1 ] && interpolation=nearest
+      cmd=(xmp -q --nocmd --norc -f 44100 -i "$interpolation" -t "$seconds" -o "$out" "$module") ;;
     openmpt)
-      local taps=1
-      [ $peerLinear = 1 ] && taps=2
-      echo "openmpt123 -q --batch --force --no-float --samplerate 44100 --filter $taps --end-time $seconds -o $out $module" ;;
+      local taps=2
+      [ $nearest = 1 ] && taps=1
+      cmd=(openmpt123 -q --batch --force --no-float --samplerate 44100 --filter "$taps"
+           --end-time "$seconds" -o "$out" "$module") ;;
   esac
 }
 
@@ -131,7 +133,7 @@ for module in "${modules[@]}"; do
         player=${players[$(((k + rep) % count))]}
         out=$work/$player.wav
         rm -f "$out"
-        read -ra cmd <<< "$(command_for "$player" "$mode" "$out" "$module")"
+        command_for "$player" "$mode" "$out" "$module"
         read -r w c m status <<< "$(measure "${cmd[@]}")"
         # A run that failed or wrote nothing is not a time.
         if [ "$status" != 0 ] || [ ! -s "$out" ]; then
