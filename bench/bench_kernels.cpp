@@ -26,8 +26,8 @@ std::string VariantName(unsigned variant) {
   return name;
 }
 
-// A pitch a little above the sample's own (step 1.26), or an octave and a
-// half up (step 3.3: gathered for 16-bit data).
+// A pitch a little above the sample's own (step 1.26), an octave and a half
+// up (step 3.3: gathered for 16-bit data), or backwards (a ping-pong loop).
 void KernelThroughput(benchmark::State& state, MixKernel kernel, unsigned variant, double step) {
   const bool sixteenBit = (variant & KERNEL_16BIT) != 0;
   std::vector<uint8_t> data(kSampleFrames * 2 + 64);
@@ -55,7 +55,10 @@ void KernelThroughput(benchmark::State& state, MixKernel kernel, unsigned varian
     voice.currentRight = 0.4f;
     voice.gainStepLeft = 0.001f;
     voice.gainStepRight = -0.001f;
-    const MIX_RUN run{data.data(), 1234, fixedStep, kRunFrames, scratch.data(), output.data()};
+    // Backwards runs start at the far end of the data.
+    const int width = sixteenBit ? 2 : 1;
+    const uint8_t* start = data.data() + (fixedStep < 0 ? (kSampleFrames - 8) * width : 0);
+    const MIX_RUN run{start, 1234, fixedStep, kRunFrames, scratch.data(), output.data()};
     kernel(run, voice);
     benchmark::DoNotOptimize(output.data());
   }
@@ -92,6 +95,8 @@ const bool kRegistered = [] {
     const unsigned wide = KERNEL_16BIT | KERNEL_INTERPOLATE | KERNEL_STEREO;
     benchmark::RegisterBenchmark((prefix + "/" + VariantName(wide) + "_step3.3").c_str(),
                                  KernelThroughput, kernels[wide], wide, 3.3);
+    benchmark::RegisterBenchmark((prefix + "/" + VariantName(wide) + "_backwards").c_str(),
+                                 KernelThroughput, kernels[wide], wide, -1.26);
   }
   benchmark::RegisterBenchmark("Convert/16bit", ConversionThroughput, &ConvertTo16Bit);
   benchmark::RegisterBenchmark("Convert/16bit_scalar", ConversionThroughput,

@@ -25,13 +25,10 @@ const char* KernelSetName(KERNEL_SET set) {
 }
 
 KERNEL_SET FastestKernelSet() {
-  static const KERNEL_SET fastest = [] {
-    for (unsigned set = KERNEL_SETS; set-- > 0;) {
-      if (MixKernelTable(static_cast<KERNEL_SET>(set))) return static_cast<KERNEL_SET>(set);
-    }
-    return KERNEL_SET_SCALAR;
-  }();
-  return fastest;
+  for (unsigned set = KERNEL_SETS; set-- > 0;) {
+    if (MixKernelTable(static_cast<KERNEL_SET>(set))) return static_cast<KERNEL_SET>(set);
+  }
+  return KERNEL_SET_SCALAR;
 }
 
 namespace {

@@ -47,7 +47,7 @@ enum KERNEL_SET : unsigned {
 constexpr uint32_t kSlotPaddingBytes = 16;
 
 // The kernel for a combination of KERNEL_* bits, from the fastest set this
-// CPU runs (chosen once).
+// CPU runs (chosen at the first call) or the one UseKernelSet chose.
 MixKernel SelectMixKernel(unsigned variant);
 
 // Makes every mixer of the process use this set from now on, for

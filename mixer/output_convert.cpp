@@ -27,6 +27,11 @@ inline long RoundClipped(float value, float low, float high) {
 inline __m128i RoundClipped4(const float* values, __m128 low, __m128 high) {
   return _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(_mm_loadu_ps(values), high), low));
 }
+
+// Eight values rounded and clipped, as eight 16-bit words.
+inline __m128i RoundClipped8(const float* values, __m128 low, __m128 high) {
+  return _mm_packs_epi32(RoundClipped4(values, low, high), RoundClipped4(values + 4, low, high));
+}
 #endif
 
 }  // namespace
@@ -52,9 +57,8 @@ void ConvertTo16Bit(const float* values, uint32_t count, uint8_t* output) {
   const __m128 low = _mm_set1_ps(-32768.0f);
   const __m128 high = _mm_set1_ps(32767.0f);
   for (; i + 8 <= count; i += 8) {
-    const __m128i words = _mm_packs_epi32(RoundClipped4(values + i, low, high),
-                                          RoundClipped4(values + i + 4, low, high));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + 2 * i), words);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + 2 * i),
+                     RoundClipped8(values + i, low, high));
   }
 #endif
   ConvertTo16BitScalar(values + i, count - i, output + 2 * i);
@@ -66,13 +70,11 @@ void ConvertTo8Bit(const float* values, uint32_t count, uint8_t* output) {
   const __m128 low = _mm_set1_ps(-128.0f);
   const __m128 high = _mm_set1_ps(127.0f);
   for (; i + 16 <= count; i += 16) {
-    const __m128i first = _mm_packs_epi32(RoundClipped4(values + i, low, high),
-                                          RoundClipped4(values + i + 4, low, high));
-    const __m128i second = _mm_packs_epi32(RoundClipped4(values + i + 8, low, high),
-                                           RoundClipped4(values + i + 12, low, high));
+    const __m128i bytes = _mm_packs_epi16(RoundClipped8(values + i, low, high),
+                                          RoundClipped8(values + i + 8, low, high));
     // Signed bytes plus 128 are the bytes with the top bit flipped.
-    const __m128i bytes = _mm_xor_si128(_mm_packs_epi16(first, second), _mm_set1_epi8(-128));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i), bytes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i),
+                     _mm_xor_si128(bytes, _mm_set1_epi8(-128)));
   }
 #endif
   ConvertTo8BitScalar(values + i, count - i, output + i);

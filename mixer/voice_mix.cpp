@@ -9,6 +9,21 @@
 
 namespace {
 
+// trunc and floor without a library call for every run (the x86-64
+// baseline has no rounding instruction): exact for the magnitudes that
+// positions and run lengths have, the library's for anything larger.
+constexpr double kAllWholeAbove = 4503599627370496.0;  // 2^52
+
+double Truncate(double x) {
+  if (!(std::fabs(x) < kAllWholeAbove)) return std::trunc(x);
+  return static_cast<double>(static_cast<int64_t>(x));
+}
+
+double Floor(double x) {
+  const double whole = Truncate(x);
+  return whole > x ? whole - 1.0 : whole;
+}
+
 // Length and active loop of a voice, limited to the slot it reads: the
 // engines pass what the file says, the slot holds what was loaded.
 struct PLAY_BOUNDS {
@@ -102,7 +117,7 @@ double RunFrames(const MIXER_VOICE& voice, const PLAY_BOUNDS& bounds) {
   } else {
     target = bounds.looping ? bounds.loopStart : 0.0;
   }
-  return std::trunc((target - voice.position) / voice.step) + 1.0;
+  return Truncate((target - voice.position) / voice.step) + 1.0;
 }
 
 // Frames the voice may play from here, or 0 when it has to stop. A looping
@@ -113,7 +128,7 @@ uint32_t RunLength(MIXER_VOICE& voice, const PLAY_BOUNDS& bounds, int64_t lastIn
                    uint32_t frames) {
   if (voice.step == 0.0) return frames;
   double count = RunFrames(voice, bounds);
-  const bool readable = voice.position >= 0.0 && std::floor(voice.position) <= lastIndex;
+  const bool readable = voice.position >= 0.0 && Floor(voice.position) <= lastIndex;
   if (!(count >= 1.0) || !readable) {
     if (!bounds.looping) return 0;
     voice.position = FoldIntoLoop(voice, voice.position, bounds);
@@ -158,7 +173,7 @@ void QDRIVER_MIXER::MixVoice(MIXER_VOICE& voice, float* output, uint32_t frames)
     if (ramp && k > voice.rampCount) k = voice.rampCount;
 
     // 18.14 fixed point from the double position, once per run.
-    const double whole = std::floor(voice.position);
+    const double whole = Floor(voice.position);
     const auto index = static_cast<int64_t>(whole);
     const auto fraction = static_cast<uint32_t>((voice.position - whole) * 16384.0);
     const auto step = static_cast<int64_t>(voice.step * 16384.0);

@@ -14,8 +14,10 @@
 # repeat to the next (default 5 repeats), one process at a time; the best
 # time of each is kept. Ratios are Tarvex's time over the peer's, per
 # second of audio written (a song may end before SECONDS in one player and
-# not in another). -B adds a second Tarvex build, for before/after numbers.
-# Peak memory is the largest resident set of any repeat (GNU time).
+# not in another), both for the wall-clock time and for the CPU time (user
+# plus system: steadier on a busy machine). -B adds a second Tarvex build,
+# for before/after numbers. Peak memory is the largest resident set of any
+# repeat, in KiB.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,7 +39,8 @@ done
 shift $((OPTIND - 1))
 
 [ -x "$tarvex" ] || { echo "no Tarvex binary at $tarvex (use -b)" >&2; exit 2; }
-[ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) is needed" >&2; exit 2; }
+command -v python3 >/dev/null || { echo "python3 is needed to time the runs" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) is needed for the peak memory" >&2; exit 2; }
 # In memory when possible, so that the disk's pace does not blur the times.
 scratch=/tmp
 [ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
@@ -57,27 +60,49 @@ players=(tarvex)
 command -v xmp >/dev/null && players+=(xmp)
 command -v openmpt123 >/dev/null && players+=(openmpt)
 
-# The command line of a player for a mode, output file and module.
+# The command line of a player for a mode, output file and module, into
+# the array cmd (paths may hold spaces).
 command_for() {
   local player=$1 mode=$2 out=$3 module=$4
-  local tarvexMode= peerLinear=1
+  local tarvexMode=() nearest=1
   case $mode in
-    interp) tarvexMode=-i ;;
-    none) peerLinear=0 ;;
-    noclick) tarvexMode=-n ;;
+    interp) tarvexMode=(-i); nearest=0 ;;
+    none) ;;
+    noclick) tarvexMode=(-n); nearest=0 ;;
   esac
   case $player in
-    tarvex) echo "$tarvex $tarvexMode --time $seconds -o $out $module" ;;
-    other) echo "$other $tarvexMode --time $seconds -o $out $module" ;;
+    tarvex) cmd=("$tarvex" "${tarvexMode[@]}" --time "$seconds" -o "$out" "$module") ;;
+    other) cmd=("$other" "${tarvexMode[@]}" --time "$seconds" -o "$out" "$module") ;;
     xmp)
-      local i=nearest
-      [ $peerLinear = 1 ] && i=linear
-      echo "xmp -q --nocmd --norc -f 44100 -i $i -t $seconds -o $out $module" ;;
+      local interpolation=linear
+      [ $nearest = 1 ] && interpolation=nearest
+      cmd=(xmp -q --nocmd --norc -f 44100 -i "$interpolation" -t "$seconds" -o "$out" "$module") ;;
     openmpt)
-      local taps=1
-      [ $peerLinear = 1 ] && taps=2
-      echo "openmpt123 -q --batch --force --no-float --samplerate 44100 --filter $taps --end-time $seconds -o $out $module" ;;
+      local taps=2
+      [ $nearest = 1 ] && taps=1
+      cmd=(openmpt123 -q --batch --force --no-float --samplerate 44100 --filter "$taps"
+           --end-time "$seconds" -o "$out" "$module") ;;
   esac
+}
+
+# Runs a command with its output discarded; prints its wall-clock and CPU
+# seconds, its peak resident set in KiB and its exit status. The peak comes from GNU time:
+# a process keeps the peak of whatever ran before its exec, and time is
+# smaller than any player, the Python timer is not.
+measure() {
+  python3 - "$work/rss" "$@" <<'PY'
+import os, sys, time
+rss, argv = sys.argv[1], ["/usr/bin/time", "-f", "%M", "-o", sys.argv[1]] + sys.argv[2:]
+null = [(os.POSIX_SPAWN_OPEN, fd, os.devnull, os.O_WRONLY, 0) for fd in (1, 2)]
+start = time.perf_counter()
+pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=null)
+_, status, usage = os.wait4(pid, 0)
+wall = time.perf_counter() - start
+with open(rss) as f:
+    peak = f.read().split()[-1]
+code = os.waitstatus_to_exitcode(status)
+print(f"{wall:.4f} {usage.ru_utime + usage.ru_stime:.4f} {peak} {code}")
+PY
 }
 
 # Seconds of audio in a 16-bit stereo 44100 Hz WAV file (header ignored).
@@ -87,40 +112,49 @@ audio_seconds() {
   awk -v b="$bytes" 'BEGIN { printf "%.3f", (b > 44 ? b - 44 : 0) / 176400 }'
 }
 
+smaller() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(b == "" || a < b) }'; }
+# Tarvex's time per second of audio over a player's.
+ratio() {
+  awk -v t="$1" -v ta="$2" -v p="$3" -v pa="$4" \
+    'BEGIN { if (ta > 0 && pa > 0 && p > 0) printf " %6.3f", (t / ta) / (p / pa); else printf " %6s", "-" }'
+}
+
 printf '%-28s %-8s' module mode
-for player in "${players[@]}"; do printf ' %10s %8s' "$player" "KiB"; done
-for player in "${players[@]:1}"; do printf ' %12s' "t/$player"; done
+for player in "${players[@]}"; do printf ' %22s' "$player wall/cpu/KiB"; done
+for player in "${players[@]:1}"; do printf ' %13s' "t/$player w,c"; done
 printf '\n'
 
 for module in "${modules[@]}"; do
   for mode in $modes; do
-    declare -A best=() peak=() audio=()
+    declare -A wall=() cpu=() peak=() audio=()
     for ((rep = 0; rep < repeats; rep++)); do
       count=${#players[@]}
       for ((k = 0; k < count; k++)); do
         player=${players[$(((k + rep) % count))]}
         out=$work/$player.wav
         rm -f "$out"
-        read -ra cmd <<< "$(command_for "$player" "$mode" "$out" "$module")"
-        start=$EPOCHREALTIME
-        /usr/bin/time -f %M -o "$work/rss" "${cmd[@]}" > /dev/null 2>&1 || true
-        end=$EPOCHREALTIME
-        elapsed=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }')
-        rss=$(tail -1 "$work/rss")
-        if [ -z "${best[$player]:-}" ] || awk -v a="$elapsed" -v b="${best[$player]}" 'BEGIN { exit !(a < b) }'; then
-          best[$player]=$elapsed
+        command_for "$player" "$mode" "$out" "$module"
+        read -r w c m status <<< "$(measure "${cmd[@]}")"
+        # A run that failed or wrote nothing is not a time.
+        if [ "$status" != 0 ] || [ ! -s "$out" ]; then
+          echo "note: $player failed on $(basename "$module") ($mode), status $status" >&2
+          continue
         fi
-        if [ -z "${peak[$player]:-}" ] || [ "$rss" -gt "${peak[$player]}" ]; then peak[$player]=$rss; fi
-        [ -f "$out" ] && audio[$player]=$(audio_seconds "$out") || audio[$player]=0
+        smaller "$w" "${wall[$player]:-}" && wall[$player]=$w
+        smaller "$c" "${cpu[$player]:-}" && cpu[$player]=$c
+        smaller "${peak[$player]:-0}" "$m" && peak[$player]=$m
+        audio[$player]=$(audio_seconds "$out")
       done
     done
     printf '%-28s %-8s' "$(basename "$module" | cut -c1-28)" "$mode"
-    for player in "${players[@]}"; do printf ' %10s %8s' "${best[$player]}" "${peak[$player]}"; done
+    for player in "${players[@]}"; do
+      printf ' %8s %6s %6s' "${wall[$player]:--}" "${cpu[$player]:--}" "${peak[$player]:--}"
+    done
     for player in "${players[@]:1}"; do
-      awk -v t="${best[tarvex]}" -v ta="${audio[tarvex]}" -v p="${best[$player]}" -v pa="${audio[$player]}" \
-        'BEGIN { if (ta > 0 && pa > 0 && p > 0) printf " %12.3f", (t / ta) / (p / pa); else printf " %12s", "-" }'
+      ratio "${wall[tarvex]:-0}" "${audio[tarvex]:-0}" "${wall[$player]:-0}" "${audio[$player]:-0}"
+      ratio "${cpu[tarvex]:-0}" "${audio[tarvex]:-0}" "${cpu[$player]:-0}" "${audio[$player]:-0}"
     done
     printf '\n'
-    unset best peak audio
+    unset wall cpu peak audio
   done
 done

@@ -105,7 +105,9 @@ TEST(KernelRenders, EverySetRendersTheReferenceBytes) {
   for (unsigned mode : kModes) {
     ASSERT_TRUE(UseKernelSet(KERNEL_SET_SCALAR));
     std::vector<std::vector<uint8_t>> reference;
-    for (const Song& song : songs) reference.push_back(RenderBuiltSong(song.format, song.file, mode));
+    for (const Song& song : songs) {
+      reference.push_back(RenderBuiltSong(song.format, song.file, mode));
+    }
     reference.push_back(RenderPingPong(false, mode));
     reference.push_back(RenderPingPong(true, mode));
     for (unsigned set = KERNEL_SET_SCALAR + 1; set < KERNEL_SETS; ++set) {
