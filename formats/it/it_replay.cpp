@@ -183,7 +183,9 @@ void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
 
   if (m & kItMaskInstrument) {
     channel.instrument = cell.instrument;
-    if (!portamento && (m & kItMaskNote)) {
+    // Only a playable note starts with the instrument: a note off (or a
+    // value past the notes) beside one would restart the last note.
+    if (!portamento && (m & kItMaskNote) && cell.note <= kItHighestNote) {
       channel.triggered = 1;
       NoteSetUp(channel);
       channel.tremorCounter = 0;
