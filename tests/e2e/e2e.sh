@@ -40,9 +40,14 @@ capture_keep=$((4 * capture_min))
 
 work=$(mktemp -d /tmp/tarvex-e2e.XXXXXX) || exit 1
 pane_pid= reader_pid= sink_pid=
-tm() { tmux -S "$work/tmux.sock" -f /dev/null "$@"; }
+# Each terminal run gets a server of its own: a new one on a killed one's
+# socket could race with its shutdown.
+socket=$work/tmux.sock
+tm() { tmux -S "$socket" -f /dev/null "$@"; }
 cleanup() {
-  if [ -S "$work/tmux.sock" ]; then tm kill-server >/dev/null 2>&1; fi
+  for socket in "$work"/tmux*.sock; do
+    if [ -S "$socket" ]; then tm kill-server >/dev/null 2>&1; fi
+  done
   # the pane's command leads its own process group
   if [ -n "$pane_pid" ]; then kill -KILL -- "-$pane_pid" >/dev/null 2>&1; fi
   if [ -n "$reader_pid" ]; then kill -KILL "$reader_pid" >/dev/null 2>&1; fi
@@ -62,7 +67,7 @@ show() {
 fail() {
   echo "FAIL: $*"
   show
-  if [ -S "$work/tmux.sock" ]; then echo "--- terminal"; tm capture-pane -p -J -t e2e -S -100; fi
+  if [ -S "$socket" ]; then echo "--- terminal"; tm capture-pane -p -J -t e2e -S -100; fi
   exit 1
 }
 expect_in() { # FILE TEXT
@@ -190,7 +195,9 @@ start_on_terminal() { # ARGS...
   start_paced_capture
   write_terminal_runner "$@"
   unset TMUX
-  if [ -S "$work/tmux.sock" ]; then tm kill-server >/dev/null 2>&1; fi
+  if [ -S "$socket" ]; then tm kill-server >/dev/null 2>&1; fi
+  terminal_runs=$((${terminal_runs:-0} + 1))
+  socket=$work/tmux$terminal_runs.sock
   tm new-session -d -s e2e -x 120 -y 50 -- "$work/run.sh" || fail "tmux new-session"
   pane_pid=$(tm display-message -p -t e2e '#{pane_pid}' 2>/dev/null)
   pane_tty=$(tm display-message -p -t e2e '#{pane_tty}' 2>/dev/null)
