@@ -21,6 +21,12 @@ constexpr int kRecoveriesPerBlock = 4;
 
 }  // namespace
 
+unsigned AlsaBufferMilliseconds(const char* text) {
+  if (!text) return kAlsaBufferMilliseconds;
+  long value = std::strtol(text, nullptr, 10);
+  return value < 10 || value > 2000 ? kAlsaBufferMilliseconds : static_cast<unsigned>(value);
+}
+
 QDRIVER_ALSA::QDRIVER_ALSA(std::string pcm, std::unique_ptr<ALSA_CALLS> calls)
     : pcm_(std::move(pcm)), calls_(std::move(calls)) {}
 
@@ -32,8 +38,9 @@ void QDRIVER_ALSA::Init() {
   if (error < 0) FatalFormatted("Cannot open ALSA device '%s': %s", name, calls_->Describe(error));
   open_ = true;
 
+  unsigned buffer = AlsaBufferMilliseconds(std::getenv("TARVEX_ALSA_BUFFER_MS")) * 1000;
   ALSA_REQUEST request{(modeFlags & MODE_16BIT) != 0, modeFlags & MODE_STEREO ? 2u : 1u,
-                       mixingRate, kAlsaBufferMicroseconds, kAlsaPeriodMicroseconds};
+                       mixingRate, buffer, buffer / kAlsaPeriodsPerBuffer};
   const char* step = "hardware parameters";
   error = calls_->Configure(request, &grant_, &step);
   if (error >= 0 && (grant_.rate == 0 || grant_.periodFrames == 0)) {
@@ -47,10 +54,10 @@ void QDRIVER_ALSA::Init() {
   unsigned long block = grant_.periodFrames;
   if (block < kMinBlockFrames) block = kMinBlockFrames;
   if (block > kMaxBlockFrames) block = kMaxBlockFrames;
-  periodFrames_ = static_cast<uint32_t>(block);
+  blockFrames_ = static_cast<uint32_t>(block);
   mixingRate = grant_.rate;
 
-  outputBuffer_ = static_cast<uint8_t*>(std::malloc(FramesToBytes(periodFrames_)));
+  outputBuffer_ = static_cast<uint8_t*>(std::malloc(FramesToBytes(blockFrames_)));
   if (!outputBuffer_) Fatal("Couldn't allocate sound buffer");
 
   QDRIVER_MIXER::Init();
@@ -94,12 +101,12 @@ void QDRIVER_ALSA::WriteAll(const uint8_t* data, uint32_t frames) {
 }
 
 void QDRIVER_ALSA::Update() {
-  FillFrames(outputBuffer_, periodFrames_);
-  WriteAll(outputBuffer_, periodFrames_);
+  FillFrames(outputBuffer_, blockFrames_);
+  WriteAll(outputBuffer_, blockFrames_);
 }
 
 void QDRIVER_ALSA::UpdatePartial(uint32_t frames) {
-  if (frames > periodFrames_) frames = periodFrames_;
+  if (frames > blockFrames_) frames = blockFrames_;
   FillFrames(outputBuffer_, frames);
   WriteAll(outputBuffer_, frames);
 }

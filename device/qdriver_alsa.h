@@ -1,8 +1,8 @@
 // QDRIVER_ALSA: the software mixer playing through an ALSA PCM. Init opens
 // and configures it (the PCM may change the rate), each Update mixes one
 // period and writes it with a blocking write that paces the caller, Exit
-// plays out what is queued and closes it. About 100 ms are buffered, so
-// Drop and Pause are heard at once.
+// plays out what is queued and closes it. About 100 ms are buffered, in
+// four periods, so Drop and Pause are heard at once.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,13 @@
 #include "device/alsa_calls.h"
 #include "device/qdriver_playback.h"
 
-constexpr unsigned kAlsaBufferMicroseconds = 100000;
-constexpr unsigned kAlsaPeriodMicroseconds = 25000;
+constexpr unsigned kAlsaBufferMilliseconds = 100;
+constexpr unsigned kAlsaPeriodsPerBuffer = 4;
+
+// The buffer time asked of the PCM: TARVEX_ALSA_BUFFER_MS as a decimal
+// number of milliseconds, 10 to 2000 (its leading number; anything else,
+// or no text, gives the default), for a sound server that needs more.
+unsigned AlsaBufferMilliseconds(const char* text);
 
 class QDRIVER_ALSA : public QDRIVER_PLAYBACK {
  public:
@@ -26,7 +31,7 @@ class QDRIVER_ALSA : public QDRIVER_PLAYBACK {
   void Exit() override;
   void Update() override;
   void UpdatePartial(uint32_t frames) override;
-  uint32_t BlockFrames() const override { return periodFrames_; }
+  uint32_t BlockFrames() const override { return blockFrames_; }
   void Drop() override;
   void Pause(bool paused) override;
 
@@ -42,6 +47,6 @@ class QDRIVER_ALSA : public QDRIVER_PLAYBACK {
   bool paused_ = false;
   bool pausedByDrop_ = false;  // the PCM cannot pause: the pause dropped instead
   ALSA_GRANT grant_;
-  uint32_t periodFrames_ = 0;
+  uint32_t blockFrames_ = 0;  // the period, within bounds
   uint8_t* outputBuffer_ = nullptr;
 };

@@ -2,7 +2,10 @@
 // Init opens and configures the device, each Update mixes one device block
 // and writes it (the blocking write paces the caller), Exit closes it.
 // Drop and Pause act on the device at once rather than letting its
-// fragments (up to seconds of sound) play out.
+// fragments (up to seconds of sound) play out. A caller sees keys only
+// between writes, and with the default fragments one block holds 0.7 s or
+// more of 16-bit stereo at 44100 Hz: smaller QV_FRAGSIZE values, or
+// feeding the device through UpdatePartial, make a stop sooner.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include <FLAC/format.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <new>
 
 #include "device/flac_driver.h"
@@ -9,13 +11,41 @@
 #include "mixer/flags.h"
 
 namespace {
+
 constexpr unsigned kCompressionLevel = 5;  // libFLAC's default balance
+
+// The stream goes through stdio rather than libFLAC's own file handling,
+// which refuses outputs it cannot tell a position in: a FIFO then gets a
+// whole stream, only without the sample count and signature that the
+// encoder writes back at the start of a seekable file.
+FLAC__StreamEncoderWriteStatus WriteBytes(const FLAC__StreamEncoder*, const FLAC__byte bytes[],
+                                          std::size_t count, uint32_t, uint32_t, void* file) {
+  return std::fwrite(bytes, 1, count, static_cast<std::FILE*>(file)) == count
+             ? FLAC__STREAM_ENCODER_WRITE_STATUS_OK
+             : FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
 }
+
+FLAC__StreamEncoderSeekStatus Seek(const FLAC__StreamEncoder*, FLAC__uint64 offset, void* file) {
+  if (offset > static_cast<FLAC__uint64>(INT64_MAX)) return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
+  return fseeko(static_cast<std::FILE*>(file), static_cast<off_t>(offset), SEEK_SET) == 0
+             ? FLAC__STREAM_ENCODER_SEEK_STATUS_OK
+             : FLAC__STREAM_ENCODER_SEEK_STATUS_UNSUPPORTED;
+}
+
+FLAC__StreamEncoderTellStatus Tell(const FLAC__StreamEncoder*, FLAC__uint64* offset, void* file) {
+  off_t at = ftello(static_cast<std::FILE*>(file));
+  if (at < 0) return FLAC__STREAM_ENCODER_TELL_STATUS_UNSUPPORTED;
+  *offset = static_cast<FLAC__uint64>(at);
+  return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
+}
+
+}  // namespace
 
 QDRIVER_RENDER* NewFlacDriver(const char* path) { return new (std::nothrow) QDRIVER_FLAC(path); }
 
 QDRIVER_FLAC::~QDRIVER_FLAC() {
   if (encoder_) FLAC__stream_encoder_delete(encoder_);
+  if (file_) std::fclose(file_);
 }
 
 void QDRIVER_FLAC::Init() {
@@ -30,18 +60,22 @@ void QDRIVER_FLAC::Init() {
   // multiple of 10) are still valid FLAC, only outside the streamable subset.
   if (!FLAC__format_sample_rate_is_subset(mixingRate))
     FLAC__stream_encoder_set_streamable_subset(encoder_, false);
-  if (FLAC__stream_encoder_init_file(encoder_, path_, nullptr, nullptr) !=
+  file_ = std::fopen(path_, "wb");
+  if (!file_) Fatal("Cannot open output file");
+  if (FLAC__stream_encoder_init_stream(encoder_, WriteBytes, Seek, Tell, nullptr, file_) !=
       FLAC__STREAM_ENCODER_INIT_STATUS_OK)
-    Fatal("Cannot open output file");
+    Fatal("Cannot write output file");
   QDRIVER_RENDER::Init();
 }
 
 void QDRIVER_FLAC::Exit() {
   if (encoder_) {
-    // Writes the last frame and the summary, and closes the file.
+    // Writes the last frame and, where the output can seek, the summary.
     bool finished = FLAC__stream_encoder_finish(encoder_);
     FLAC__stream_encoder_delete(encoder_);
     encoder_ = nullptr;
+    finished = std::fclose(file_) == 0 && finished;
+    file_ = nullptr;
     if (!finished) Fatal("Cannot write output file");
   }
   QDRIVER_RENDER::Exit();

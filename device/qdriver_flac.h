@@ -6,6 +6,7 @@
 #include <FLAC/stream_encoder.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "device/qdriver_render.h"
 
@@ -28,6 +29,7 @@ class QDRIVER_FLAC : public QDRIVER_RENDER {
   static constexpr int kChunkValues = 8192;
 
   const char* path_;
+  std::FILE* file_ = nullptr;
   FLAC__StreamEncoder* encoder_ = nullptr;
   FLAC__int32 samples_[kChunkValues];
 };

@@ -23,11 +23,14 @@ void QDRIVER_WAV::WriteOrFail(const void* data, std::size_t bytes) {
   if (std::fwrite(data, 1, bytes, file_) != bytes) Fatal("Cannot write output file");
 }
 
+// An output that cannot seek never gets its header completed: its sizes
+// say "as long as can be", as streamed WAV files do.
 void QDRIVER_WAV::WriteHeader() {
+  uint64_t frames = seekable_ ? FramesWritten() : FrameCapacity();
   uint8_t header[kWavHeaderBytes];
   BuildWavHeader(header, mixingRate, modeFlags & MODE_STEREO ? 2 : 1,
                  modeFlags & MODE_16BIT ? 16 : 8,
-                 static_cast<uint32_t>(FramesWritten() * static_cast<uint64_t>(FrameBytes())));
+                 static_cast<uint32_t>(frames * static_cast<uint64_t>(FrameBytes())));
   WriteOrFail(header, sizeof header);
 }
 
@@ -35,15 +38,16 @@ void QDRIVER_WAV::Init() {
   file_ = ToStandardOutput() ? stdout : std::fopen(path_, "wb");
   if (!file_) Fatal("Cannot open output file");
   QDRIVER_RENDER::Init();
-  // Until Exit the header describes an empty file, which stays valid if the
-  // run ends early.
+  // Until Exit the header of a file describes it empty, which stays valid
+  // if the run ends early.
+  seekable_ = std::fseek(file_, 0, SEEK_CUR) == 0;
   if (!raw_) WriteHeader();
 }
 
 void QDRIVER_WAV::Exit() {
   if (file_) {
     bool failed = false;
-    if (!raw_) {
+    if (!raw_ && seekable_) {
       failed = std::fseek(file_, 0, SEEK_SET) != 0;
       if (!failed) WriteHeader();
     }

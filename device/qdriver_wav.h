@@ -29,5 +29,6 @@ class QDRIVER_WAV : public QDRIVER_RENDER {
 
   const char* path_;
   bool raw_;
+  bool seekable_ = false;
   std::FILE* file_ = nullptr;
 };

@@ -29,6 +29,7 @@ class AlsaFileTest : public ::testing::Test {
   void SetUp() override {
     // Read when the first PCM of the process opens.
     setenv("ALSA_CONFIG_PATH", TARVEX_ALSA_TEST_CONF, 1);
+    unsetenv("TARVEX_ALSA_BUFFER_MS");
     std::string base = ::testing::TempDir() + "alsa_file_" + std::to_string(getpid());
     capture = base + ".raw";
     reference = base + ".ref";

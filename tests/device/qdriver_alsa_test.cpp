@@ -20,6 +20,7 @@ using Log = std::vector<std::string>;
 // A driver over a fake PCM that the test keeps a hand on.
 struct Rig {
   explicit Rig(unsigned mode = MODE_16BIT | MODE_STEREO, const std::string& pcm = "test") {
+    unsetenv("TARVEX_ALSA_BUFFER_MS");
     auto owned = std::make_unique<FakeAlsaCalls>();
     calls = owned.get();
     calls->frameBytes = (mode & MODE_16BIT ? 2 : 1) * (mode & MODE_STEREO ? 2 : 1);
@@ -73,6 +74,24 @@ TEST(QdriverAlsa, InitAsksForTheModeAndPlaysAtTheGrant) {
     rig.driver->Exit();
     EXPECT_EQ(rig.Since(), (Log{"drain", "close"}));
   }
+}
+
+TEST(QdriverAlsa, BufferTimeComesFromTheEnvironment) {
+  struct BufferCase {
+    const char* text;
+    unsigned milliseconds;
+  };
+  const BufferCase cases[] = {{nullptr, 100}, {"10", 10},   {"2000", 2000}, {"9", 100},
+                              {"2001", 100},  {"250ms", 250}, {"", 100},     {"-50", 100}};
+  for (const BufferCase& c : cases)
+    EXPECT_EQ(AlsaBufferMilliseconds(c.text), c.milliseconds) << (c.text ? c.text : "unset");
+  // Four periods to the buffer.
+  Rig rig;
+  setenv("TARVEX_ALSA_BUFFER_MS", "400", 1);
+  rig.driver->Init();
+  unsetenv("TARVEX_ALSA_BUFFER_MS");
+  EXPECT_EQ(rig.calls->log.at(1), "configure 16 2 44100 400000 100000");
+  rig.driver->Exit();
 }
 
 TEST(QdriverAlsa, BlocksStayWithinBoundsWhateverThePeriod) {

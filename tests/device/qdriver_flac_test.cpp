@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "device/qdriver_wav.h"
+#include "device/render_choice.h"
 #include "input/fatal.h"
 #include "mixer/flags.h"
+#include "tests/device/fifo_reader.h"
 #include "tests/device/ramp_voice.h"
 
 namespace {
@@ -140,6 +143,26 @@ TEST_F(QdriverFlacTest, DecodesToTheSamplesOfTheWavRender) {
   }
 }
 
+// An output that cannot seek (a FIFO) gets the whole stream, only without
+// the sample count that a file gets written back into its header.
+TEST_F(QdriverFlacTest, AFifoGetsAWholeStream) {
+  FifoReader fifo(base + ".fifo");
+  ASSERT_TRUE(fifo.Made());
+  QDRIVER_FLAC fifoDriver(fifo.Path());
+  RenderRamp(fifoDriver, MODE_16BIT | MODE_STEREO, 44100, 30000);
+  const std::vector<uint8_t>& received = fifo.Received();
+  std::ofstream(flac, std::ios::binary)
+      .write(reinterpret_cast<const char*>(received.data()),
+             static_cast<std::streamsize>(received.size()));
+  QDRIVER_WAV rawDriver(raw.c_str(), true);
+  RenderRamp(rawDriver, MODE_16BIT | MODE_STEREO, 44100, 30000);
+
+  Decoded decoded = Decode(flac);
+  ASSERT_FALSE(decoded.failed);
+  EXPECT_EQ(decoded.totalFrames, 0u);  // unknown
+  EXPECT_TRUE(decoded.samples == RawSamples(raw, true));
+}
+
 TEST_F(QdriverFlacTest, AnEmptyRenderIsAnEmptyStream) {
   QDRIVER_FLAC driver(flac.c_str());
   driver.modeFlags = MODE_16BIT | MODE_STEREO;
@@ -149,6 +172,11 @@ TEST_F(QdriverFlacTest, AnEmptyRenderIsAnEmptyStream) {
   EXPECT_FALSE(decoded.failed);
   EXPECT_EQ(decoded.totalFrames, 0u);
   EXPECT_TRUE(decoded.samples.empty());
+}
+
+TEST(QdriverFlac, FlacNamesGetTheFlacWriter) {
+  std::unique_ptr<QDRIVER_RENDER> driver(NewRenderDriver("x.flac", RenderEncoding::kFlac));
+  EXPECT_NE(dynamic_cast<QDRIVER_FLAC*>(driver.get()), nullptr);
 }
 
 TEST(QdriverFlacDeathTest, AnOutputThatCannotBeOpenedEndsTheRender) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mixer/flags.h"
+#include "tests/device/fifo_reader.h"
 
 namespace {
 
@@ -62,6 +63,25 @@ TEST(QdriverWav, HeaderDescribesWhatWasWritten) {
     EXPECT_EQ(Le32(file, 40), dataBytes);
   }
   std::remove(path.c_str());
+}
+
+// A FIFO cannot have its header completed: the sizes it gets say "as long
+// as can be", and the render still ends well.
+TEST(QdriverWav, AnOutputThatCannotSeekGetsAStreamingHeader) {
+  FifoReader fifo(::testing::TempDir() + "qdriver_wav_" + std::to_string(getpid()) + ".fifo");
+  ASSERT_TRUE(fifo.Made());
+  QDRIVER_WAV driver(fifo.Path());
+  driver.modeFlags = MODE_16BIT | MODE_STEREO;
+  driver.voiceCount = 1;
+  driver.Init();
+  driver.PlayStart();
+  driver.Render(1000);
+  driver.Exit();
+  const std::vector<uint8_t>& file = fifo.Received();
+  ASSERT_EQ(file.size(), 44u + 4000u);
+  uint32_t dataBytes = static_cast<uint32_t>(driver.FrameCapacity() * 4);
+  EXPECT_EQ(Le32(file, 40), dataBytes);
+  EXPECT_EQ(Le32(file, 4), dataBytes + 36);
 }
 
 }  // namespace
