@@ -358,6 +358,19 @@ TEST_F(TarvexRenderTest, ARenderReplacesAFileAndWritesDevicesDirectly) {
   EXPECT_EQ(run.status, 0) << run.out;
   ASSERT_EQ(stat("/dev/null", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));
+
+  // A FIFO gets the render through it, and stays a FIFO.
+  ASSERT_EQ(mkfifo((dir + "/out.fifo").c_str(), 0600), 0);
+  std::string reader = "cd '" + dir + "' && (cat out.fifo >through.wav &)";
+  ASSERT_EQ(std::system(reader.c_str()), 0);
+  run = Tarvex("-o out.fifo song.mod");
+  EXPECT_EQ(run.status, 0) << run.out;
+  ASSERT_EQ(stat((dir + "/out.fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  const size_t wavBytes = 44 + 384u * 882 * 4;  // the song once at 44100 Hz
+  for (int wait = 0; wait < 100 && ReadFile(dir + "/through.wav").size() < wavBytes; ++wait)
+    usleep(20000);  // the reader may still be writing
+  EXPECT_EQ(ReadFile(dir + "/through.wav").size(), wavBytes);
 }
 
 // A song longer than the render's cap: 5 positions of 64 rows at speed 31
