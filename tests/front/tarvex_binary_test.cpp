@@ -62,8 +62,8 @@ class TarvexBinaryTest : public ::testing::Test {
 
   // Runs the player in the test's folder with the given shell-quoted arguments.
   Outcome Tarvex(const std::string& arguments) {
-    std::string command = "cd '" + dir + "' && '" TARVEX_BINARY "' " + arguments +
-                          " >stdout 2>stderr </dev/null";
+    std::string command =
+        "cd '" + dir + "' && '" TARVEX_BINARY "' " + arguments + " >stdout 2>stderr </dev/null";
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir + "/stdout"),
             ReadFile(dir + "/stderr")};
@@ -216,10 +216,8 @@ TEST_F(TarvexBinaryTest, RejectedRates) {
     const char* quoted;
   };
   const RateCase cases[] = {
-      {"-f 199 junk.bin", "199"},
-      {"-f 88201 junk.bin", "88201"},
-      {"-f abc junk.bin", "abc"},
-      {"-f 8000 -f 100 -f abc junk.bin", "100"},
+      {"-f 199 junk.bin", "199"}, {"-f 88201 junk.bin", "88201"},
+      {"-f abc junk.bin", "abc"}, {"-f 8000 -f 100 -f abc junk.bin", "100"},
       {"-f12x junk.bin", "12x"},
   };
   for (const RateCase& c : cases) {
@@ -328,8 +326,8 @@ TEST_F(TarvexRenderTest, TheModuleItselfIsRefusedAsOutput) {
   for (const char* target : {"song.mod", "./song.mod", "link.mod"}) {
     Outcome run = Tarvex(std::string("-o ") + target + " song.mod");
     EXPECT_EQ(run.status, 255) << target;
-    EXPECT_EQ(run.out, kBanner + "Error: '" + target +
-                           "' is the module file itself, not an output file\n")
+    EXPECT_EQ(run.out,
+              kBanner + "Error: '" + target + "' is the module file itself, not an output file\n")
         << target;
     EXPECT_EQ(ReadFile(dir + "/song.mod"), song) << target;
   }
@@ -382,7 +380,8 @@ TEST_F(TarvexRenderTest, TheRenderCapSaysSo) {
   mod.Cell(0, 0, 0, 1, 30, 0xF, 31).Cell(0, 0, 1, 0, 0, 0xF, 32);
   std::vector<uint8_t> bytes = mod.Build();
   std::ofstream(dir + "/long.mod", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   Outcome run = Tarvex("-f 2000 -m -8 -o long.wav long.mod");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(ReadFile(dir + "/long.wav").size(), 44u + 600 * 2000);
