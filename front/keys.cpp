@@ -22,8 +22,7 @@ KeyCommand KeyDecoder::Feed(unsigned char byte) {
       if (byte == 'C') return KeyCommand::kNextPosition;
       if (byte == 'D') return KeyCommand::kPrevPosition;
       return KeyCommand::kNone;
-    case State::kPlain:
-      break;
+    case State::kPlain: break;
   }
   switch (byte) {
     case 0x1B: state_ = State::kEscape; return KeyCommand::kNone;

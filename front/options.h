@@ -14,12 +14,12 @@ struct Settings {
   bool stereo = true;
   bool sixteenBit = true;
   uint32_t rate = 44100;
-  const char* output = nullptr;  // render target; null plays on the sound device
-  double seconds = -1.0;         // --time; negative: no limit given
-  DeviceChoice device;           // -d/--device
-  bool quiet = false;            // -q: no song information or status line
-  bool info = false;             // -v/--info: names and the song message too
-  bool loop = false;             // --loop: each file of a playlist loops
+  const char* output = nullptr;    // render target; null plays on the sound device
+  double seconds = -1.0;           // --time; negative: no limit given
+  DeviceChoice device;             // -d/--device
+  bool quiet = false;              // -q: no song information or status line
+  bool info = false;               // -v/--info: names and the song message too
+  bool loop = false;               // --loop: each file of a playlist loops
   std::vector<const char*> files;  // the arguments left after the options
 };
 

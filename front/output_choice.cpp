@@ -8,8 +8,7 @@
 Output NewOutput(const Settings& settings, const char* writePath) {
   Output output{nullptr, nullptr, nullptr};
   if (settings.output)
-    output.driver = output.render =
-        NewRenderDriver(writePath, EncodingForName(settings.output));
+    output.driver = output.render = NewRenderDriver(writePath, EncodingForName(settings.output));
   else
     output.driver = output.playback = NewPlaybackDriver(settings.device);
   if (!output.driver) Fatal("Out of memory");

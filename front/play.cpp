@@ -82,14 +82,16 @@ void Render(const Settings& settings, std::FILE* file) {
   currentModule->Start();
   std::FILE* out = MessageStream();
   std::fprintf(out, "\nRendering to '%s'\n", settings.output);
-  if (show) PrintSongInfo(out, *currentModule, {settings.files[0], format->name, 1, 1}, duration,
-                          settings.info);
+  if (show)
+    PrintSongInfo(out, *currentModule, {settings.files[0], format->name, 1, 1}, duration,
+                  settings.info);
   std::fflush(out);
   uint64_t limit = OutputFrameLimit(settings, output.driver->mixingRate);
   RenderSong(*currentModule, *output.render, limit);
   if (settings.seconds < 0 && !currentModule->IsFinished() &&
       output.render->FramesWritten() >= limit)
-    std::fprintf(stderr, "Rendering stopped at the %g-second limit; --time=SECONDS renders longer\n",
+    std::fprintf(stderr,
+                 "Rendering stopped at the %g-second limit; --time=SECONDS renders longer\n",
                  kRenderSecondsCap);
 
   UnloadSong(*output.driver);
@@ -114,6 +116,13 @@ Step StepAfter(PlayEnd end) {
 
 // What a play on the sound device keeps from one file to the next.
 struct Session {
+  Session(const Settings& playing, QDRIVER_PLAYBACK& output, bool showing)
+      : settings(playing),
+        device(output),
+        playlist(playing.files),
+        show(showing),
+        status(showing ? stdout : nullptr) {}
+
   const Settings& settings;
   QDRIVER_PLAYBACK& device;
   Playlist playlist;
@@ -164,9 +173,7 @@ int Play(const Settings& settings, std::FILE* first) {
   Configure(device, settings);
   device.Init();
 
-  bool show = ShowsInformation(settings);
-  Session session{settings, device, Playlist(settings.files), show,
-                  StatusLine(show ? stdout : nullptr), {}, false};
+  Session session(settings, device, ShowsInformation(settings));
   std::FILE* file = first;
   int exitStatus = 0;
   for (;;) {

@@ -66,7 +66,8 @@ TargetKind ClassifyTarget(const char* path, int moduleDescriptor) {
 void RenderTarget::Prepare(const char* path, std::FILE* module) {
   TargetKind kind = ClassifyTarget(path, fileno(module));
   if (kind == TargetKind::kSameAsModule) {
-    std::string message = std::string("'") + path + "' is the module file itself, not an output file";
+    std::string message =
+        std::string("'") + path + "' is the module file itself, not an output file";
     Fatal(message.c_str());
   }
   target_ = path;

@@ -36,7 +36,7 @@ void StatusLine::Show(QMODULE& song, int durationTenths, bool paused, bool force
   int row = song.GetRow();
   if (row != 0) rowsReported_ = true;
   StatusValues values{song.GetPosition(), song.GetNumPositions(), rowsReported_ ? row : -1,
-                      song.GetPlayTime(), durationTenths, paused};
+                      song.GetPlayTime(), durationTenths,         paused};
   last_ = FormatStatus(values);
   // Back to the line's start, the new text, and the rest of the old one cleared.
   std::fprintf(out_, "\r%s\033[K", last_.c_str());

@@ -3,7 +3,7 @@
 # libaoss (alsa-oss) preloaded, with ALSA's file plugin over its null device,
 # so what the player writes to "/dev/dsp" lands in a capture file.
 #
-# usage: e2e.sh CASE TARVEX MAKE_TEST_MOD [PACED_SINK]
+# usage: e2e.sh CASE TARVEX MAKE_TEST_MOD [PACED_SINK [DEMO_SONG]]
 #   no-device       no emulation: the device cannot be opened (status 255)
 #   unknown-module  the device is opened and configured, then the file is
 #                   refused as "Unknown module type" (status 255)
@@ -16,7 +16,8 @@
 #   keys            plays on a terminal (standard input and output) into a
 #                   paced sink: song information, the status line, the key
 #                   list, pause (the sink gets nothing), q, the terminal's
-#                   mode put back and typed-ahead input discarded.
+#                   mode put back and typed-ahead input discarded; then the
+#                   position keys on DEMO_SONG, when given.
 #   signals         SIGINT (Ctrl-C), SIGTERM and SIGHUP end the player with
 #                   the terminal put back; Ctrl-Z puts it back too, and
 #                   SIGCONT takes up the key mode again.
@@ -31,6 +32,7 @@ test_case=${1:?case}
 tarvex=$(realpath "${2:?tarvex binary}")
 make_mod=$(realpath "${3:?test module writer}")
 paced_sink=${4:+$(realpath "$4")}
+demo_song=${5:+$(realpath "$5")}  # a song of several positions
 here=$(cd "$(dirname "$0")" && pwd)
 libaoss=${TARVEX_LIBAOSS:-/usr/lib/x86_64-linux-gnu/libaoss.so.0}
 preload=$libaoss           # what the runs preload
@@ -40,9 +42,14 @@ capture_keep=$((4 * capture_min))
 
 work=$(mktemp -d /tmp/tarvex-e2e.XXXXXX) || exit 1
 pane_pid= reader_pid= sink_pid=
-tm() { tmux -S "$work/tmux.sock" -f /dev/null "$@"; }
+# Each terminal run gets a server of its own: a new one on a killed one's
+# socket could race with its shutdown.
+socket=$work/tmux.sock
+tm() { tmux -S "$socket" -f /dev/null "$@"; }
 cleanup() {
-  if [ -S "$work/tmux.sock" ]; then tm kill-server >/dev/null 2>&1; fi
+  for socket in "$work"/tmux*.sock; do
+    if [ -S "$socket" ]; then tm kill-server >/dev/null 2>&1; fi
+  done
   # the pane's command leads its own process group
   if [ -n "$pane_pid" ]; then kill -KILL -- "-$pane_pid" >/dev/null 2>&1; fi
   if [ -n "$reader_pid" ]; then kill -KILL "$reader_pid" >/dev/null 2>&1; fi
@@ -62,7 +69,7 @@ show() {
 fail() {
   echo "FAIL: $*"
   show
-  if [ -S "$work/tmux.sock" ]; then echo "--- terminal"; tm capture-pane -p -J -t e2e -S -100; fi
+  if [ -S "$socket" ]; then echo "--- terminal"; tm capture-pane -p -J -t e2e -S -100; fi
   exit 1
 }
 expect_in() { # FILE TEXT
@@ -190,7 +197,9 @@ start_on_terminal() { # ARGS...
   start_paced_capture
   write_terminal_runner "$@"
   unset TMUX
-  if [ -S "$work/tmux.sock" ]; then tm kill-server >/dev/null 2>&1; fi
+  if [ -S "$socket" ]; then tm kill-server >/dev/null 2>&1; fi
+  terminal_runs=$((${terminal_runs:-0} + 1))
+  socket=$work/tmux$terminal_runs.sock
   tm new-session -d -s e2e -x 120 -y 50 -- "$work/run.sh" || fail "tmux new-session"
   pane_pid=$(tm display-message -p -t e2e '#{pane_pid}' 2>/dev/null)
   pane_tty=$(tm display-message -p -t e2e '#{pane_tty}' 2>/dev/null)
@@ -302,10 +311,21 @@ keys)
     fail "the sink took $(($(sink_bytes) - paused_at)) bytes while paused"
   key Space
   wait_for "the sound to come back" sink_grows
-  key n Right p Left
   # q, then more that must never reach the shell
   key "qecho leaked" Enter
   expect_rc_restored 0
+  if [ -n "$demo_song" ]; then
+    start_on_terminal "$demo_song"
+    expect_screen "Position 0/4"
+    key n
+    expect_screen "Position 1/4"
+    key Right
+    expect_screen "Position 2/4"
+    key p Left
+    expect_screen "Position 0/4"  # the status line is rewritten in place
+    key q
+    expect_rc_restored 0
+  fi
   ;;
 
 signals)

@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     int64_t due = start + static_cast<int64_t>(static_cast<double>(total) / rate * 1e9);
     int64_t wait = due - Nanoseconds(CLOCK_MONOTONIC);
     if (wait > 0) {
-      timespec pause = {static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
+      timespec pause = {static_cast<time_t>(wait / 1000000000),
+                        static_cast<long>(wait % 1000000000)};
       nanosleep(&pause, nullptr);
     }
   }

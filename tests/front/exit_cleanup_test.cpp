@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 #include "input/fatal.h"
 #include "tests/support/child_process.h"
@@ -21,42 +24,47 @@ void Say(const char* text) {
 }
 void First() { Say("1"); }
 void Second() { Say("2"); }
+[[noreturn]] int Exit(int status) { std::exit(status); }
 
 TEST(ExitCleanup, RunsOnceOnEveryWayOut) {
   struct Case {
     const char* what;
-    int (*body)();
+    std::function<int()> body;
     int status;
     const char* ran;
   };
   const Case cases[] = {
-      {"exit()", []() -> int { AddExitCleanup(First); AddExitCleanup(Second); std::exit(3); }, 3, "21"},
-      {"an Error: exit", []() -> int { AddExitCleanup(First); Fatal("bad"); }, 255, "Error: bad\n1"},
-      {"SIGTERM ends the process as the signal",
-       []() -> int { AddExitCleanup(First); raise(SIGTERM); return 0; }, 1000 + SIGTERM, "1"},
-      {"SIGINT", []() -> int { AddExitCleanup(First); raise(SIGINT); return 0; }, 1000 + SIGINT, "1"},
-      {"SIGHUP", []() -> int { AddExitCleanup(First); raise(SIGHUP); return 0; }, 1000 + SIGHUP, "1"},
-      {"SIGQUIT", []() -> int { AddExitCleanup(First); raise(SIGQUIT); return 0; }, 1000 + SIGQUIT, "1"},
+      {"exit()", [] { return AddExitCleanup(First), AddExitCleanup(Second), Exit(3); }, 3, "21"},
+      {"an Error: exit", [] { return AddExitCleanup(First), Fatal("bad"), 0; }, 255,
+       "Error: bad\n1"},
       {"run by hand, then not again at exit",
-       []() -> int { AddExitCleanup(First); RunExitCleanups(); std::exit(0); }, 0, "1"},
+       [] { return AddExitCleanup(First), RunExitCleanups(), Exit(0); }, 0, "1"},
+      {"registered twice, run once",
+       [] { return AddExitCleanup(First), AddExitCleanup(First), Exit(0); }, 0, "1"},
       {"removed: not run, and the signal is no longer caught",
-       []() -> int { AddExitCleanup(First); RemoveExitCleanup(First); raise(SIGTERM); return 0; },
+       [] { return AddExitCleanup(First), RemoveExitCleanup(First), raise(SIGTERM); },
        1000 + SIGTERM, ""},
       {"a signal ignored from the start stays ignored",
-       []() -> int {
-         signal(SIGHUP, SIG_IGN);
-         AddExitCleanup(First);
-         raise(SIGHUP);
-         std::exit(0);
-       },
-       0, "1"},
-      {"registered twice, run once",
-       []() -> int { AddExitCleanup(First); AddExitCleanup(First); std::exit(0); }, 0, "1"},
+       [] { return signal(SIGHUP, SIG_IGN), AddExitCleanup(First), raise(SIGHUP), Exit(0); }, 0,
+       "1"},
   };
   for (const Case& c : cases) {
     ChildResult result = RunInChild(c.body, 10);
     EXPECT_EQ(result.status, c.status) << c.what;
     EXPECT_EQ(result.output, c.ran) << c.what;
+  }
+  // Each of these ends the process as the signal would have (SIGQUIT
+  // without leaving a core file).
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    ChildResult result = RunInChild(
+        [number] {
+          rlimit noCore = {0, 0};
+          setrlimit(RLIMIT_CORE, &noCore);
+          return AddExitCleanup(First), raise(number);
+        },
+        10);
+    EXPECT_EQ(result.status, 1000 + number) << strsignal(number);
+    EXPECT_EQ(result.output, "1") << strsignal(number);
   }
 }
 

@@ -26,10 +26,12 @@ TEST(KeyDecoder, KeysAndEscapeSequences) {
   };
   const Case cases[] = {
       {"Enter as line feed and as return, q", "\n\rq", {K::kQuit, K::kQuit, K::kQuit}},
-      {"space, n, p, >, <, h, ?", " np><h?",
+      {"space, n, p, >, <, h, ?",
+       " np><h?",
        {K::kPause, K::kNextPosition, K::kPrevPosition, K::kNextFile, K::kPrevFile, K::kHelp,
         K::kHelp}},
-      {"arrows, normal and application mode", "\x1b[C\x1b[D\x1bOC\x1bOD",
+      {"arrows, normal and application mode",
+       "\x1b[C\x1b[D\x1bOC\x1bOD",
        {K::kNextPosition, K::kPrevPosition, K::kNextPosition, K::kPrevPosition}},
       // The letters inside a sequence are not keys of their own.
       {"other sequences are swallowed whole", "\x1b[A\x1b[1;5B\x1b[3~q", {K::kQuit}},

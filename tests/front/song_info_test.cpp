@@ -14,7 +14,7 @@ namespace {
 
 TEST(SongInfoTexts, TenthsAsClockTime) {
   const std::pair<int, const char*> cases[] = {
-      {-1, "?:??"}, {0, "0:00"}, {9, "0:00"}, {10, "0:01"}, {599, "0:59"},
+      {-1, "?:??"},  {0, "0:00"},      {9, "0:00"},        {10, "0:01"},         {599, "0:59"},
       {600, "1:00"}, {35999, "59:59"}, {36000, "1:00:00"}, {366010, "10:10:01"},
   };
   for (auto [tenths, text] : cases) EXPECT_EQ(FormatTenths(tenths), text) << tenths;

@@ -62,8 +62,8 @@ class TarvexBinaryTest : public ::testing::Test {
 
   // Runs the player in the test's folder with the given shell-quoted arguments.
   Outcome Tarvex(const std::string& arguments) {
-    std::string command = "cd '" + dir + "' && '" TARVEX_BINARY "' " + arguments +
-                          " >stdout 2>stderr </dev/null";
+    std::string command =
+        "cd '" + dir + "' && '" TARVEX_BINARY "' " + arguments + " >stdout 2>stderr </dev/null";
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir + "/stdout"),
             ReadFile(dir + "/stderr")};
@@ -216,10 +216,8 @@ TEST_F(TarvexBinaryTest, RejectedRates) {
     const char* quoted;
   };
   const RateCase cases[] = {
-      {"-f 199 junk.bin", "199"},
-      {"-f 88201 junk.bin", "88201"},
-      {"-f abc junk.bin", "abc"},
-      {"-f 8000 -f 100 -f abc junk.bin", "100"},
+      {"-f 199 junk.bin", "199"}, {"-f 88201 junk.bin", "88201"},
+      {"-f abc junk.bin", "abc"}, {"-f 8000 -f 100 -f abc junk.bin", "100"},
       {"-f12x junk.bin", "12x"},
   };
   for (const RateCase& c : cases) {
@@ -328,8 +326,8 @@ TEST_F(TarvexRenderTest, TheModuleItselfIsRefusedAsOutput) {
   for (const char* target : {"song.mod", "./song.mod", "link.mod"}) {
     Outcome run = Tarvex(std::string("-o ") + target + " song.mod");
     EXPECT_EQ(run.status, 255) << target;
-    EXPECT_EQ(run.out, kBanner + "Error: '" + target +
-                           "' is the module file itself, not an output file\n")
+    EXPECT_EQ(run.out,
+              kBanner + "Error: '" + target + "' is the module file itself, not an output file\n")
         << target;
     EXPECT_EQ(ReadFile(dir + "/song.mod"), song) << target;
   }
@@ -358,6 +356,19 @@ TEST_F(TarvexRenderTest, ARenderReplacesAFileAndWritesDevicesDirectly) {
   EXPECT_EQ(run.status, 0) << run.out;
   ASSERT_EQ(stat("/dev/null", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));
+
+  // A FIFO gets the render through it, and stays a FIFO.
+  ASSERT_EQ(mkfifo((dir + "/out.fifo").c_str(), 0600), 0);
+  std::string reader = "cd '" + dir + "' && (cat out.fifo >through.wav &)";
+  ASSERT_EQ(std::system(reader.c_str()), 0);
+  run = Tarvex("-o out.fifo song.mod");
+  EXPECT_EQ(run.status, 0) << run.out;
+  ASSERT_EQ(stat((dir + "/out.fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  const size_t wavBytes = 44 + 384u * 882 * 4;  // the song once at 44100 Hz
+  for (int wait = 0; wait < 100 && ReadFile(dir + "/through.wav").size() < wavBytes; ++wait)
+    usleep(20000);  // the reader may still be writing
+  EXPECT_EQ(ReadFile(dir + "/through.wav").size(), wavBytes);
 }
 
 // A song longer than the render's cap: 5 positions of 64 rows at speed 31
@@ -369,7 +380,8 @@ TEST_F(TarvexRenderTest, TheRenderCapSaysSo) {
   mod.Cell(0, 0, 0, 1, 30, 0xF, 31).Cell(0, 0, 1, 0, 0, 0xF, 32);
   std::vector<uint8_t> bytes = mod.Build();
   std::ofstream(dir + "/long.mod", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   Outcome run = Tarvex("-f 2000 -m -8 -o long.wav long.mod");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(ReadFile(dir + "/long.wav").size(), 44u + 600 * 2000);
