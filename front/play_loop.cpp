@@ -15,6 +15,12 @@ constexpr int kPausedPollMilliseconds = 100;
 // seconds of it).
 constexpr uint32_t kKeySlicesPerSecond = 20;
 
+// While the device has no room for a slice, the keys are looked at this
+// often; after kMostRoomWaits looks the slice is written anyway, so a
+// device that never reports room still plays.
+constexpr int kRoomPollMilliseconds = 10;
+constexpr int kMostRoomWaits = 100;
+
 // One device block, or what is left of the limit; returns the frames.
 uint64_t FeedOneBlock(QDRIVER_PLAYBACK& driver, uint64_t left) {
   uint32_t block = driver.BlockFrames();
@@ -26,13 +32,12 @@ uint64_t FeedOneBlock(QDRIVER_PLAYBACK& driver, uint64_t left) {
   return left;
 }
 
-uint64_t FeedOneSlice(QDRIVER_PLAYBACK& driver, uint64_t left) {
+uint32_t SliceFrames(const QDRIVER_PLAYBACK& driver, uint64_t left) {
   uint64_t slice = driver.mixingRate / kKeySlicesPerSecond;
   if (slice == 0) slice = 1;
   if (slice > driver.BlockFrames()) slice = driver.BlockFrames();
   if (slice > left) slice = left;
-  driver.UpdatePartial(static_cast<uint32_t>(slice));
-  return slice;
+  return static_cast<uint32_t>(slice);
 }
 
 }  // namespace
@@ -55,6 +60,7 @@ PlayEnd PlayWithKeys(QDRIVER_PLAYBACK& driver, Terminal& terminal, const KeyPlay
   KeyDecoder keys;
   bool paused = false;
   uint64_t written = 0;
+  int roomWaits = 0;
   // A play that ends leaves the device running.
   auto end = [&](PlayEnd how) {
     if (paused) driver.Pause(false);
@@ -85,6 +91,15 @@ PlayEnd PlayWithKeys(QDRIVER_PLAYBACK& driver, Terminal& terminal, const KeyPlay
     }
     if (written >= frameLimit) return PlayEnd::kTimeUp;
     if (play.endWithSong && play.song.IsFinished()) return PlayEnd::kSongEnded;
-    written += FeedOneSlice(driver, frameLimit - written);
+    const uint32_t slice = SliceFrames(driver, frameLimit - written);
+    // A write into a full device lasts until a whole fragment has played;
+    // waiting on the keys instead keeps them prompt.
+    if (!driver.HasRoomFor(slice) && ++roomWaits < kMostRoomWaits) {
+      terminal.WaitForInput(kRoomPollMilliseconds);
+      continue;
+    }
+    roomWaits = 0;
+    driver.UpdatePartial(slice);
+    written += slice;
   }
 }
