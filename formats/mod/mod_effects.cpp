@@ -130,8 +130,8 @@ void SampleOffset(MOD_CHANNEL& c, int info) {
 void PositionJump(MOD_CHANNEL& c, int info) {
   QMODULE_MOD& m = *c.module;
   if (m.patternDelayCount) return;
-  m.breakRequest = 0;
-  m.jumpRequest = static_cast<uint16_t>(info + 1);
+  m.requests.row = 0;
+  m.requests.position = static_cast<uint16_t>(info + 1);
 }
 
 // C
@@ -142,7 +142,7 @@ void SetVolume(MOD_CHANNEL& c, int info) {
 // D: the info byte is two decimal digits.
 void PatternBreak(MOD_CHANNEL& c, int info) {
   QMODULE_MOD& m = *c.module;
-  if (!m.patternDelayCount) m.breakRequest = static_cast<uint16_t>(Hi(info) * 10 + Lo(info) + 1);
+  if (!m.patternDelayCount) m.requests.row = static_cast<uint16_t>(Hi(info) * 10 + Lo(info) + 1);
 }
 
 // F

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "module/helpers.h"
+#include "module/position_requests.h"
 #include "module/qmodule.h"
 
 class QMODULE_MOD;
@@ -113,8 +114,7 @@ class QMODULE_MOD : public QMODULE {
   uint8_t speed = 6;
   uint8_t tick = 6;
   uint8_t tempo = 125;
-  uint16_t breakRequest = 0;  // row + 1, 0 = none
-  uint16_t jumpRequest = 0;   // position + 1, 0 = none
+  PositionRequests<uint16_t> requests;
   int16_t loopRow = 0;        // row before the loop's first row
   uint16_t loopCount = 0;
   uint8_t patternDelayRequest = 0;

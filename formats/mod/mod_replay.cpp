@@ -4,9 +4,9 @@
 
 #include "formats/mod/mod_module.h"
 #include "formats/mod/mod_tables.h"
-#include "mixer/flags.h"
 #include "mixer/qdriver.h"
 #include "module/helpers.h"
+#include "module/sample_start.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void QMODULE_MOD::Start() {
   speed = 6;
   tick = 6;
   tempo = 125;
-  breakRequest = jumpRequest = 0;
+  requests.Clear();
   patternDelayRequest = patternDelayCount = 0;
   loopCount = 0;
   loopRow = 0;
@@ -73,19 +73,19 @@ bool QMODULE_MOD::AdvanceRow() {
   if (patternDelayCount) {
     if (patternDelayCount-- != 1) row = static_cast<int16_t>(row - 1);
   }
-  if (row > kModRows - 1 || breakRequest || jumpRequest) return ChangePosition();
+  if (row > kModRows - 1 || requests.row || requests.position) return ChangePosition();
   return true;
 }
 
 bool QMODULE_MOD::ChangePosition() {
   row = 0;
-  if (jumpRequest) {
-    if (!loop_ && jumpRequest - 1 <= position) {
+  if (requests.position) {
+    if (!loop_ && requests.position - 1 <= position) {
       finished = 1;
       return false;
     }
-    position = static_cast<int16_t>(jumpRequest - 1);
-    jumpRequest = 0;
+    position = static_cast<int16_t>(requests.position - 1);
+    requests.position = 0;
   } else {
     position = static_cast<int16_t>(position + 1);
   }
@@ -99,9 +99,9 @@ bool QMODULE_MOD::ChangePosition() {
   // Only a restored state can get here; a song of length 0 still plays
   // position 0.
   if (position < 0) position = static_cast<int16_t>(songLength ? songLength - 1 : 0);
-  if (breakRequest) {
-    if (breakRequest - 1 <= kModRows - 1) row = static_cast<int16_t>(breakRequest - 1);
-    breakRequest = 0;
+  if (requests.row) {
+    if (requests.row - 1 <= kModRows - 1) row = static_cast<int16_t>(requests.row - 1);
+    requests.row = 0;
   }
   return true;
 }
@@ -136,12 +136,7 @@ void QMODULE_MOD::RowStep(MOD_CHANNEL& channel, const MOD_CELL& cell) {
 
 void QMODULE_MOD::DriverStep(MOD_CHANNEL& channel) {
   if (channel.startRequest) {
-    const MOD_SAMPLE& sample = samples[channel.sample];
-    const uint32_t start = channel.sampleOffset;
-    const bool startsInLoop = (sample.flags & SF_LOOP) && start < sample.loopEnd;
-    if (sample.handle >= 0 && (startsInLoop || start < sample.length))
-      driver_->StartVoice(channel.voice, sample.handle, start, sample.length, sample.loopStart,
-                          sample.loopEnd, 0, 0, sample.flags | SF_BALANCE);
+    StartSampleVoice(*driver_, channel.voice, samples[channel.sample], channel.sampleOffset);
     channel.startRequest = 0;
   }
   driver_->SetVoiceVolume(channel.voice, (channel.outputVolume * 255) >> 6);
@@ -156,30 +151,23 @@ void QMODULE_MOD::StopAllVoices() {
 void QMODULE_MOD::NextPosition() {
   if (!playing) return;
   StopAllVoices();
-  jumpRequest = static_cast<uint16_t>(position + 2);
+  requests.Next(position);
 }
 
 void QMODULE_MOD::PrevPosition() {
   if (!playing || position <= 0) return;
   StopAllVoices();
-  jumpRequest = static_cast<uint16_t>(position);
+  requests.Previous(position);
 }
 
 int QMODULE_MOD::SaveState(PlaybackState* state) {
-  if (state) {
-    state->position = static_cast<uint16_t>(position);
-    state->row = static_cast<uint16_t>(row);
-    state->speed = speed;
-    state->tempo = tempo;
-  }
-  return sizeof(PlaybackState);
+  return FillPlaybackState(state, position, row, speed, tempo);
 }
 
 void QMODULE_MOD::RestoreState(PlaybackState* state) {
   if (!state) return;
   StopAllVoices();
-  breakRequest = static_cast<uint16_t>(state->row + 1);
-  jumpRequest = static_cast<uint16_t>(state->position + 1);
+  requests.Restore(*state);
   speed = state->speed;
   // A tempo of 0 would divide by zero in the tick length.
   if (state->tempo) tempo = state->tempo;

@@ -101,11 +101,11 @@ void SetSpeed(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
 }
 
 void PositionJump(QMODULE_S3M& song, S3M_CHANNEL&, int x) {
-  song.jumpRequest = static_cast<uint8_t>(x + 1);
+  song.requests.position = static_cast<uint8_t>(x + 1);
 }
 
 void PatternBreak(QMODULE_S3M& song, S3M_CHANNEL&, int x) {
-  song.breakRequest = static_cast<uint8_t>(x + 1);
+  song.requests.row = static_cast<uint8_t>(x + 1);
 }
 
 void VolumeSlideCommand(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {

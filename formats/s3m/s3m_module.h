@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "module/helpers.h"
+#include "module/position_requests.h"
 #include "module/qmodule.h"
 
 class QMODULE_S3M;
@@ -174,8 +175,7 @@ class QMODULE_S3M : public QMODULE {
   bool playing = false;
   uint16_t position = 0;
   int16_t row = -1;
-  uint8_t breakRequest = 0;  // target row + 1
-  uint8_t jumpRequest = 0;   // target position + 1
+  PositionRequests<uint8_t> requests;
 
  private:
   // Loading (s3m_loader.cpp).

@@ -4,9 +4,9 @@
 
 #include "formats/s3m/s3m_module.h"
 #include "formats/s3m/s3m_tables.h"
-#include "mixer/flags.h"
 #include "mixer/qdriver.h"
 #include "module/helpers.h"
+#include "module/sample_start.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void QMODULE_S3M::Start() {
   speed = initialSpeed;
   tick = initialSpeed;  // the first Tick starts a row
   tempo = initialTempo;
-  breakRequest = jumpRequest = 0;
+  requests.Clear();
   patternDelayRequest = patternDelayCount = 0;
   loopCount = 0;
   loopRow = 0;
@@ -87,19 +87,19 @@ void QMODULE_S3M::StartRow() {
   if (patternDelayCount) {
     if (patternDelayCount-- != 1) row--;  // the row repeats
   }
-  if (row > kS3mRows - 1 || breakRequest || jumpRequest) ChangePosition();
+  if (row > kS3mRows - 1 || requests.row || requests.position) ChangePosition();
 }
 
 void QMODULE_S3M::ChangePosition() {
   row = 0;
-  if (jumpRequest) {
-    const int target = jumpRequest - 1;
+  if (requests.position) {
+    const int target = requests.position - 1;
     if (!loop_ && target <= position) {
       finished = 1;
       return;
     }
     position = static_cast<uint16_t>(target);
-    jumpRequest = 0;
+    requests.position = 0;
   } else {
     position++;
   }
@@ -111,9 +111,9 @@ void QMODULE_S3M::ChangePosition() {
     }
     position = 0;  // used as it is, markers and all
   }
-  if (breakRequest) {
-    if (breakRequest - 1 <= kS3mRows - 1) row = static_cast<int16_t>(breakRequest - 1);
-    breakRequest = 0;
+  if (requests.row) {
+    if (requests.row - 1 <= kS3mRows - 1) row = static_cast<int16_t>(requests.row - 1);
+    requests.row = 0;
   }
 }
 
@@ -170,14 +170,8 @@ void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
 
 void QMODULE_S3M::DriverStep(S3M_CHANNEL& channel) {
   if (channel.startRequest && channel.sample != 0) {
-    const S3M_SAMPLE& sample = samples[channel.sample - 1];
-    if (sample.handle >= 0) {
-      const uint32_t start = channel.offsetGiven ? channel.sampleOffset : 0;
-      const bool looped = (sample.flags & SF_LOOP) != 0;
-      if ((looped && start < sample.loopEnd) || start < sample.length)
-        driver_->StartVoice(channel.voice, sample.handle, start, sample.length, sample.loopStart,
-                            sample.loopEnd, 0, 0, sample.flags | SF_BALANCE);
-    }
+    const uint32_t start = channel.offsetGiven ? channel.sampleOffset : 0;
+    StartSampleVoice(*driver_, channel.voice, samples[channel.sample - 1], start);
     channel.startRequest = 0;
   }
   if (channel.stopRequest) {
@@ -196,30 +190,23 @@ void QMODULE_S3M::StopAllVoices() {
 void QMODULE_S3M::NextPosition() {
   if (!playing) return;
   StopAllVoices();
-  jumpRequest = static_cast<uint8_t>(position + 2);
+  requests.Next(position);
 }
 
 void QMODULE_S3M::PrevPosition() {
   if (!playing || position == 0) return;
   StopAllVoices();
-  jumpRequest = static_cast<uint8_t>(position);
+  requests.Previous(position);
 }
 
 int QMODULE_S3M::SaveState(PlaybackState* state) {
-  if (state) {
-    state->position = position;
-    state->row = static_cast<uint16_t>(row);
-    state->speed = speed;
-    state->tempo = tempo;
-  }
-  return sizeof(PlaybackState);
+  return FillPlaybackState(state, position, row, speed, tempo);
 }
 
 void QMODULE_S3M::RestoreState(PlaybackState* state) {
   if (!state) return;
   StopAllVoices();
-  breakRequest = static_cast<uint8_t>((state->row & 0xFF) + 1);
-  jumpRequest = static_cast<uint8_t>((state->position & 0xFF) + 1);
+  requests.Restore(*state);
   speed = state->speed;
   // A tempo of 0 would stop the tick clock; keep the current one then.
   if (state->tempo != 0) tempo = state->tempo;

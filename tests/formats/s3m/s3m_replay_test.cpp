@@ -216,11 +216,11 @@ TEST(S3mReplay, PositionRequestsAndStates) {
   plan.orders = {0, 0, 0, 0};
   S3mSong song(plan, false);
   song->NextPosition();  // not playing: no request
-  EXPECT_EQ(song->jumpRequest, 0);
+  EXPECT_EQ(song->requests.position, 0);
   song->Start();
   song.Run(1);
   song->PrevPosition();  // at position 0: nothing
-  EXPECT_EQ(song->jumpRequest, 0);
+  EXPECT_EQ(song->requests.position, 0);
   song.driver.ClearLog();
   song->NextPosition();
   EXPECT_EQ(song.driver.Lines("StopVoice").size(), 4u);
