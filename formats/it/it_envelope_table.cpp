@@ -1,95 +1,77 @@
 #include "formats/it/it_envelope_table.h"
 
-#include <cstdlib>
-
-#include "module/helpers.h"
-
-namespace {
-
-int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
-
-}  // namespace
-
-IT_ENVELOPE::~IT_ENVELOPE() { FreeIfSet(table_); }
+#include <algorithm>
 
 template <typename Entry>
-Entry* IT_ENVELOPE::Build(int scale, int limit, bool signedValues) {
-  FreeIfSet(table_);
-  table_ = nullptr;
-  tableLength_ = 0;
-  if (nodeCount > kItEnvelopeNodes) nodeCount = kItEnvelopeNodes;
-  if (nodeCount == 0) return nullptr;
-
-  uint16_t floor = 0;
-  for (int k = 0; k < nodeCount; k++) {
-    uint16_t tick = nodes[k].tick;
-    if (tick > kItEnvelopeMaxTick) tick = kItEnvelopeMaxTick;
-    if (k > 0 && tick < floor) tick = floor;
-    nodes[k].tick = floor = tick;
+void ItBuildEnvelopeTable(IT_ENVELOPE& envelope, std::vector<Entry>& table, int scale, int limit,
+                          bool signedValues) {
+  table.clear();
+  const int count = std::min<int>(envelope.nodeCount, kItEnvelopeNodes);
+  if (count == 0) return;
+  IT_ENVELOPE_NODE* nodes = envelope.nodes;
+  for (int k = 0; k < count; k++) {
+    nodes[k].tick = std::min(nodes[k].tick, kItEnvelopeMaxTick);
+    if (k > 0) nodes[k].tick = std::max(nodes[k].tick, nodes[k - 1].tick);
   }
-
-  const int length = nodes[nodeCount - 1].tick + 1;
-  Entry* table = static_cast<Entry*>(AllocZeroed(static_cast<std::size_t>(length), sizeof(Entry)));
   auto value = [&](int k) {
     const int v = signedValues ? static_cast<int8_t>(nodes[k].value) : nodes[k].value;
     return v * scale;
   };
   const int low = signedValues ? -limit : 0;
+  const int length = nodes[count - 1].tick + 1;
+  table.resize(static_cast<std::size_t>(length));
   int k = 0;
   for (int t = 0; t < length; t++) {
     // A single node (or the last one) holds its value.
-    const int next = k + 1 < nodeCount ? k + 1 : k;
+    const int next = k + 1 < count ? k + 1 : k;
     const int a = nodes[k].tick;
     const int b = nodes[next].tick;
     const int va = value(k);
     const int vb = value(next);
     const int entry = a == b ? va : va + (t - a) * (vb - va) / (b - a);
-    table[t] = static_cast<Entry>(Clamp(entry, low, limit));
+    table[t] = static_cast<Entry>(std::clamp(entry, low, limit));
     if (t == b) k = next;
   }
-  table_ = table;
-  tableLength_ = length;
-  return table;
 }
 
-void IT_ENVELOPE_VOLUME::BuildTable() { Build<uint8_t>(1, 64, false); }
-void IT_ENVELOPE_PANNING::BuildTable() { Build<int8_t>(1, 32, true); }
-void IT_ENVELOPE_PITCH::BuildTable() { Build<int16_t>(8, 256, true); }
+template void ItBuildEnvelopeTable(IT_ENVELOPE&, std::vector<uint8_t>&, int, int, bool);
+template void ItBuildEnvelopeTable(IT_ENVELOPE&, std::vector<int8_t>&, int, int, bool);
+template void ItBuildEnvelopeTable(IT_ENVELOPE&, std::vector<int16_t>&, int, int, bool);
 
-void IT_ENVSTATE::Start(const IT_ENVELOPE& envelope) {
-  flags = envelope.flags;
-  const int count = envelope.TableLength() > 0 ? envelope.nodeCount : 0;
-  if (count == 0) flags &= static_cast<uint8_t>(~ENV_ON);
-  lastTick = count > 0 ? envelope.nodes[count - 1].tick : 0;
-  if (flags & ENV_LOOP) {
-    if (envelope.loopBegin < count && envelope.loopEnd < count) {
-      loopBegin = envelope.nodes[envelope.loopBegin].tick;
-      loopEnd = envelope.nodes[envelope.loopEnd].tick;
-    } else {
-      flags &= static_cast<uint8_t>(~ENV_LOOP);
-    }
+void ItStartEnvelope(IT_ENVSTATE& state, const IT_ENVELOPE& envelope) {
+  const int count = std::min<int>(envelope.nodeCount, kItEnvelopeNodes);
+  state.flags = envelope.flags;
+  if (count == 0) {
+    state.flags &= static_cast<uint8_t>(~(kItEnvelopeOn | kItEnvelopeLoop | kItEnvelopeSustain));
+    state.lastTick = 0;
+    state.position = 0;
+    return;
   }
-  if (flags & ENV_SUSTAIN) {
-    if (envelope.sustainBegin < count && envelope.sustainEnd < count) {
-      sustainBegin = envelope.nodes[envelope.sustainBegin].tick;
-      sustainEnd = envelope.nodes[envelope.sustainEnd].tick;
-    } else {
-      flags &= static_cast<uint8_t>(~ENV_SUSTAIN);
-    }
+  // Indices past the nodes count as the last node.
+  auto tickOf = [&](int node) { return envelope.nodes[std::min(node, count - 1)].tick; };
+  state.lastTick = tickOf(count - 1);
+  if (state.flags & kItEnvelopeLoop) {
+    state.loopBegin = tickOf(envelope.loopBegin);
+    state.loopEnd = tickOf(envelope.loopEnd);
   }
-  position = 0;
+  if (state.flags & kItEnvelopeSustain) {
+    state.sustainBegin = tickOf(envelope.sustainBegin);
+    state.sustainEnd = tickOf(envelope.sustainEnd);
+  }
+  state.position = 0;
 }
 
-void IT_ENVSTATE::Advance(bool keyOn) {
-  if (!On()) return;
-  position++;
-  if (keyOn && (flags & ENV_SUSTAIN)) {
-    if (position > sustainEnd) position = sustainBegin;
-  } else if ((flags & ENV_LOOP) && position > loopEnd) {
-    position = loopBegin;
+void ItAdvanceEnvelope(IT_ENVSTATE& state, bool keyOn) {
+  if (!(state.flags & kItEnvelopeOn)) return;
+  int position = state.position + 1;
+  if (keyOn && (state.flags & kItEnvelopeSustain)) {
+    if (position > state.sustainEnd) position = state.sustainBegin;
+  } else if ((state.flags & kItEnvelopeLoop) && position > state.loopEnd) {
+    position = state.loopBegin;
   }
-  if (position > lastTick) {
-    position = lastTick;
-    flags |= ENV_ENDED;
+  if (position > state.lastTick) {
+    position = state.lastTick;
+    state.flags |= kItEnvelopeEnded;
   }
+  state.position = static_cast<uint16_t>(position);
 }

@@ -1,14 +1,31 @@
 #include "formats/it/it_format.h"
 
-#include "input/fatal.h"
+#include <cstring>
+#include <new>
 
-// IT songs are not playable yet: the entry recognises nothing, so such
-// files fall through to the later formats of the registry.
+#include "formats/it/it_module.h"
+#include "input/fatal.h"
+#include "input/qinput.h"
+
 namespace {
 
-int Probe(QINPUT*) { return 0; }
+// Lone instruments and compressed modules are claimed too, so that the
+// loader refuses them with their own messages.
+int Probe(QINPUT* stream) {
+  stream->SetLittleEndian(1);
+  stream->Rewind();
+  char tag[4];
+  if (!stream->Read(tag, 4)) return 0;
+  return std::memcmp(tag, "IMPM", 4) == 0 || std::memcmp(tag, "IMPI", 4) == 0 ||
+         std::memcmp(tag, "ziRC", 4) == 0;
+}
 
-QMODULE* Create(QDRIVER*, QINPUT*) { Fatal("Not a IT file"); }
+QMODULE* Create(QDRIVER* driver, QINPUT* stream) {
+  if (!Probe(stream)) Fatal("Not an IT file");
+  QMODULE* song = new (std::nothrow) QMODULE_IT(driver, stream);
+  if (!song) Fatal("Out of memory");
+  return song;
+}
 
 }  // namespace
 

@@ -1,14 +1,15 @@
 #include "formats/it/it_midi_macro.h"
 
-MACRO_FILTER InterpretFilterMacro(const uint16_t macro[kMacroLength], int parameter) {
+MACRO_FILTER ItMacroFilter(const IT_MACRO& macro, int parameter) {
+  const uint16_t* codes = macro.codes;
   // Each test fails on the end code, so nothing after it is read.
-  if (macro[0] != 0xF0 || macro[1] != 0xF0 || (macro[2] != 0 && macro[2] != 1))
+  if (codes[0] != 0xF0 || codes[1] != 0xF0 || (codes[2] != 0 && codes[2] != 1))
     return {MACRO_FILTER::NONE, 0};
-  const MACRO_FILTER::Kind kind = macro[2] == 0 ? MACRO_FILTER::CUTOFF : MACRO_FILTER::RESONANCE;
+  const MACRO_FILTER::Kind kind = codes[2] == 0 ? MACRO_FILTER::CUTOFF : MACRO_FILTER::RESONANCE;
   if (parameter < 0x80) {
-    if (macro[3] == kMacroParameter) return {kind, parameter};
-  } else if (macro[3] < 0x80) {
-    return {kind, macro[3]};
+    if (codes[3] == kItMacroParameter) return {kind, parameter};
+  } else if (codes[3] < 0x80) {
+    return {kind, codes[3]};
   }
   return {MACRO_FILTER::NONE, 0};
 }

@@ -5,18 +5,14 @@
 // the fixed ones.
 #pragma once
 
-#include <cstdint>
-
-// Codes of a macro: 0..255 a byte, kMacroEnd its end, kMacroParameter "z".
-constexpr int kMacroLength = 32;
-constexpr uint16_t kMacroEnd = 256;
-constexpr uint16_t kMacroParameter = 257;
+#include "formats/it/it_module.h"
 
 struct MACRO_FILTER {
   enum Kind { NONE, CUTOFF, RESONANCE } kind;
   int value;  // 0..127
 };
 
-// What Z with `parameter` does through `macro`: the active parametered
-// macro for parameters below 80h, fixed macro parameter - 80h above.
-MACRO_FILTER InterpretFilterMacro(const uint16_t macro[kMacroLength], int parameter);
+// What Z with `parameter` does through `macro`: the caller passes the
+// active parametered macro for parameters below 80h, else fixed macro
+// parameter - 80h.
+MACRO_FILTER ItMacroFilter(const IT_MACRO& macro, int parameter);

@@ -9,17 +9,17 @@ int Clamp(int value, int low, int high) { return value < low ? low : value > hig
 
 }  // namespace
 
-int RandomVolume(int volume, int variation, int r) {
+int ItRandomVolume(int volume, int variation, int r) {
   const int spread = ((((r & 255) - 128) * variation) >> 6) + 1;
   return Clamp(volume + spread * volume / 199, 0, 128);
 }
 
-int RandomPan(int pan, int variation, int r) {
+int ItRandomPan(int pan, int variation, int r) {
   return Clamp(pan + ((((r & 255) - 128) * variation) >> 7), 0, 64);
 }
 
-uint32_t ApplyAutoVibrato(uint32_t frequency, const AUTO_VIBRATO& vibrato, uint8_t& position,
-                          uint16_t& sweep, int random) {
+uint32_t ItAutoVibrato(uint32_t frequency, const AUTO_VIBRATO& vibrato, uint8_t& position,
+                       uint16_t& sweep, int random) {
   if (vibrato.depth == 0) return frequency;
   sweep = static_cast<uint16_t>(sweep + vibrato.rate);
   int depth = sweep >> 8;
@@ -34,11 +34,11 @@ uint32_t ApplyAutoVibrato(uint32_t frequency, const AUTO_VIBRATO& vibrato, uint8
   return ShiftFrequency(frequency, (w * depth) >> 8);
 }
 
-int FilterEnvelopeCutoff(int cutoff, int value, bool on) {
+int ItFilterEnvelopeCutoff(int cutoff, int value, bool on) {
   const int factor = on ? (value >> 2) + 64 : 0;
   return static_cast<uint8_t>(cutoff * factor / 127);
 }
 
-uint16_t FadeStep(uint16_t level, uint16_t fadeOut) {
+uint16_t ItFadeStep(uint16_t level, uint16_t fadeOut) {
   return fadeOut > level ? 0 : static_cast<uint16_t>(level - fadeOut);
 }

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 // The instrument global volume (0..128) of a new note; r is a random byte.
-int RandomVolume(int volume, int variation, int r);
+int ItRandomVolume(int volume, int variation, int r);
 // A pan (0..64) varied by up to variation / 2 either way; r is a random byte.
-int RandomPan(int pan, int variation, int r);
+int ItRandomPan(int pan, int variation, int r);
 
 // A sample's automatic vibrato; waveforms above 2 take the random value.
 struct AUTO_VIBRATO {
@@ -21,12 +21,12 @@ struct AUTO_VIBRATO {
 // One tick of auto-vibrato on a voice's frequency: the depth grows by rate /
 // 256 per tick up to the sample's depth. `random` is any int; its low 7 bits
 // are used.
-uint32_t ApplyAutoVibrato(uint32_t frequency, const AUTO_VIBRATO& vibrato, uint8_t& position,
-                          uint16_t& sweep, int random);
+uint32_t ItAutoVibrato(uint32_t frequency, const AUTO_VIBRATO& vibrato, uint8_t& position,
+                       uint16_t& sweep, int random);
 
 // The cutoff a filter envelope sends: cutoff x ((value >> 2) + 64) / 127,
 // with value the envelope's -256..256, or 0 while the envelope is off.
-int FilterEnvelopeCutoff(int cutoff, int value, bool on);
+int ItFilterEnvelopeCutoff(int cutoff, int value, bool on);
 
 // The fade level after one tick of fading.
-uint16_t FadeStep(uint16_t level, uint16_t fadeOut);
+uint16_t ItFadeStep(uint16_t level, uint16_t fadeOut);

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "formats/it/it_envelope_table.h"
+#include "formats/it/it_module.h"
 
 namespace {
 
 // nodes as {tick, value}
 template <typename Envelope>
 void SetNodes(Envelope& envelope, std::initializer_list<std::pair<int, int>> nodes,
-              uint8_t flags = ENV_ON) {
+              uint8_t flags = kItEnvelopeOn) {
   envelope.flags = flags;
   envelope.nodeCount = static_cast<uint8_t>(nodes.size());
   int k = 0;
@@ -26,7 +27,7 @@ void SetNodes(Envelope& envelope, std::initializer_list<std::pair<int, int>> nod
 template <typename Envelope>
 std::vector<int> Table(const Envelope& envelope) {
   std::vector<int> values;
-  for (int t = 0; t < envelope.TableLength(); t++) values.push_back(envelope.Entry(t));
+  for (auto entry : envelope.table) values.push_back(entry);
   return values;
 }
 
@@ -35,11 +36,11 @@ std::vector<int> Table(const Envelope& envelope) {
 template <typename Envelope>
 std::vector<int> Walk(const Envelope& envelope, int ticks, int heldTicks, IT_ENVSTATE* out = nullptr) {
   IT_ENVSTATE state;
-  state.Start(envelope);
+  ItStartEnvelope(state, envelope);
   std::vector<int> values;
   for (int i = 0; i < ticks; i++) {
-    values.push_back(state.Value(envelope, -1));
-    state.Advance(i < heldTicks);
+    values.push_back(ItEnvelopeValue(state, envelope.table, -1));
+    ItAdvanceEnvelope(state, i < heldTicks);
   }
   if (out) *out = state;
   return values;
@@ -63,7 +64,7 @@ TEST(ItEnvelopeTable, SustainLoopHoldsUntilReleaseThenRunsToTheEnd) {
   IT_ENVELOPE_VOLUME volume;
   volume.sustainBegin = 0;
   volume.sustainEnd = 1;
-  SetNodes(volume, {{0, 64}, {4, 64}, {8, 0}}, ENV_ON | ENV_SUSTAIN);
+  SetNodes(volume, {{0, 64}, {4, 64}, {8, 0}}, kItEnvelopeOn | kItEnvelopeSustain);
   IT_ENVSTATE state;
   // Held for 12 ticks: positions 0..4, 0..4, 0, 1, all at 64. Released, the
   // position runs on from 2 to 8 and stays there.
@@ -72,7 +73,7 @@ TEST(ItEnvelopeTable, SustainLoopHoldsUntilReleaseThenRunsToTheEnd) {
   EXPECT_EQ(Walk(volume, 22, 12, &state),
             (std::vector<int>{64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64,  //
                               64, 64, 64, 48, 32, 16, 0, 0, 0, 0}));
-  EXPECT_TRUE(state.Ended());
+  EXPECT_TRUE(state.flags & kItEnvelopeEnded);
   EXPECT_EQ(state.position, 8);
 }
 
@@ -87,13 +88,13 @@ TEST(ItEnvelopeTable, PositionsOfLoopsAndEnds) {
   // Nodes at ticks 0, 2, 4, 6; loop over nodes 1..2 (ticks 2..4), sustain
   // loop over nodes 0..1 (ticks 0..2). Values equal the ticks.
   const Case cases[] = {
-      {"no loop", ENV_ON, 99, {0, 1, 2, 3, 4, 5, 6, 6, 6}, true},
-      {"loop plays on after release", ENV_ON | ENV_LOOP, 0, {0, 1, 2, 3, 4, 2, 3, 4, 2}, false},
-      {"sustain wins while held", ENV_ON | ENV_LOOP | ENV_SUSTAIN, 99, {0, 1, 2, 0, 1, 2, 0, 1, 2},
+      {"no loop", kItEnvelopeOn, 99, {0, 1, 2, 3, 4, 5, 6, 6, 6}, true},
+      {"loop plays on after release", kItEnvelopeOn | kItEnvelopeLoop, 0, {0, 1, 2, 3, 4, 2, 3, 4, 2}, false},
+      {"sustain wins while held", kItEnvelopeOn | kItEnvelopeLoop | kItEnvelopeSustain, 99, {0, 1, 2, 0, 1, 2, 0, 1, 2},
        false},
-      {"loop takes over on release", ENV_ON | ENV_LOOP | ENV_SUSTAIN, 4, {0, 1, 2, 0, 1, 2, 3, 4, 2},
+      {"loop takes over on release", kItEnvelopeOn | kItEnvelopeLoop | kItEnvelopeSustain, 4, {0, 1, 2, 0, 1, 2, 3, 4, 2},
        false},
-      {"off stays put", ENV_LOOP, 99, {-1, -1, -1, -1}, false},
+      {"off stays put", kItEnvelopeLoop, 99, {-1, -1, -1, -1}, false},
   };
   for (const Case& c : cases) {
     IT_ENVELOPE_VOLUME volume;
@@ -105,7 +106,7 @@ TEST(ItEnvelopeTable, PositionsOfLoopsAndEnds) {
     IT_ENVSTATE state;
     EXPECT_EQ(Walk(volume, static_cast<int>(c.positions.size()), c.heldTicks, &state), c.positions)
         << c.name;
-    EXPECT_EQ(state.Ended(), c.ended) << c.name;
+    EXPECT_EQ((state.flags & kItEnvelopeEnded) != 0, c.ended) << c.name;
   }
 }
 
@@ -114,37 +115,36 @@ TEST(ItEnvelopeTable, OneNodeAtTickZeroEndsOnTheFirstAdvance) {
   SetNodes(panning, {{0, 12}});
   EXPECT_EQ(Table(panning), (std::vector<int>{12}));
   IT_ENVSTATE state;
-  state.Start(panning);
-  EXPECT_FALSE(state.Ended());
-  state.Advance(true);
-  EXPECT_TRUE(state.Ended());
+  ItStartEnvelope(state, panning);
+  EXPECT_FALSE(state.flags & kItEnvelopeEnded);
+  ItAdvanceEnvelope(state, true);
+  EXPECT_TRUE(state.flags & kItEnvelopeEnded);
   EXPECT_EQ(state.position, 0);
-  EXPECT_EQ(state.Value(panning, 0), 12);
+  EXPECT_EQ(ItEnvelopeValue(state, panning.table, 0), 12);
 }
 
 TEST(ItEnvelopeTable, ANewStartForgetsTheEndAndThePosition) {
   IT_ENVELOPE_VOLUME volume;
   SetNodes(volume, {{0, 10}, {1, 20}});
   IT_ENVSTATE state;
-  state.Start(volume);
-  for (int i = 0; i < 3; i++) state.Advance(false);
-  ASSERT_TRUE(state.Ended());
-  state.Start(volume);
-  EXPECT_FALSE(state.Ended());
-  EXPECT_EQ(state.Value(volume, -1), 10);
+  ItStartEnvelope(state, volume);
+  for (int i = 0; i < 3; i++) ItAdvanceEnvelope(state, false);
+  ASSERT_TRUE(state.flags & kItEnvelopeEnded);
+  ItStartEnvelope(state, volume);
+  EXPECT_FALSE(state.flags & kItEnvelopeEnded);
+  EXPECT_EQ(ItEnvelopeValue(state, volume.table, -1), 10);
 }
 
 TEST(ItEnvelopeTable, GuardsAgainstNodesNoTrackerWrites) {
-  // Falling ticks are raised to the previous one; ticks stop at 32766.
-  IT_ENVELOPE_VOLUME falling;
-  SetNodes(falling, {{0, 0}, {6, 60}, {3, 30}});
-  EXPECT_EQ(falling.nodes[2].tick, 6);
-  EXPECT_EQ(falling.TableLength(), 7);
-
+  // Ticks stop at 32766 and never fall.
   IT_ENVELOPE_PITCH huge;
-  SetNodes(huge, {{0, 0}, {40000, 32}, {65535, 32}});
-  EXPECT_EQ(huge.TableLength(), 32767);
-  EXPECT_EQ(huge.Entry(32766), 256);
+  SetNodes(huge, {{0, 0}, {40000, 32}, {65535, 32}, {3, 0}});
+  EXPECT_EQ(huge.table.size(), 32767u);
+  EXPECT_EQ(huge.table[32766], 256);  // nodes on one tick: the first one counts
+  EXPECT_EQ(huge.nodes[3].tick, 32766);
+  IT_ENVSTATE state;
+  ItStartEnvelope(state, huge);
+  EXPECT_EQ(state.lastTick, 32766);
 
   // A first node after tick 0 extrapolates, limited to the value range.
   IT_ENVELOPE_VOLUME late;
@@ -153,26 +153,26 @@ TEST(ItEnvelopeTable, GuardsAgainstNodesNoTrackerWrites) {
 
   // Values out of range are limited; more than 25 nodes count as 25.
   IT_ENVELOPE_PANNING loud;
-  loud.flags = ENV_ON;
+  loud.flags = kItEnvelopeOn;
   loud.nodeCount = 200;
   for (int k = 0; k < kItEnvelopeNodes; k++) {
     loud.nodes[k].tick = static_cast<uint16_t>(k);
     loud.nodes[k].value = 100;
   }
   loud.BuildTable();
-  EXPECT_EQ(loud.nodeCount, kItEnvelopeNodes);
   EXPECT_EQ(Table(loud), std::vector<int>(25, 32));
 
-  // Loop nodes beyond the count drop the loop; no nodes leave it off.
+  // Loop nodes beyond the count act as the last node; no nodes keep the
+  // envelope off whatever its flags say.
   IT_ENVELOPE_VOLUME badLoop;
-  badLoop.loopBegin = 0;
+  badLoop.loopBegin = 200;
   badLoop.loopEnd = 200;
-  SetNodes(badLoop, {{0, 0}, {2, 2}}, ENV_ON | ENV_LOOP);
+  SetNodes(badLoop, {{0, 0}, {2, 2}}, kItEnvelopeOn | kItEnvelopeLoop);
   EXPECT_EQ(Walk(badLoop, 5, 0), (std::vector<int>{0, 1, 2, 2, 2}));
   IT_ENVELOPE_VOLUME empty;
   empty.sustainEnd = 255;
-  SetNodes(empty, {}, ENV_ON | ENV_SUSTAIN);
-  EXPECT_EQ(empty.TableLength(), 0);
+  SetNodes(empty, {}, kItEnvelopeOn | kItEnvelopeSustain);
+  EXPECT_TRUE(empty.table.empty());
   EXPECT_EQ(Walk(empty, 2, 2), (std::vector<int>{-1, -1}));
 }
 

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr uint16_t z = kMacroParameter;
-constexpr uint16_t end = kMacroEnd;
+constexpr uint16_t z = kItMacroParameter;
+constexpr uint16_t end = kItMacroEnd;
 
 TEST(ItMidiMacro, OnlyTheTwoFilterShapesAct) {
   struct Case {
@@ -35,11 +35,11 @@ TEST(ItMidiMacro, OnlyTheTwoFilterShapesAct) {
       {{end}, 0x10, MACRO_FILTER::NONE, 0},
   };
   for (const Case& c : cases) {
-    uint16_t macro[kMacroLength];
-    for (uint16_t& code : macro) code = 0;  // what may follow the end code
+    IT_MACRO macro;
+    for (uint16_t& code : macro.codes) code = 0;  // what may follow the end code
     int i = 0;
-    for (uint16_t code : c.codes) macro[i++] = code;
-    const MACRO_FILTER result = InterpretFilterMacro(macro, c.parameter);
+    for (uint16_t code : c.codes) macro.codes[i++] = code;
+    const MACRO_FILTER result = ItMacroFilter(macro, c.parameter);
     EXPECT_EQ(result.kind, c.kind) << "case " << (&c - cases);
     EXPECT_EQ(result.value, c.value) << "case " << (&c - cases);
   }

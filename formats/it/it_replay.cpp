@@ -1,0 +1,279 @@
+// The IT sequencer: start and stop, the order of work inside one tick, the
+// order list, each cell's note, instrument and volume column, and the
+// position operations.
+#include <cstring>
+
+#include "formats/it/it_module.h"
+#include "formats/it/it_tables.h"
+#include "mixer/qdriver.h"
+
+namespace {
+
+constexpr int kCommandPortamento = ItCommand('G');
+constexpr int kCommandPortamentoSlide = ItCommand('L');
+constexpr int kCommandSpecial = ItCommand('S');
+
+bool VolumeColumnEffectValue(uint8_t v) { return (v >= 65 && v <= 124) || (v >= 193 && v <= 212); }
+
+}  // namespace
+
+void QMODULE_IT::Start() {
+  if (started) return;
+  for (int i = 0; i < kItChannels; i++) {
+    InitVoice(voices[i]);
+    IT_CHANNEL& channel = channels[i];
+    channel = IT_CHANNEL{};
+    channel.module = this;
+    channel.filterCutoff = 127;
+    channel.filterResonance = 0;
+    channel.channelVolume = channelVolume[i];
+    const uint8_t pan = channelPan[i];
+    if (pan == kItPanSurround || ChannelDisabled(i)) {
+      channel.basePan = channel.pan = 32;
+      channel.surround = pan == kItPanSurround;
+    } else {
+      channel.basePan = channel.pan = pan;
+    }
+  }
+  playTime = 0;
+  speed = initialSpeed;
+  tickCounter = initialSpeed;
+  extraTicks = 0;
+  currentRow = -1;
+  patternDelayCount = pendingPatternDelay = 0;
+  orderPosition = 0;
+  pendingRow = pendingPosition = 0;
+  currentPatternNumber = orders[0];
+  currentPattern = &patterns[currentPatternNumber > patternCount ? patternCount : currentPatternNumber];
+  globalVolume = initialGlobalVolume;
+  tempo = initialTempo;
+  driver_->SetTempo(tempo);
+  finished = 0;
+  started = 1;
+}
+
+void QMODULE_IT::Stop() {
+  if (!started) return;
+  for (IT_VOICE& voice : voices) driver_->ReleaseVoice(voice.driverVoice);
+  started = 0;
+}
+
+void QMODULE_IT::Tick() {
+  if (!started || finished) return;
+  if (speed != 0 && ++tickCounter >= speed + extraTicks) {
+    extraTicks = 0;
+    tickCounter = 0;
+    if (patternDelayCount == 0 || patternDelayCount-- == 1) currentRow++;
+    if (currentRow >= currentPattern->rowCount || pendingRow != 0 || pendingPosition != 0) {
+      AdvanceOrder();
+      if (finished) return;
+    }
+    ItFetchRow(*currentPattern, currentRow, rowBuffer);
+  }
+
+  if (!silent_) VoiceCheck();
+
+  for (int c = 0; c < kItChannels; c++) {
+    IT_CHANNEL& channel = channels[c];
+    IT_VOICE* previous = channel.voice;
+    channel.cell = rowBuffer[c];
+    channel.temporaryVolumeInUse = 0;
+    channel.temporaryFrequencyInUse = 0;
+    channel.offsetGiven = 0;
+    channel.retriggerInPlace = 0;
+    channel.tick = tickCounter;
+    if (!ChannelDisabled(c) && patternDelayCount == 0) ProcessNote(channel);
+
+    const IT_CELL& cell = channel.cell;
+    if ((cell.mask & kItMaskVolume) && VolumeColumnEffectValue(cell.volume)) VolumeColumnEffect(channel);
+    if ((cell.mask & kItMaskCommand) && cell.command >= 1 && cell.command <= 26) CommandEffect(channel);
+
+    if (!silent_) {
+      if (channel.triggered) AssignVoice(channel, previous);
+      TransferParameters(channel);
+    }
+    if ((cell.mask & kItMaskCommand) && cell.command == kCommandSpecial && (cell.parameter >> 4) == 7)
+      VoiceAction(channel);
+  }
+
+  if (pendingPatternDelay != 0) {
+    patternDelayCount = pendingPatternDelay;
+    pendingPatternDelay = 0;
+  }
+  if (!silent_)
+    for (IT_VOICE& voice : voices) UpdateVoice(voice);
+  driver_->SetTempo(tempo);
+  playTime = AddPlayTime(playTime, TickMilliseconds(tempo));
+}
+
+void QMODULE_IT::AdvanceOrder() {
+  if (pendingPosition != 0) {
+    orderPosition = static_cast<uint8_t>(pendingPosition > orderCount ? 0 : pendingPosition - 1);
+    pendingPosition = 0;
+  } else {
+    orderPosition++;
+  }
+  // A position past the list reads as the end marker. The position is a
+  // byte, so after 256 skip markers in a row none is left to skip to.
+  auto entry = [&](int position) { return position < orderCount ? orders[position] : kItOrderEnd; };
+  for (int skipped = 0; entry(orderPosition) == kItOrderSkip; skipped++) {
+    if (skipped == 256) {
+      orderPosition = static_cast<uint8_t>(orderCount);
+      break;
+    }
+    orderPosition++;
+  }
+  if (entry(orderPosition) == kItOrderEnd) {
+    orderPosition = 0;
+    if (!loop_) {
+      finished = 1;
+      return;
+    }
+  }
+  const int number = orders[orderPosition];
+  currentPatternNumber = static_cast<uint8_t>(number);
+  currentPattern = &patterns[number > patternCount ? patternCount : number];
+  if (pendingRow != 0) {
+    currentRow = pendingRow > currentPattern->rowCount ? 0 : pendingRow - 1;
+    pendingRow = 0;
+  } else {
+    currentRow = 0;
+  }
+}
+
+void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
+  IT_CELL& cell = channel.cell;
+  uint8_t m = cell.mask;
+  const bool hasCommand = (m & kItMaskCommand) != 0;
+  const int delay =
+      hasCommand && cell.command == kCommandSpecial && (cell.parameter >> 4) == 13 ? cell.parameter & 15 : 0;
+  if (channel.tick != delay) return;
+
+  if ((m & kItMaskInstrument) && cell.instrument > instrumentCount)
+    m &= static_cast<uint8_t>(~(kItMaskNote | kItMaskInstrument));
+
+  bool portamento = false;
+  const bool portamentoAsked =
+      ((m & kItMaskVolume) && cell.volume >= 193 && cell.volume <= 202) ||
+      (hasCommand && (cell.command == kCommandPortamento || cell.command == kCommandPortamentoSlide));
+  if (portamentoAsked && (m & kItMaskNote) && cell.note <= kItHighestNote) {
+    portamento = true;
+    const int number = (m & kItMaskInstrument) ? cell.instrument : channel.instrument;
+    if (const IT_INSTRUMENT* instrument = InstrumentAt(number)) {
+      const IT_KEYBOARD_ENTRY& key = instrument->keyboard[cell.note];
+      const IT_SAMPLE* sample = SampleAt(key.sample);
+      if (sample && key.note <= kItHighestNote) {
+        channel.portamentoTarget = static_cast<uint32_t>(
+            MulDiv(static_cast<int>(NoteFreqTable[key.note]), static_cast<int>(sample->c5Speed), 65536));
+      } else {
+        channel.portamentoTarget = 0;
+        cell.parameter = 0;
+      }
+    }
+    if (!channel.voice || !channel.voice->active) portamento = false;
+  }
+
+  if (m & kItMaskNote) {
+    if (cell.note == kItNoteOff) {
+      if (channel.voice) KeyOff(*channel.voice);
+    } else if (cell.note == kItNoteCut) {
+      if (channel.voice) MarkCut(*channel.voice);
+      m &= static_cast<uint8_t>(~kItMaskInstrument);
+    } else if (cell.note <= kItHighestNote && !portamento) {
+      channel.note = cell.note;
+      channel.triggered = 1;
+      NoteSetUp(channel);
+    }
+  }
+
+  if (m & kItMaskInstrument) {
+    channel.instrument = cell.instrument;
+    if (!portamento && (m & kItMaskNote)) {
+      channel.triggered = 1;
+      NoteSetUp(channel);
+      channel.tremorCounter = 0;
+      channel.vibratoPosition = 0;
+      channel.tremoloPosition = 0;
+      channel.retriggerCounter = 0;
+    }
+    if (const IT_SAMPLE* sample = SampleAt(channel.sample)) channel.volume = sample->defaultVolume;
+  }
+
+  if (m & kItMaskVolume) {
+    if (cell.volume <= 64) {
+      channel.volume = cell.volume;
+    } else if (cell.volume >= 128 && cell.volume <= 192) {
+      channel.basePan = channel.pan = static_cast<uint8_t>(cell.volume - 128);
+    }
+  }
+
+  if (!InstrumentAt(channel.instrument) || !SampleAt(channel.sample)) channel.triggered = 0;
+}
+
+void QMODULE_IT::NoteSetUp(IT_CHANNEL& channel) {
+  const IT_INSTRUMENT* instrument = InstrumentAt(channel.instrument);
+  if (!instrument) return;
+  const IT_KEYBOARD_ENTRY& key = instrument->keyboard[channel.note];
+  // A keyboard note past the table plays nothing.
+  channel.sample = key.note <= kItHighestNote ? key.sample : 0;
+  channel.mappedNote = key.note;
+  const IT_SAMPLE* sample = SampleAt(channel.sample);
+  uint32_t frequency = key.note <= kItHighestNote ? NoteFreqTable[key.note] : 0;
+  if (sample)
+    frequency = static_cast<uint32_t>(MulDiv(static_cast<int>(frequency), static_cast<int>(sample->c5Speed), 65536));
+  channel.frequency = frequency;
+
+  int pan = channel.basePan;
+  if (sample && (sample->defaultPan & 0x80)) {
+    pan = sample->defaultPan & 0x7F;
+  } else {
+    if (!(instrument->defaultPan & 0x80)) pan = instrument->defaultPan & 0x7F;
+    int t = (channel.note - instrument->pitchPanCentre) * instrument->pitchPanSeparation;
+    if (t < 0) t += 7;
+    pan += t >> 3;
+    pan = pan < 0 ? 0 : pan > 64 ? 64 : pan;
+  }
+  channel.pan = static_cast<uint8_t>(RandomPan(*instrument, pan));
+  if (instrument->initialCutoff & 0x80) channel.filterCutoff = instrument->initialCutoff & 0x7F;
+  if (instrument->initialResonance & 0x80) channel.filterResonance = instrument->initialResonance & 0x7F;
+}
+
+void QMODULE_IT::StopSoundingVoices() {
+  for (IT_VOICE& voice : voices)
+    if (voice.driverVoice >= 0) driver_->StopVoice(voice.driverVoice);
+}
+
+void QMODULE_IT::NextPosition() {
+  if (!started) return;
+  StopSoundingVoices();
+  pendingPosition = static_cast<uint16_t>(orderPosition + 2);
+}
+
+void QMODULE_IT::PrevPosition() {
+  if (!started) return;
+  StopSoundingVoices();
+  pendingPosition = orderPosition;
+}
+
+int QMODULE_IT::SaveState(PlaybackState* state) {
+  if (state) {
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(state);
+    bytes[0] = orderPosition;
+    const uint16_t row = static_cast<uint16_t>(currentRow);
+    bytes[2] = static_cast<uint8_t>(row & 0xFF);
+    bytes[3] = static_cast<uint8_t>(row >> 8);
+    bytes[4] = speed;
+    bytes[5] = tempo;
+  }
+  return sizeof(PlaybackState);
+}
+
+void QMODULE_IT::RestoreState(PlaybackState* state) {
+  if (!state) return;
+  StopSoundingVoices();
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(state);
+  pendingRow = static_cast<uint16_t>((bytes[2] | (bytes[3] << 8)) + 1);
+  pendingPosition = static_cast<uint16_t>(state->position + 1);
+  speed = bytes[4];
+  tempo = bytes[5];
+}
