@@ -161,6 +161,11 @@ QMODULE_IT::QMODULE_IT(QDRIVER* driver, QINPUT* stream) : QMODULE(driver, stream
 
 QMODULE_IT::~QMODULE_IT() {
   Stop();
+  // In sample order; the records' own release then finds nothing left.
+  for (int s = 0; s < sampleCount && samples; s++) {
+    if (samples[s].handle >= 0) driver_->SampleUnload(samples[s].handle);
+    samples[s].handle = -1;
+  }
   delete[] samples;
 }
 
