@@ -229,8 +229,8 @@ void QMODULE_IT::ReadMidiConfig() {
     ItDefaultMacros(midi);
     return;
   }
-  char text[32];
   auto read = [&](IT_MACRO& macro) {
+    char text[32] = {};
     stream_->Read(text, 32);
     macro = ItParseMacro(text);
   };
@@ -352,6 +352,9 @@ void QMODULE_IT::LoadSample(IT_SAMPLE& sample, uint32_t offset, bool loadData) {
         std::min<uint64_t>(sample.length, static_cast<uint64_t>(left) / (wide ? 2 : 1)));
   }
   if (sample.length > 0x7FFFFFFFu) sample.length = 0x7FFFFFFF;
+  // Loops end inside the data that is there.
+  sample.loopEnd = std::min(sample.loopEnd, sample.length);
+  sample.sustainEnd = std::min(sample.sustainEnd, sample.length);
   sample.handle = driver_->SampleLoad(in, static_cast<int>(sample.length),
                                       static_cast<int>(sample.loopBegin),
                                       static_cast<int>(sample.loopEnd), flags);

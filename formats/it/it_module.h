@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "module/helpers.h"
+#include "module/position_requests.h"
 #include "module/qmodule.h"
 
 class QMODULE_IT;
@@ -444,8 +445,7 @@ class QMODULE_IT : public QMODULE {
   uint8_t currentPatternNumber = 0;
   const IT_PATTERN* currentPattern = nullptr;
   int32_t currentRow = -1;
-  uint16_t pendingRow = 0;       // target row + 1
-  uint16_t pendingPosition = 0;  // target position + 1
+  PositionRequests<uint16_t> pending;  // B, C, SBx and the position operations
   int32_t playTime = 0;
   IT_CELL rowBuffer[kItChannels];
   IT_CHANNEL channels[kItChannels];

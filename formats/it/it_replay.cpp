@@ -42,7 +42,7 @@ void QMODULE_IT::Start() {
   currentRow = -1;
   patternDelayCount = pendingPatternDelay = 0;
   orderPosition = 0;
-  pendingRow = pendingPosition = 0;
+  pending.Clear();
   currentPatternNumber = orders[0];
   currentPattern = &patterns[currentPatternNumber > patternCount ? patternCount : currentPatternNumber];
   globalVolume = initialGlobalVolume;
@@ -64,7 +64,7 @@ void QMODULE_IT::Tick() {
     extraTicks = 0;
     tickCounter = 0;
     if (patternDelayCount == 0 || patternDelayCount-- == 1) currentRow++;
-    if (currentRow >= currentPattern->rowCount || pendingRow != 0 || pendingPosition != 0) {
+    if (currentRow >= currentPattern->rowCount || pending.row != 0 || pending.position != 0) {
       AdvanceOrder();
       if (finished) return;
     }
@@ -107,23 +107,18 @@ void QMODULE_IT::Tick() {
 }
 
 void QMODULE_IT::AdvanceOrder() {
-  if (pendingPosition != 0) {
-    orderPosition = static_cast<uint8_t>(pendingPosition > orderCount ? 0 : pendingPosition - 1);
-    pendingPosition = 0;
+  if (pending.position != 0) {
+    orderPosition = static_cast<uint8_t>(pending.position > orderCount ? 0 : pending.position - 1);
+    pending.position = 0;
   } else {
     orderPosition++;
   }
   // A position past the list reads as the end marker. The position is a
-  // byte, so after 256 skip markers in a row none is left to skip to.
+  // byte: a list that holds nothing but skip markers within its first 256
+  // entries ends there too.
   auto entry = [&](int position) { return position < orderCount ? orders[position] : kItOrderEnd; };
-  for (int skipped = 0; entry(orderPosition) == kItOrderSkip; skipped++) {
-    if (skipped == 256) {
-      orderPosition = static_cast<uint8_t>(orderCount);
-      break;
-    }
-    orderPosition++;
-  }
-  if (entry(orderPosition) == kItOrderEnd) {
+  for (int skipped = 0; entry(orderPosition) == kItOrderSkip && skipped < 256; skipped++) orderPosition++;
+  if (entry(orderPosition) >= kItOrderSkip) {
     orderPosition = 0;
     if (!loop_) {
       finished = 1;
@@ -133,9 +128,9 @@ void QMODULE_IT::AdvanceOrder() {
   const int number = orders[orderPosition];
   currentPatternNumber = static_cast<uint8_t>(number);
   currentPattern = &patterns[number > patternCount ? patternCount : number];
-  if (pendingRow != 0) {
-    currentRow = pendingRow > currentPattern->rowCount ? 0 : pendingRow - 1;
-    pendingRow = 0;
+  if (pending.row != 0) {
+    currentRow = pending.row > currentPattern->rowCount ? 0 : pending.row - 1;
+    pending.row = 0;
   } else {
     currentRow = 0;
   }
@@ -246,15 +241,16 @@ void QMODULE_IT::StopSoundingVoices() {
 void QMODULE_IT::NextPosition() {
   if (!started) return;
   StopSoundingVoices();
-  pendingPosition = static_cast<uint16_t>(orderPosition + 2);
+  pending.Next(orderPosition);
 }
 
 void QMODULE_IT::PrevPosition() {
   if (!started) return;
   StopSoundingVoices();
-  pendingPosition = orderPosition;
+  pending.Previous(orderPosition);
 }
 
+// Only the low byte of the position is written; the caller's byte 1 stays.
 int QMODULE_IT::SaveState(PlaybackState* state) {
   if (state) {
     uint8_t* bytes = reinterpret_cast<uint8_t*>(state);
@@ -271,9 +267,7 @@ int QMODULE_IT::SaveState(PlaybackState* state) {
 void QMODULE_IT::RestoreState(PlaybackState* state) {
   if (!state) return;
   StopSoundingVoices();
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(state);
-  pendingRow = static_cast<uint16_t>((bytes[2] | (bytes[3] << 8)) + 1);
-  pendingPosition = static_cast<uint16_t>(state->position + 1);
-  speed = bytes[4];
-  tempo = bytes[5];
+  pending.Restore(*state);
+  speed = state->speed;
+  tempo = state->tempo;
 }
