@@ -37,8 +37,8 @@ void PatternLoop(QMODULE_IT& song, IT_CHANNEL& channel, int y) {
     channel.patternLoopCounter = 0;
     channel.patternLoopRow = static_cast<uint8_t>(song.currentRow + 1);
   } else {
-    song.pendingRow = static_cast<uint16_t>(channel.patternLoopRow + 1);
-    song.pendingPosition = static_cast<uint16_t>(song.orderPosition + 1);
+    song.pending.row = static_cast<uint16_t>(channel.patternLoopRow + 1);
+    song.pending.position = static_cast<uint16_t>(song.orderPosition + 1);
   }
 }
 
