@@ -11,3 +11,11 @@ void SetMessageStream(std::FILE* stream);
 std::FILE* MessageStream();
 
 [[noreturn]] void Fatal(const char* message);
+
+#ifdef TARVEX_FUZZ
+// Fuzz builds only: what ends the process once the message is out, in place
+// of exit(-1) (a fuzzer must tell a load error from a crash and go on). The
+// function must not return.
+using FatalEnd = void (*)();
+void SetFatalEnd(FatalEnd end);
+#endif

@@ -15,6 +15,14 @@ int QINPUT::Read(void* buffer, int count) {
   return !Eof();
 }
 
+int QINPUT::Size() {
+  const int position = Tell();
+  Seek(0, 2);
+  const int size = Tell();
+  Seek(position, 0);
+  return size > 0 ? size : 0;
+}
+
 uint16_t QINPUT::ReadWord() {
   uint16_t word = 0;
   Read(&word, 2);

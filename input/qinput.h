@@ -18,6 +18,10 @@ class QINPUT {
   void SetLittleEndian(int flag) { littleEndian_ = flag; }
   int IsLittleEndian() const { return littleEndian_; }
   void Rewind() { Seek(0, 0); }
+  // The stream's length in bytes (0 when it cannot be told); the position is
+  // kept. Loaders bound every count, length and offset by it before they
+  // allocate.
+  int Size();
 
   uint16_t ReadWord();
   uint32_t ReadDword();

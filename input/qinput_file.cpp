@@ -4,8 +4,10 @@
 
 namespace {
 
-// The operations both file streams share.
-int FileEof(std::FILE* file) { return std::feof(file) != 0; }
+// The operations both file streams share. A read error (a directory, a
+// failing device) counts as the end of the stream, so no reader ever uses
+// bytes that were not read; unlike the end of the file it stays set.
+int FileEof(std::FILE* file) { return std::feof(file) != 0 || std::ferror(file) != 0; }
 
 int FileRead(std::FILE* file, void* buffer, int count) {
   // Bytes the file does not supply stay as they were.

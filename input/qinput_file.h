@@ -1,6 +1,6 @@
 // Streams over stdio files: QINPUT_FP borrows an open file, QINPUT_FN opens
 // (and owns) one by name. Both read the same way; GetByte yields -1 at the
-// end of the file.
+// end of the file and after a read error, which also counts as the end.
 #pragma once
 
 #include <cstdio>

@@ -8,18 +8,17 @@
 #include "formats/it/it_module.h"
 #include "input/fatal.h"
 #include "input/qinput.h"
+#include "input/sample_bodies.h"
 #include "mixer/flags.h"
 #include "mixer/qdriver.h"
 
 namespace {
 
 constexpr int kNewLayoutAbove = 0x1FF;
+// Per-tick tables stay small and their 16-bit arithmetic in range.
+constexpr uint16_t kMaxNodeTick = 32767;
 constexpr uint32_t kCompressedBlock8 = 0x8000;
 constexpr uint32_t kCompressedBlock16 = 0x4000;
-// Sample data may be shared between headers; beyond this many decoded bytes
-// per file byte (plus a fixed allowance) further samples stay silent.
-constexpr uint64_t kSampleBytesPerFileByte = 8;
-constexpr uint64_t kSampleBytesAllowance = 64u << 20;
 
 uint8_t Byte(QINPUT* in) { return static_cast<uint8_t>(in->GetByte() & 0xFF); }
 
@@ -34,7 +33,8 @@ bool TagIs(QINPUT* in, const char* tag) {
 }
 
 // Loop and sustain nodes past the last node count as the last node, and
-// node ticks never fall, so an envelope walk always stays inside its table.
+// node ticks neither fall nor pass kMaxNodeTick, so an envelope walk always
+// stays inside its table.
 void SettleEnvelope(IT_ENVELOPE& envelope) {
   if (envelope.nodeCount > kItEnvelopeNodes) envelope.nodeCount = kItEnvelopeNodes;
   if (envelope.nodeCount == 0) {
@@ -42,6 +42,8 @@ void SettleEnvelope(IT_ENVELOPE& envelope) {
     return;
   }
   const uint8_t last = static_cast<uint8_t>(envelope.nodeCount - 1);
+  for (int n = 0; n < envelope.nodeCount; n++)
+    envelope.nodes[n].tick = std::min(envelope.nodes[n].tick, kMaxNodeTick);
   for (uint8_t* node : {&envelope.loopBegin, &envelope.loopEnd, &envelope.sustainBegin,
                         &envelope.sustainEnd})
     *node = std::min(*node, last);
@@ -126,18 +128,20 @@ void ReadOldLayout(QINPUT* in, IT_INSTRUMENT& instrument) {
 
 // The frames that compressed blocks from the stream's position can decode
 // to, block by block as far as the file holds them, at the densest coding
-// (one bit per sample).
-uint32_t CompressedCapacity(QINPUT* in, long fileSize, bool wide, uint32_t wanted) {
+// (one bit per sample); *stored is set to the bytes those blocks span.
+uint32_t CompressedCapacity(QINPUT* in, long fileSize, bool wide, uint32_t wanted, uint64_t* stored) {
   const uint32_t blockSamples = wide ? kCompressedBlock16 : kCompressedBlock8;
-  long at = in->Tell();
+  const long start = in->Tell();
+  long at = start;
   uint64_t capacity = 0;
   while (capacity < wanted && at + 2 <= fileSize) {
     in->Seek(static_cast<int>(at), 0);
     const long count = in->ReadWord();
     const long held = std::min(count, fileSize - at - 2);
     capacity += std::min<uint64_t>(blockSamples, static_cast<uint64_t>(held) * 8);
-    at += 2 + count;
+    at += 2 + held;
   }
+  *stored = static_cast<uint64_t>(at - start);
   return static_cast<uint32_t>(std::min<uint64_t>(capacity, wanted));
 }
 
@@ -162,8 +166,9 @@ QMODULE_IT::QMODULE_IT(QDRIVER* driver, QINPUT* stream) : QMODULE(driver, stream
 QMODULE_IT::~QMODULE_IT() {
   Stop();
   // In sample order; the records' own release then finds nothing left.
+  // Headers that share another's body hold no driver and release nothing.
   for (int s = 0; s < sampleCount && samples; s++) {
-    if (samples[s].handle >= 0) driver_->SampleUnload(samples[s].handle);
+    if (samples[s].handle >= 0 && samples[s].driver) driver_->SampleUnload(samples[s].handle);
     samples[s].handle = -1;
   }
   delete[] samples;
@@ -254,9 +259,12 @@ void QMODULE_IT::ReadMessage() {
 }
 
 void QMODULE_IT::LoadInstruments() {
-  instruments.resize(instrumentCount);
+  // Only the first 255 can be played; of the others the name is kept.
+  instruments.resize(std::min<int>(instrumentCount, kItReachableRecords));
+  IT_INSTRUMENT unreachable;
   for (int i = 0; i < instrumentCount; i++) {
-    IT_INSTRUMENT& instrument = instruments[static_cast<std::size_t>(i)];
+    const bool reachable = i < kItReachableRecords;
+    IT_INSTRUMENT& instrument = reachable ? instruments[static_cast<std::size_t>(i)] : unreachable;
     const uint32_t offset = instrumentOffsets[static_cast<std::size_t>(i)];
     if (offset >= static_cast<uint64_t>(fileSize_)) Fatal("Not an instrument");
     stream_->Seek(static_cast<int>(offset), 0);
@@ -265,12 +273,15 @@ void QMODULE_IT::LoadInstruments() {
       ReadNewLayout(stream_, instrument);
     else
       ReadOldLayout(stream_, instrument);
+    if (!reachable) {
+      unreachableInstrumentNames.emplace_back();
+      std::memcpy(unreachableInstrumentNames.back().data(), instrument.name, sizeof instrument.name);
+      continue;
+    }
     instrument.globalVolume = std::min<uint8_t>(instrument.globalVolume, 128);
     for (IT_ENVELOPE* envelope : {static_cast<IT_ENVELOPE*>(&instrument.volumeEnvelope),
                                   static_cast<IT_ENVELOPE*>(&instrument.panningEnvelope),
                                   static_cast<IT_ENVELOPE*>(&instrument.pitchEnvelope)}) {
-      // No cell can name an instrument past 255: its envelopes stay off.
-      if (i >= kItReachableRecords) envelope->nodeCount = 0;
       SettleEnvelope(*envelope);
       envelope->BuildTable();
     }
@@ -280,20 +291,17 @@ void QMODULE_IT::LoadInstruments() {
 void QMODULE_IT::LoadSamples() {
   samples = new (std::nothrow) IT_SAMPLE[sampleCount];
   if (!samples) Fatal("Out of memory");
-  uint64_t budget = kSampleBytesPerFileByte * static_cast<uint64_t>(fileSize_) + kSampleBytesAllowance;
+  SAMPLE_BODIES bodies;
   for (int s = 0; s < sampleCount; s++) {
     IT_SAMPLE& sample = samples[s];
     sample.driver = driver_;
     const uint32_t offset = sampleOffsets[static_cast<std::size_t>(s)];
     if (offset >= static_cast<uint64_t>(fileSize_)) Fatal("Not a sample");
-    LoadSample(sample, offset, s < kItReachableRecords && budget > 0);
-    const uint64_t bytes = static_cast<uint64_t>(sample.handle >= 0 ? sample.length : 0) *
-                           ((sample.loadFlags & SF_16BIT) ? 2 : 1);
-    budget = bytes < budget ? budget - bytes : 0;
+    LoadSample(sample, offset, s < kItReachableRecords ? &bodies : nullptr);
   }
 }
 
-void QMODULE_IT::LoadSample(IT_SAMPLE& sample, uint32_t offset, bool loadData) {
+void QMODULE_IT::LoadSample(IT_SAMPLE& sample, uint32_t offset, SAMPLE_BODIES* bodies) {
   QINPUT* in = stream_;
   in->Seek(static_cast<int>(offset), 0);
   if (!TagIs(in, "IMPS")) Fatal("Not a sample");
@@ -332,7 +340,7 @@ void QMODULE_IT::LoadSample(IT_SAMPLE& sample, uint32_t offset, bool loadData) {
   if (sample.convertFlags & 4) flags |= SF_IT215;
   sample.loadFlags = flags;
   sample.handle = -1;
-  if (!(h & kItSampleHasData) || !loadData) return;
+  if (!(h & kItSampleHasData) || !bodies) return;
 
   // The driver allocates the stated length: hold it to what the file has.
   const bool wide = (flags & SF_16BIT) != 0;
@@ -344,20 +352,35 @@ void QMODULE_IT::LoadSample(IT_SAMPLE& sample, uint32_t offset, bool loadData) {
     return;
   }
   in->Seek(static_cast<int>(sample.dataOffset), 0);
+  const unsigned width = wide ? 2 : 1;
+  uint64_t stored = 0;
   if (flags & SF_COMPRESSED) {
-    sample.length = CompressedCapacity(in, fileSize_, wide, sample.length);
-    in->Seek(static_cast<int>(sample.dataOffset), 0);
+    sample.length = CompressedCapacity(in, fileSize_, wide, sample.length, &stored);
   } else {
-    sample.length = static_cast<uint32_t>(
-        std::min<uint64_t>(sample.length, static_cast<uint64_t>(left) / (wide ? 2 : 1)));
+    sample.length = static_cast<uint32_t>(std::min<uint64_t>(sample.length, static_cast<uint64_t>(left) / width));
+    stored = static_cast<uint64_t>(sample.length) * width;
   }
   if (sample.length > 0x7FFFFFFFu) sample.length = 0x7FFFFFFF;
   // Loops end inside the data that is there.
   sample.loopEnd = std::min(sample.loopEnd, sample.length);
   sample.sustainEnd = std::min(sample.sustainEnd, sample.length);
+
+  // Headers describing one body share its converted copy; other copies of
+  // shared bytes stay within the bodies' budget (silent past it).
+  const SAMPLE_BODIES::Body body{sample.dataOffset, stored, sample.length, sample.loopBegin, sample.loopEnd,
+                                 flags};
+  const int shared = bodies->Shared(body);
+  if (shared >= 0) {
+    sample.handle = shared;
+    sample.driver = nullptr;  // the first holder gives it back
+    return;
+  }
+  if (!bodies->Admit(body, static_cast<uint64_t>(sample.length) * width)) return;
+  in->Seek(static_cast<int>(sample.dataOffset), 0);
   sample.handle = driver_->SampleLoad(in, static_cast<int>(sample.length),
                                       static_cast<int>(sample.loopBegin),
                                       static_cast<int>(sample.loopEnd), flags);
+  bodies->Loaded(body, sample.handle);
 }
 
 void QMODULE_IT::LoadPatterns() {
@@ -387,16 +410,26 @@ void QMODULE_IT::LoadPatterns() {
 }
 
 void QMODULE_IT::MakeSampleModeInstruments() {
-  instruments.assign(sampleCount, IT_INSTRUMENT{});
-  for (int s = 0; s < sampleCount; s++) {
-    IT_INSTRUMENT& instrument = instruments[static_cast<std::size_t>(s)];
+  // The file's instruments go first, so both tables are never held at once.
+  instruments.clear();
+  instruments.shrink_to_fit();
+  unreachableInstrumentNames.clear();
+  instruments.resize(std::min<int>(sampleCount, kItReachableRecords));
+  for (std::size_t s = 0; s < instruments.size(); s++) {
+    IT_INSTRUMENT& instrument = instruments[s];
     instrument.sampleCount = 1;
-    // Keyboards hold sample numbers as bytes: records past 255 map nothing.
-    const uint8_t number = static_cast<uint8_t>(s < kItReachableRecords ? s + 1 : 0);
     for (int n = 0; n < kItKeyboardNotes; n++)
-      instrument.keyboard[n] = IT_KEYBOARD_ENTRY{static_cast<uint8_t>(n), number};
+      instrument.keyboard[n] = IT_KEYBOARD_ENTRY{static_cast<uint8_t>(n), static_cast<uint8_t>(s + 1)};
   }
+  // Instruments past 255 have empty names, like every one of sample mode.
+  unreachableInstrumentNames.resize(sampleCount - instruments.size());
   instrumentCount = sampleCount;
+}
+
+const char* QMODULE_IT::GetInstrumentName(int index) {
+  if (index >= kItReachableRecords)
+    return unreachableInstrumentNames[static_cast<std::size_t>(index - kItReachableRecords)].data();
+  return instruments[static_cast<std::size_t>(index)].name;
 }
 
 const IT_SAMPLE* QMODULE_IT::SampleAt(int s) const {
@@ -404,7 +437,8 @@ const IT_SAMPLE* QMODULE_IT::SampleAt(int s) const {
 }
 
 const IT_INSTRUMENT* QMODULE_IT::InstrumentAt(int i) const {
-  return i >= 1 && i <= instrumentCount ? &instruments[static_cast<std::size_t>(i - 1)] : nullptr;
+  return i >= 1 && i <= static_cast<int>(instruments.size()) ? &instruments[static_cast<std::size_t>(i - 1)]
+                                                              : nullptr;
 }
 
 int QMODULE_IT::GetMessage(char* destination, int length) {

@@ -10,10 +10,10 @@
 // tests/formats/it):
 // - Loop and sustain node indices at or above the node count are limited to
 //   the last node; node ticks that fall are raised to the previous node's.
-// - Envelope tables are built only for instruments 1..255 and sample data is
-//   loaded only for samples 1..255: a cell's instrument byte and a keyboard's
-//   sample byte cannot name any other, so further records are read and
-//   checked but keep no table and no data.
+// - A cell's instrument byte and a keyboard's sample byte name no record
+//   past 255: later instruments are read and checked but only their names
+//   are kept, and later samples keep their headers but load no data.
+// - Envelope node ticks are limited to 32767.
 // - Row offsets of the decoded pattern form are 32-bit, so dense patterns fit.
 // - Packed pattern data that ends early leaves the missing rows empty; an
 //   entry cut short by the end of the data is dropped.
@@ -21,9 +21,11 @@
 //   all of them act as 160 does: their effects run, their notes never start.
 // - A keyboard entry whose note is above 119 plays nothing.
 // - Sample lengths are limited to what the file can hold after the data
-//   offset (for compressed data: what the stored blocks can decode to).
+//   offset (for compressed data: what the stored blocks can decode to), and
+//   loop ends to the length.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "module/qmodule.h"
 
 class QMODULE_IT;
+class SAMPLE_BODIES;
 
 constexpr int kItChannels = 64;
 constexpr int kItVoices = 64;
@@ -228,7 +231,8 @@ struct IT_CELL {
 };
 
 // A decoded pattern: per row, for each non-empty cell, channel + 1, mask and
-// the present fields; a 0 byte ends the row.
+// the present fields; a 0 byte ends the row. The empty pattern has its row
+// count and no data.
 struct IT_PATTERN {
   std::vector<uint8_t> data;
   std::vector<uint32_t> rowOffsets;
@@ -355,7 +359,7 @@ class QMODULE_IT : public QMODULE {
   void RestoreState(PlaybackState* state) override;
   const char* GetSongName() override { return songName; }
   const char* GetSampleName(int index) override { return samples[index].name; }
-  const char* GetInstrumentName(int index) override { return instruments[index].name; }
+  const char* GetInstrumentName(int index) override;
   int GetNumChannels() override { return 32; }
   int GetNumSamples() override { return sampleCount; }
   int GetNumInstruments() override { return instrumentCount; }
@@ -427,7 +431,8 @@ class QMODULE_IT : public QMODULE {
   std::vector<uint32_t> patternOffsets;
   IT_MIDI_CONFIG midi;
   std::vector<char> message;  // with its NUL; empty when none was read
-  std::vector<IT_INSTRUMENT> instruments;
+  std::vector<IT_INSTRUMENT> instruments;  // the first 255 of instrumentCount
+  std::vector<std::array<char, 27>> unreachableInstrumentNames;  // the others'
   IT_SAMPLE* samples = nullptr;  // sampleCount records
   std::vector<IT_PATTERN> patterns;  // patternCount + 1, the last one empty
 
@@ -458,7 +463,7 @@ class QMODULE_IT : public QMODULE {
   void ReadMessage();
   void LoadInstruments();
   void LoadSamples();
-  void LoadSample(IT_SAMPLE& sample, uint32_t offset, bool loadData);
+  void LoadSample(IT_SAMPLE& sample, uint32_t offset, SAMPLE_BODIES* bodies);
   void LoadPatterns();
   void MakeSampleModeInstruments();
   long fileSize_ = 0;

@@ -87,16 +87,17 @@ void ItDecodePattern(const uint8_t* packed, int size, int rowCount, IT_PATTERN& 
   });
 }
 
+// Rows without data read as empty, so the empty pattern keeps none: songs
+// may declare thousands of patterns that no order names.
 void ItMakeEmptyPattern(IT_PATTERN& pattern) {
   pattern.rowCount = kItEmptyPatternRows;
-  pattern.data.assign(kItEmptyPatternRows, 0);
-  pattern.rowOffsets.resize(kItEmptyPatternRows);
-  for (int r = 0; r < kItEmptyPatternRows; r++) pattern.rowOffsets[static_cast<std::size_t>(r)] = static_cast<uint32_t>(r);
+  pattern.data.clear();
+  pattern.rowOffsets.clear();
 }
 
 void ItFetchRow(const IT_PATTERN& pattern, int row, IT_CELL cells[kItChannels]) {
   for (int c = 0; c < kItChannels; c++) cells[c].mask = 0;
-  if (row < 0 || row >= pattern.rowCount) return;
+  if (row < 0 || row >= pattern.rowCount || pattern.rowOffsets.empty()) return;
   const uint8_t* p = pattern.data.data() + pattern.rowOffsets[static_cast<std::size_t>(row)];
   while (*p != 0) {
     IT_CELL& cell = cells[*p++ - 1];

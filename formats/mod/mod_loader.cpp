@@ -13,6 +13,7 @@
 QMODULE_MOD::QMODULE_MOD(QDRIVER* driver, QINPUT* stream) : QMODULE(driver, stream) {
   formatName_ = "Protracker";
   stream_->SetLittleEndian(0);
+  fileSize_ = stream_->Size();
   stream_->Rewind();
   ReadHeader();
   ReadPatterns();
@@ -67,9 +68,16 @@ void QMODULE_MOD::ReadSampleHeader(MOD_SAMPLE& sample) {
   if (sample.volume > 64) sample.volume = 64;
 }
 
+// Blocks are asked for only when the file holds what goes into them; a
+// section that runs past the end fails as its reading would.
+bool QMODULE_MOD::FileHolds(int bytes) {
+  return static_cast<int64_t>(stream_->Tell()) + bytes <= fileSize_;
+}
+
 void QMODULE_MOD::ReadPatterns() {
   patterns = static_cast<MOD_CELL**>(AllocZeroed(patternCount, sizeof(MOD_CELL*)));
   for (int i = 0; i < patternCount; i++) {
+    if (!FileHolds(kModRows * channelCount * 4)) Fatal("EOF while reading pattern data");
     patterns[i] =
         static_cast<MOD_CELL*>(AllocZeroed(kModRows * channelCount, sizeof(MOD_CELL)));
     ReadPattern(patterns[i]);
@@ -92,6 +100,7 @@ void QMODULE_MOD::ReadPattern(MOD_CELL* cells) {
 void QMODULE_MOD::LoadSampleBodies() {
   for (MOD_SAMPLE& sample : samples) {
     sample.driver = driver_;
+    if (!FileHolds(static_cast<int>(sample.length))) Fatal("sample body corrupted");
     sample.handle = driver_->SampleLoad(stream_, static_cast<int>(sample.length),
                                         static_cast<int>(sample.loopStart),
                                         static_cast<int>(sample.loopEnd), sample.flags);

@@ -132,6 +132,8 @@ class QMODULE_MOD : public QMODULE {
   void ReadPatterns();
   void ReadPattern(MOD_CELL* cells);
   void LoadSampleBodies();
+  bool FileHolds(int bytes);
+  int fileSize_ = 0;
 
   // Replay.
   bool AdvanceRow();

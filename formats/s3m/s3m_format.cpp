@@ -13,7 +13,7 @@ int Probe(QINPUT* stream) {
   stream->SetLittleEndian(1);
   stream->Rewind();
   stream->Seek(44, 0);
-  char signature[4];
+  char signature[4] = {};
   if (!stream->Read(signature, 4)) return 0;
   return std::memcmp(signature, "SCRM", 4) == 0;
 }

@@ -6,6 +6,7 @@
 #include "formats/s3m/s3m_module.h"
 #include "input/fatal.h"
 #include "input/qinput.h"
+#include "input/sample_bodies.h"
 #include "mixer/flags.h"
 #include "mixer/qdriver.h"
 
@@ -56,9 +57,8 @@ QMODULE_S3M::~QMODULE_S3M() {
 void QMODULE_S3M::ReadHeader(uint16_t* sampleFormat, uint8_t* panMarker) {
   QINPUT* in = stream_;
   in->SetLittleEndian(1);
-  // The size bounds the sample bodies before any is allocated.
-  in->Seek(0, 2);
-  fileSize_ = in->Tell();
+  // The size bounds the sample bodies and patterns before any is allocated.
+  fileSize_ = in->Size();
   in->Rewind();
   in->ReadText(songName, 28);
   in->GetByte();  // end-of-text byte
@@ -123,15 +123,16 @@ void QMODULE_S3M::BuildChannelMap() {
 
 void QMODULE_S3M::LoadSamples(uint16_t sampleFormat) {
   samples = AllocateArray<S3M_SAMPLE>(sampleCount);
+  SAMPLE_BODIES bodies;
   for (int i = 0; i < sampleCount; i++) {
     S3M_SAMPLE& sample = samples[i];
     sample.driver = driver_;
     sample.flags = static_cast<uint16_t>(sampleFormat == 1 ? static_cast<unsigned>(SF_SIGNED) : 0u);
-    LoadSample(sample, sampleParapointers[i]);
+    LoadSample(sample, sampleParapointers[i], bodies);
   }
 }
 
-void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer) {
+void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer, SAMPLE_BODIES& bodies) {
   if (parapointer == 0) Fatal("Zero sample paraptr");
   QINPUT* in = stream_;
   in->Seek(parapointer * 16, 0);
@@ -161,33 +162,54 @@ void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer) {
 
   // A body that the file cannot hold ends the load before the driver is
   // asked for a block of the stored (32-bit, untrusted) length.
-  const uint64_t body = static_cast<uint64_t>((pointerHigh << 16) | pointerLow) * 16;
+  const uint64_t offset = static_cast<uint64_t>((pointerHigh << 16) | pointerLow) * 16;
   const uint64_t bytes = static_cast<uint64_t>(sample.length) * ((sample.flags & SF_16BIT) ? 2 : 1);
-  if (body + bytes > static_cast<uint64_t>(fileSize_)) Fatal("sample body corrupted");
-  in->Seek(static_cast<int>(body), 0);
+  if (offset + bytes > static_cast<uint64_t>(fileSize_)) Fatal("sample body corrupted");
+  // Headers that share a stored body share its converted copy, or get their
+  // own within the budget (the sample stays silent past it).
+  const SAMPLE_BODIES::Body body{offset, bytes, sample.length, sample.loopStart, sample.loopEnd,
+                                 sample.flags};
+  const int shared = bodies.Shared(body);
+  if (shared >= 0) {
+    sample.handle = shared;
+    sample.driver = nullptr;  // the first holder gives it back
+    return;
+  }
+  if (!bodies.Admit(body, bytes)) return;
+  in->Seek(static_cast<int>(offset), 0);
   sample.handle = driver_->SampleLoad(in, static_cast<int>(sample.length),
                                       static_cast<int>(sample.loopStart),
                                       static_cast<int>(sample.loopEnd), sample.flags);
+  bodies.Loaded(body, sample.handle);
 }
 
 void QMODULE_S3M::LoadPatterns() {
   patterns = AllocateArray<S3M_PATTERN>(patternCount + 1);
-  for (int i = 0; i < patternCount; i++) LoadPattern(patterns[i], patternParapointers[i]);
-  LoadPattern(patterns[patternCount], 0);
+  // Only the order list reaches a pattern. The data of the others is never
+  // played, so it is not kept: thousands of headers on one stored pattern
+  // would otherwise each take a copy.
+  bool played[kS3mMaxOrders] = {};
+  for (int i = 0; i < orderCount; i++) played[orderList[i]] = true;
+  for (int i = 0; i < patternCount; i++)
+    LoadPattern(patterns[i], patternParapointers[i], i < kS3mMaxOrders && played[i]);
+  LoadPattern(patterns[patternCount], 0, false);
 }
 
-void QMODULE_S3M::LoadPattern(S3M_PATTERN& pattern, uint16_t parapointer) {
+void QMODULE_S3M::LoadPattern(S3M_PATTERN& pattern, uint16_t parapointer, bool played) {
   int length = 0;
+  const int offset = parapointer * 16 + 2;
   if (parapointer != 0) {
-    stream_->Seek(parapointer * 16, 0);
+    stream_->Seek(offset - 2, 0);
     length = stream_->ReadWord();
   }
   if (length > kS3mMaxPatternLength) Fatal("Illegal pattern");
-  // Without data every row is just its end marker. Data the file cuts short
-  // reads as 0 bytes: row ends.
-  pattern.size = static_cast<uint16_t>(length != 0 ? length : kS3mRows);
+  // Only the bytes the file holds are kept; the rows they do not reach are
+  // empty. Without data every row is just its end marker.
+  const int held = fileSize_ > offset ? fileSize_ - offset : 0;
+  const int stored = played ? (length < held ? length : held) : 0;
+  pattern.size = static_cast<uint16_t>(stored != 0 ? stored : kS3mRows);
   pattern.data = AllocateArray<uint8_t>(pattern.size);
-  if (length != 0) stream_->Read(pattern.data, length);
+  if (stored != 0) stream_->Read(pattern.data, stored);
   S3mBuildRowIndex(pattern.data, pattern.size, pattern.rowIndex);
 }
 

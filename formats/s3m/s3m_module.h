@@ -25,6 +25,7 @@
 #include "module/qmodule.h"
 
 class QMODULE_S3M;
+class SAMPLE_BODIES;
 
 constexpr int kS3mFileChannels = 32;
 constexpr int kS3mMaxVoices = 16;
@@ -184,10 +185,10 @@ class QMODULE_S3M : public QMODULE {
   void SettlePanning(uint8_t panMarker);
   void BuildChannelMap();
   void LoadSamples(uint16_t sampleFormat);
-  void LoadSample(S3M_SAMPLE& sample, uint16_t parapointer);
+  void LoadSample(S3M_SAMPLE& sample, uint16_t parapointer, SAMPLE_BODIES& bodies);
   void LoadPatterns();
-  void LoadPattern(S3M_PATTERN& pattern, uint16_t parapointer);
-  long fileSize_ = 0;
+  void LoadPattern(S3M_PATTERN& pattern, uint16_t parapointer, bool played);
+  int fileSize_ = 0;
 
   // Replay (s3m_replay.cpp).
   void StartRow();

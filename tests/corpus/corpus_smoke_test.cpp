@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +76,12 @@ int Render(const std::string& path, uint16_t modeFlags) {
   return sounded ? kSounded : kSilent;
 }
 
+bool HasExtension(const std::string& path, const char* extension) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == extension;
+}
+
 ChildResult RenderInChild(const std::string& path, uint16_t modeFlags) {
   return RunInChild([&] { return Render(path, modeFlags); }, kChildTimeLimit);
 }
@@ -91,6 +98,8 @@ TEST(CorpusSmoke, EveryModulePlaysAudibly) {
     if (i % 3 == 2) mode |= MODE_NOCLICK;
     const ChildResult result = RenderInChild(files[i], mode);
     if (result.status == kUnknownFormat) {
+      // Formats that play today must be recognised.
+      EXPECT_FALSE(HasExtension(files[i], ".it")) << files[i] << ": not recognised";
       std::printf("[ SKIPPED  ] %s: format not recognised yet\n", files[i].c_str());
       skipped++;
       continue;

@@ -1,32 +1,11 @@
 #include "tests/support/it_builder.h"
 
 #include "tests/mixer/sample_block_encoder.h"
+#include "tests/support/byte_writer.h"
 
 namespace {
 
-class Writer {
- public:
-  std::vector<uint8_t> bytes;
-
-  void Byte(int value) { bytes.push_back(static_cast<uint8_t>(value)); }
-  void Word(unsigned value) {
-    Byte(value & 0xFF);
-    Byte((value >> 8) & 0xFF);
-  }
-  void Dword(uint32_t value) {
-    Word(value & 0xFFFF);
-    Word(value >> 16);
-  }
-  void Text(const std::string& text, std::size_t length) {
-    for (std::size_t i = 0; i < length; i++) Byte(i < text.size() ? text[i] : 0);
-  }
-  void PutDword(std::size_t at, uint32_t value) {
-    for (int i = 0; i < 4; i++) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-  }
-  std::size_t Size() const { return bytes.size(); }
-};
-
-int CommandNumber(int command) { return command >= 'A' ? command - 'A' + 1 : command; }
+using Writer = LittleEndianWriter;
 
 void WriteEnvelope(Writer& w, const ItEnvelopePlan& e) {
   w.Byte(e.flags);

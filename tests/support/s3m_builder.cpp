@@ -3,36 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+#include "tests/support/byte_writer.h"
 
-class Writer {
- public:
-  std::vector<uint8_t> bytes;
-
-  void Byte(int value) { bytes.push_back(static_cast<uint8_t>(value)); }
-  void Word(unsigned value) {
-    Byte(value & 0xFF);
-    Byte((value >> 8) & 0xFF);
-  }
-  void Dword(uint32_t value) {
-    Word(value & 0xFFFF);
-    Word(value >> 16);
-  }
-  void Text(const std::string& text, std::size_t length) {
-    for (std::size_t i = 0; i < length; i++) Byte(i < text.size() ? text[i] : 0);
-  }
-  void Align16() {
-    while (bytes.size() % 16) Byte(0);
-  }
-  void PutWord(std::size_t at, unsigned value) {
-    bytes[at] = static_cast<uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-  }
-};
-
-int CommandNumber(int command) { return command >= 'A' ? command - 'A' + 1 : command; }
-
-}  // namespace
+using Writer = LittleEndianWriter;
 
 std::vector<uint8_t> PackS3mPattern(const std::vector<S3mCell>& cells) {
   std::vector<uint8_t> packed;

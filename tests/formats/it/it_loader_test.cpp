@@ -225,13 +225,14 @@ TEST(ItLoader, EnvelopeNodeCountsAndIndicesAreHeldToTheNodes) {
   }
 }
 
-TEST(ItLoader, FallingNodeTicksAreRaisedToThePreviousOne) {
+TEST(ItLoader, NodeTicksNeitherFallNorPass32767) {
   ItSongPlan plan;
-  plan.instruments[0].volume = {.flags = 1, .nodes = {{64, 0}, {32, 10}, {0, 4}, {0, 12}}};
+  plan.instruments[0].volume = {.flags = 1, .nodes = {{64, 0}, {32, 10}, {0, 4}, {0, 12}, {0, 65535}}};
   ItSong song(plan, false);
   const IT_ENVELOPE& e = song->instruments[0].volumeEnvelope;
   EXPECT_EQ(e.nodes[2].tick, 10);
   EXPECT_EQ(e.nodes[3].tick, 12);
+  EXPECT_EQ(e.nodes[4].tick, 32767);
 }
 
 TEST(ItLoader, SampleModeMakesOneInstrumentPerSample) {
@@ -436,14 +437,27 @@ TEST(ItLoader, SongMessage) {
 TEST(ItLoader, RecordsPastTheReachableOnesKeepNoData) {
   ItSongPlan plan;
   plan.samples.assign(257, ItSamplePlan{.length = 10});
-  plan.instruments.assign(256, ItInstrumentPlan{});
-  plan.instruments[255].volume = {.flags = 1, .nodes = {{64, 0}, {0, 30000}}};
+  plan.instruments.assign(257, ItInstrumentPlan{});
+  plan.instruments[256].name = "last";
+  plan.instruments[256].tag = "IMPX";  // checked all the same
+  EXPECT_EQ(LoadItInChild(BuildIt(plan).bytes).output, "Error: Not an instrument\n");
+  plan.instruments[256].tag = "IMPI";
   ItSong song(plan, false);
   EXPECT_EQ(song->GetNumSamples(), 257);
   EXPECT_EQ(song.driver.samples.size(), 255u);
   EXPECT_EQ(song->samples[255].handle, -1);
-  EXPECT_EQ(song->instruments[255].volumeEnvelope.nodeCount, 0);
-  EXPECT_EQ(song->instruments[254].volumeEnvelope.nodeCount, 0);
+  EXPECT_EQ(song->GetNumInstruments(), 257);
+  EXPECT_EQ(song->instruments.size(), 255u);
+  EXPECT_STREQ(song->GetInstrumentName(256), "last                      ");
+  char name[32];
+  EXPECT_EQ(song->CopyInstrumentName(name, sizeof name, 256), 1);
+  EXPECT_EQ(song->CopyInstrumentName(name, sizeof name, 257), 0);
+
+  plan.songFlags = 0;  // sample mode: 257 instruments, the last unnamed
+  ItSong samples(plan, false);
+  EXPECT_EQ(samples->GetNumInstruments(), 257);
+  EXPECT_STREQ(samples->GetInstrumentName(256), "");
+  EXPECT_EQ(samples->instruments[254].keyboard[10].sample, 255);
 }
 
 TEST(ItLoader, DestructionStopsAndReleasesTheSamples) {

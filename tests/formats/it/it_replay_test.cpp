@@ -26,6 +26,12 @@ ItSongPlan SongOfPatterns(std::vector<int> orders, std::vector<int> rows, int sp
   return plan;
 }
 
+std::vector<int> SkipsThen(int skips, int entry) {
+  std::vector<int> orders(static_cast<std::size_t>(skips), 254);
+  orders.push_back(entry);
+  return orders;
+}
+
 // {order position, pattern number, row} after each of the ticks.
 std::vector<std::array<int, 3>> Walk(ItSong& song, int ticks) {
   std::vector<std::array<int, 3>> seen;
@@ -89,6 +95,8 @@ TEST(ItReplay, OrderListMarkers) {
       {"leading skip", {254, 1, 255}, {{0, 254, 0}, {0, 254, 32}, {1, 1, 0}, {0, 254, 0}}},
       // A position past the list counts as the end.
       {"no end marker", {1, 0}, {{0, 1, 0}, {1, 0, 0}, {0, 1, 0}}},
+      // The byte-wide position cannot reach past 256 skip markers: the end.
+      {"skip markers as far as the position reaches", SkipsThen(300, 0), {{0, 254, 0}, {0, 254, 32}, {0, 254, 0}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

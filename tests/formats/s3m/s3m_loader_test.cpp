@@ -248,9 +248,10 @@ TEST(S3mPatternData, RowIndexStaysWithinShortData) {
 TEST(S3mLoader, PatternLengthPastTheEndOfTheFileStillLoads) {
   S3mSongPlan plan = SongWithCells({{.row = 1, .channel = 0, .note = kC4, .instrument = 1}});
   plan.samples.clear();
-  plan.patterns[0].lengthWord = 4000;  // the file ends first: the rest reads as row ends
-  S3mSong song(plan);
-  EXPECT_EQ(song->patterns[0].size, 4000);
+  plan.patterns[0].lengthWord = 4000;  // the file ends first: only what it holds is kept
+  const S3mImage image = BuildS3m(plan);
+  S3mSong song(image.bytes);
+  EXPECT_EQ(song->patterns[0].size, image.bytes.size() - image.patterns[0] - 2);
   song.Run(8);
   EXPECT_EQ(song->channels[0].note, 0);  // instrument 1 does not exist: no sample, no note
 }

@@ -1,0 +1,15 @@
+#include "tests/robustness/format_table.h"
+
+const std::vector<RobustnessFormat>& RobustnessFormats() {
+  static const std::vector<RobustnessFormat> formats = {
+      {"S3M", S3mSongs, S3mBombs,
+       {"Not a S3M file", "Out of memory", "Header too short", "Too many song positions",
+        "Zero sample paraptr", "sample body corrupted", "Illegal pattern"},
+       1},
+      {"MOD", ModSongs, ModBombs,
+       {"Not a MOD file", "Out of memory", "Header too short", "Unknown type of module",
+        "EOF while reading pattern data", "sample body corrupted"},
+       1},
+  };
+  return formats;
+}

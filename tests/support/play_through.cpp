@@ -1,0 +1,77 @@
+#include "tests/support/play_through.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "formats/registry.h"
+#include "input/qinput_memory.h"
+#include "mixer/flags.h"
+#include "mixer/qdriver_mixer.h"
+#include "module/module_format.h"
+#include "module/qmodule.h"
+
+namespace {
+
+QMODULE* tickingSong = nullptr;
+
+void TickHook() {
+  if (tickingSong) tickingSong->Tick();
+}
+
+struct PlayMode {
+  uint16_t flags;
+  uint32_t rate;
+};
+
+// Every mixing path (plain, interpolated, noclick), each output format at
+// least once. Low rates keep the ticks short, so that many of them run
+// quickly; one mode plays at the lowest rate the player accepts.
+constexpr PlayMode kModes[] = {
+    {0, 500},
+    {MODE_16BIT | MODE_STEREO | MODE_INTERPOLATE, 500},
+    {MODE_16BIT | MODE_NOCLICK, 500},
+    {MODE_STEREO | MODE_NOCLICK, 200},
+};
+
+}  // namespace
+
+void PlayInEveryMode(QMODULE& song, QDRIVER_MIXER& driver, int ticksPerMode) {
+  int16_t block[2 * 64];
+  driver.tickHook = TickHook;
+  tickingSong = &song;
+  for (const PlayMode& mode : kModes) {
+    driver.modeFlags = mode.flags;
+    driver.mixingRate = mode.rate;
+    driver.voiceCount = static_cast<uint16_t>(song.GetNumChannels());
+    driver.PlayStart();
+    song.Start();
+    PlaybackState saved{};
+    for (int tick = 0; tick < ticksPerMode; tick++) {
+      // Whole ticks, a little at a time, as the device loop asks for them.
+      do driver.FillFrames(block, driver.TickRemaining() < 64 ? driver.TickRemaining() : 64);
+      while (driver.TickRemaining() > 0);
+      driver.FillFrames(block, 1);
+      if (tick == ticksPerMode / 4) song.SaveState(&saved);
+      if (tick == ticksPerMode / 3) song.NextPosition();
+      if (tick == ticksPerMode / 2) song.PrevPosition();
+      if (tick == 2 * ticksPerMode / 3) song.RestoreState(&saved);
+    }
+    song.Stop();
+    driver.PlayStop();
+  }
+  tickingSong = nullptr;
+}
+
+int LoadAndPlay(const void* data, unsigned long size, int ticksPerMode) {
+  QINPUT_MEMORY stream(data, size);
+  const RegisteredFormat* format = IdentifyFormat(&stream);
+  if (!format) return 0;
+  auto driver = std::make_unique<QDRIVER_MIXER>();
+  driver->voiceCount = 32;
+  driver->Init();
+  std::unique_ptr<QMODULE> song(format->format->Create(driver.get(), &stream));
+  PlayInEveryMode(*song, *driver, ticksPerMode);
+  song.reset();
+  driver->Exit();
+  return 1;
+}
