@@ -4,7 +4,7 @@
 // Guards for what files can hold but the tracker never writes (the loader
 // has already kept loop and sustain nodes below the node count and made
 // node ticks rise): node ticks stop at kItEnvelopeMaxTick, so a table has at
-// most 32767 entries and a position never wraps; table values are kept in
+// most 32768 entries and a position never wraps; table values are kept in
 // their range (0..64, -32..32, -256..256), also where a first node after
 // tick 0 makes the start of the table an extrapolation.
 #pragma once
@@ -14,7 +14,7 @@
 
 #include "formats/it/it_module.h"
 
-constexpr uint16_t kItEnvelopeMaxTick = 32766;
+constexpr uint16_t kItEnvelopeMaxTick = 32767;
 
 // Fills `table` from the envelope's nodes: values (signed or not) times
 // `scale`, kept to -limit..limit (0..limit when unsigned). Empty without

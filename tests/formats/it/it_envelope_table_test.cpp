@@ -136,15 +136,15 @@ TEST(ItEnvelopeTable, ANewStartForgetsTheEndAndThePosition) {
 }
 
 TEST(ItEnvelopeTable, GuardsAgainstNodesNoTrackerWrites) {
-  // Ticks stop at 32766 and never fall.
+  // Ticks stop at 32767 and never fall.
   IT_ENVELOPE_PITCH huge;
   SetNodes(huge, {{0, 0}, {40000, 32}, {65535, 32}, {3, 0}});
-  EXPECT_EQ(huge.table.size(), 32767u);
-  EXPECT_EQ(huge.table[32766], 256);  // nodes on one tick: the first one counts
-  EXPECT_EQ(huge.nodes[3].tick, 32766);
+  EXPECT_EQ(huge.table.size(), 32768u);
+  EXPECT_EQ(huge.table[32767], 256);  // nodes on one tick: the first one counts
+  EXPECT_EQ(huge.nodes[3].tick, 32767);
   IT_ENVSTATE state;
   ItStartEnvelope(state, huge);
-  EXPECT_EQ(state.lastTick, 32766);
+  EXPECT_EQ(state.lastTick, 32767);
 
   // A first node after tick 0 extrapolates, limited to the value range.
   IT_ENVELOPE_VOLUME late;
