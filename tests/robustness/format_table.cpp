@@ -2,6 +2,11 @@
 
 const std::vector<RobustnessFormat>& RobustnessFormats() {
   static const std::vector<RobustnessFormat> formats = {
+      {"IT", ItSongs, ItBombs,
+       {"Not an IT file", "Out of memory", "Old impulse formats are not supported",
+        "Can't load compressed modules", "Nothing to play, no orders", "Header too short",
+        "Not an instrument", "Not a sample", "Invalid pattern"},
+       16},  // compressed 16-bit data: one bit can give a whole sample
       {"S3M", S3mSongs, S3mBombs,
        {"Not a S3M file", "Out of memory", "Header too short", "Too many song positions",
         "Zero sample paraptr", "sample body corrupted", "Illegal pattern"},

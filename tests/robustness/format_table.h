@@ -46,3 +46,5 @@ std::vector<GeneratedSong> ModSongs();
 std::vector<MemoryBomb> ModBombs();
 std::vector<GeneratedSong> S3mSongs();
 std::vector<MemoryBomb> S3mBombs();
+std::vector<GeneratedSong> ItSongs();
+std::vector<MemoryBomb> ItBombs();
