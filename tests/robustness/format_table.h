@@ -42,9 +42,9 @@ constexpr uint64_t MemoryTarget(uint64_t decodableBytes) {
   return (uint64_t{64} << 20) + 8 * decodableBytes;
 }
 
+std::vector<GeneratedSong> ItSongs();
+std::vector<MemoryBomb> ItBombs();
 std::vector<GeneratedSong> ModSongs();
 std::vector<MemoryBomb> ModBombs();
 std::vector<GeneratedSong> S3mSongs();
 std::vector<MemoryBomb> S3mBombs();
-std::vector<GeneratedSong> ItSongs();
-std::vector<MemoryBomb> ItBombs();

@@ -1,28 +1,127 @@
 // Generated IT songs and memory bombs for the robustness checks.
+#include <algorithm>
+
 #include "tests/robustness/format_table.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/it_builder.h"
 
 namespace {
 
-GeneratedSong Song(const std::string& name, const ItSongPlan& plan) {
+GeneratedSong Song(const std::string& name, const ItSongPlan& plan, bool wholeHeaderArea = true) {
   const ItImage image = BuildIt(plan);
-  return {name, image.bytes, image.headerEnd};
+  std::size_t header = image.bytes.size();
+  if (wholeHeaderArea) {
+    // Instrument and sample headers lie before the first pattern or body.
+    for (std::size_t offset : image.patterns)
+      if (offset) header = std::min(header, offset);
+    for (std::size_t offset : image.sampleBodies) header = std::min(header, offset);
+  } else {
+    header = image.headerEnd;
+  }
+  return {name, image.bytes, header};
 }
 
-ItEnvelopePlan Envelope(int flags, std::vector<std::pair<int, int>> nodes, int loopBegin = 0,
-                        int loopEnd = 0, int sustainBegin = 0, int sustainEnd = 0) {
-  ItEnvelopePlan envelope;
-  envelope.flags = flags;
-  envelope.nodes = std::move(nodes);
-  envelope.loopBegin = loopBegin;
-  envelope.loopEnd = loopEnd;
-  envelope.sustainBegin = sustainBegin;
-  envelope.sustainEnd = sustainEnd;
-  return envelope;
-}
+// A file laid out by hand: the 192-byte header with its counts and offset
+// lists, then what the bomb appends, with offsets patched in place.
+class RawIt {
+ public:
+  RawIt(int orders, int instruments, int samples, int patterns, int songFlags = 4) {
+    w.Text("IMPM", 4);
+    w.Text("memory bomb", 26);
+    w.Word(0);
+    w.Word(static_cast<unsigned>(orders));
+    w.Word(static_cast<unsigned>(instruments));
+    w.Word(static_cast<unsigned>(samples));
+    w.Word(static_cast<unsigned>(patterns));
+    w.Word(0x214);
+    w.Word(0x214);
+    w.Word(static_cast<unsigned>(songFlags));
+    w.Word(0);
+    for (int b : {128, 48, 6, 125, 128, 0}) w.Byte(b);
+    w.Word(0);
+    w.Dword(0);
+    w.Dword(0);
+    for (int c = 0; c < 64; c++) w.Byte(32);
+    for (int c = 0; c < 64; c++) w.Byte(64);
+    for (int i = 0; i < orders; i++) w.Byte(i % 254);
+    instrumentTable = w.Size();
+    sampleTable = instrumentTable + 4 * static_cast<std::size_t>(instruments);
+    patternTable = sampleTable + 4 * static_cast<std::size_t>(samples);
+    w.bytes.resize(patternTable + 4 * static_cast<std::size_t>(patterns));
+  }
 
-ItCell Cell(int row, int channel, int note, int instrument, int volume, int command, int parameter) {
-  return ItCell{row, channel, note, instrument, volume, command, parameter};
+  // A new-layout instrument whose envelopes end at the given tick.
+  uint32_t Instrument(int lastTick) {
+    const uint32_t at = static_cast<uint32_t>(w.Size());
+    w.Text("IMPI", 4);
+    w.bytes.resize(at + 64, 0);
+    w.bytes[at + 24] = 128;
+    for (int n = 0; n < 120; n++) {
+      w.Byte(n);
+      w.Byte(1);
+    }
+    for (int e = 0; e < 3; e++) {
+      for (int b : {1, 2, 0, 0, 0, 0}) w.Byte(b);
+      for (int n = 0; n < 25; n++) {
+        w.Byte(n == 0 ? 32 : 0);
+        w.Word(n == 0 ? 0u : static_cast<unsigned>(lastTick));
+      }
+      w.Byte(0);
+    }
+    return at;
+  }
+  uint32_t Sample(uint32_t length, uint32_t loopEnd, int headerFlags, int convertFlags = 1) {
+    const uint32_t at = static_cast<uint32_t>(w.Size());
+    w.Text("IMPS", 4);
+    w.bytes.resize(at + 17, 0);
+    w.Byte(64);
+    w.Byte(headerFlags);
+    w.Byte(64);
+    w.Text("", 26);
+    w.Byte(convertFlags);
+    w.Byte(0);
+    w.Dword(length);
+    w.Dword(0);
+    w.Dword(loopEnd);
+    w.Dword(8363);
+    w.Dword(0);
+    w.Dword(0);
+    w.Dword(0);  // data offset: SetData
+    w.Dword(0);
+    return at;
+  }
+  void SetData(uint32_t sample, uint32_t offset) { w.PutDword(sample + 72, offset); }
+  uint32_t Body(std::size_t size) {
+    const uint32_t at = static_cast<uint32_t>(w.Size());
+    for (std::size_t i = 0; i < size; i++) w.Byte(static_cast<int>(i * 7));
+    return at;
+  }
+  uint32_t Append(const std::vector<uint8_t>& bytes) {
+    const uint32_t at = static_cast<uint32_t>(w.Size());
+    w.bytes.insert(w.bytes.end(), bytes.begin(), bytes.end());
+    return at;
+  }
+  uint32_t Pattern(const std::vector<uint8_t>& packed, int rows) {
+    const uint32_t at = static_cast<uint32_t>(w.Size());
+    w.Word(static_cast<unsigned>(packed.size()));
+    w.Word(static_cast<unsigned>(rows));
+    w.Dword(0);
+    Append(packed);
+    return at;
+  }
+  void InstrumentOffset(int i, uint32_t at) { w.PutDword(instrumentTable + 4 * static_cast<std::size_t>(i), at); }
+  void SampleOffset(int i, uint32_t at) { w.PutDword(sampleTable + 4 * static_cast<std::size_t>(i), at); }
+  void PatternOffset(int i, uint32_t at) { w.PutDword(patternTable + 4 * static_cast<std::size_t>(i), at); }
+
+  LittleEndianWriter w;
+  std::size_t instrumentTable, sampleTable, patternTable;
+};
+
+std::vector<int> Wave(std::size_t frames, int amplitude) {
+  std::vector<int> values(frames);
+  for (std::size_t i = 0; i < frames; i++)
+    values[i] = static_cast<int>((i * 13) % static_cast<std::size_t>(2 * amplitude)) - amplitude;
+  return values;
 }
 
 }  // namespace
@@ -30,165 +129,176 @@ ItCell Cell(int row, int channel, int note, int instrument, int volume, int comm
 std::vector<GeneratedSong> ItSongs() {
   std::vector<GeneratedSong> songs;
 
-  // Instruments with every kind of envelope, new-note actions, duplicate
-  // checks, random variations, filters and an auto-vibrato.
-  ItSongPlan voices;
-  voices.orders = {0, 1, 255};
-  ItInstrumentPlan held;
-  held.newNoteAction = 1;
-  held.duplicateCheckType = 1;
-  held.duplicateCheckAction = 2;
-  held.fadeOut = 128;
-  held.randomVolume = 40;
-  held.randomPan = 20;
-  held.cutoff = 0x80 | 90;
-  held.resonance = 0x80 | 40;
-  held.volume = Envelope(1 | 4, {{64, 0}, {48, 4}, {0, 12}}, 0, 0, 0, 1);
-  held.panning = Envelope(1 | 2, {{0, 0}, {32, 3}, {224, 6}}, 0, 2);
-  held.pitch = Envelope(1 | 0x80, {{32, 0}, {224, 8}});
-  ItInstrumentPlan plucked;
-  plucked.newNoteAction = 3;
-  plucked.fadeOut = 1024;
-  plucked.sample = 2;
-  plucked.pitch = Envelope(1 | 2, {{0, 0}, {12, 2}, {244, 4}}, 0, 2);
-  voices.instruments = {held, plucked};
-  ItSamplePlan looped;
-  looped.length = 300;
-  looped.loop = true;
-  looped.loopBegin = 50;
-  looped.loopEnd = 300;
-  looped.vibratoSpeed = 8;
-  looped.vibratoDepth = 12;
-  looped.vibratoRate = 40;
-  looped.vibratoWaveform = 3;
-  ItSamplePlan wide;
-  wide.sixteenBit = true;
-  wide.length = 200;
-  wide.sustain = true;
-  wide.sustainBegin = 20;
-  wide.sustainEnd = 120;
-  wide.defaultPan = 0x80 | 50;
-  voices.samples = {looped, wide};
-  voices.patterns.resize(2);
-  voices.patterns[0].cells = {
-      Cell(0, 0, 60, 1, -1, 'Z', 0x30), Cell(0, 1, 48, 2, 40, 'S', 0x71),
-      Cell(2, 0, 64, 1, -1, 'S', 0x73), Cell(3, 1, 255, -1, -1, 'S', 0x77),
-      Cell(4, 0, 60, 1, 200, 'Z', 0x90), Cell(5, 2, 72, 1, -1, 'S', 0xF1),
-      Cell(6, 2, -1, -1, -1, 'Z', 0x10), Cell(8, 0, 254, -1, -1, 'S', 0x70),
-      Cell(9, 1, 36, 2, -1, 'S', 0x7B), Cell(12, 0, 255, -1, -1, 'S', 0x72)};
-  voices.patterns[1].rows = 32;
-  voices.patterns[1].cells = {Cell(0, 0, 60, 1, -1, 'Q', 0x32), Cell(1, 1, 67, 2, 210, 'S', 0xC3),
-                              Cell(4, 0, 62, 1, 130, 'S', 0xD2), Cell(31, 0, -1, -1, -1, 'C', 0)};
-  songs.push_back(Song("voices", voices));
+  // Instrument mode, new layout: envelopes, new-note actions and duplicate
+  // checks, a plain looped sample and a 2.15 compressed 16-bit one with a
+  // sustain loop, a message, and commands of every kind.
+  ItSongPlan full;
+  full.orders = {0, 254, 1, 255};
+  full.message = true;
+  full.messageText = "robustness\rsong";
+  full.channelPan[2] = 100;
+  full.channelPan[3] = 160;
+  full.samples = {{.loop = true, .length = 400, .loopBegin = 100, .loopEnd = 400},
+                  {.defaultPan = 0x80 | 50, .sixteenBit = true, .sustain = true, .compressed = true, .it215 = true,
+                   .length = 3000, .sustainBegin = 500, .sustainEnd = 2500, .c5Speed = 22050,
+                   .vibratoSpeed = 8, .vibratoDepth = 16, .vibratoRate = 32, .values = Wave(3000, 12000)}};
+  ItInstrumentPlan lead{.newNoteAction = 1, .duplicateCheckType = 1, .duplicateCheckAction = 2, .fadeOut = 256,
+                        .pitchPanSeparation = 8, .randomVolume = 20, .randomPan = 10, .cutoff = 0x80 | 90,
+                        .resonance = 0x80 | 30, .sample = 2};
+  lead.volume = {.flags = 5, .sustainBegin = 1, .sustainEnd = 2, .nodes = {{64, 0}, {40, 10}, {50, 20}, {0, 40}}};
+  lead.panning = {.flags = 3, .loopEnd = 1, .nodes = {{static_cast<uint8_t>(-20), 0}, {20, 16}}};
+  lead.pitch = {.flags = 0x81, .nodes = {{0, 0}, {static_cast<uint8_t>(-32), 30}}};
+  ItInstrumentPlan drum{.newNoteAction = 3, .duplicateCheckType = 3, .fadeOut = 1024};
+  full.instruments = {lead, drum};
+  full.patterns.resize(2);
+  full.patterns[0].cells = {
+      {.row = 0, .channel = 0, .note = 60, .instrument = 1, .volume = 203 + 3, .command = 'D', .parameter = 0x0F},
+      {.row = 0, .channel = 1, .note = 48, .instrument = 2, .command = 'O', .parameter = 0x10},
+      {.row = 1, .channel = 2, .note = 72, .instrument = 1, .volume = 128 + 10, .command = 'H', .parameter = 0x44},
+      {.row = 2, .channel = 3, .note = 50, .instrument = 2, .command = 'V', .parameter = 0x40},
+      {.row = 3, .channel = 0, .note = 62, .volume = 193 + 4, .command = 'G', .parameter = 0x10},
+      {.row = 4, .channel = 1, .note = 255},
+      {.row = 5, .channel = 0, .command = 'S', .parameter = 0x71},
+      {.row = 6, .channel = 4, .note = 36, .instrument = 1, .command = 'Q', .parameter = 0x32},
+      {.row = 8, .channel = 0, .command = 'S', .parameter = 0xB0},
+      {.row = 9, .channel = 0, .command = 'S', .parameter = 0xB2},
+      {.row = 10, .channel = 5, .note = 254},
+      {.row = 11, .channel = 6, .note = 70, .instrument = 1, .command = 'Z', .parameter = 0x40},
+      {.row = 12, .channel = 7, .command = 'T', .parameter = 0x05},
+      {.row = 13, .channel = 0, .command = 'S', .parameter = 0xE2}};
+  full.patterns[1].rows = 48;
+  full.patterns[1].cells = {
+      {.row = 0, .channel = 0, .note = 61, .instrument = 1, .command = 'J', .parameter = 0x37},
+      {.row = 2, .channel = 1, .note = 30, .instrument = 2, .command = 'E', .parameter = 0xF2},
+      {.row = 4, .channel = 2, .command = 'X', .parameter = 0x80},
+      {.row = 5, .channel = 3, .command = 'W', .parameter = 0x0F},
+      {.row = 6, .channel = 0, .command = 'B', .parameter = 0},
+      {.row = 6, .channel = 1, .command = 'C', .parameter = 70}};
+  songs.push_back(Song("instruments", full));
 
-  // Every command and volume column kind, with old effects and period-style
-  // slides.
-  ItSongPlan effects;
-  effects.songFlags = 4 | 16;
-  effects.orders = {0, 254, 0, 255};
-  effects.speed = 3;
-  std::vector<ItCell>& cells = effects.patterns[0].cells;
-  const int parameters[] = {0x00, 0x0F, 0xF0, 0xF1, 0x1F, 0xE3, 0x37, 0xFF, 0x80, 0x42};
-  int row = 0;
-  for (int command = 'A'; command <= 'Z'; command++) {
-    for (int k = 0; k < 2 && row < 64; k++, row++) {
-      int parameter = parameters[(command + k) % 10];
-      if (command == 'A' && parameter == 0) parameter = 4;
-      if (command == 'B' || command == 'C') parameter = 0;
-      if (command == 'B') continue;
-      const int volume = (row * 37) % 213;
-      cells.push_back(Cell(row, row % 4, k ? -1 : 48 + row % 24, 1, volume, command, parameter));
-    }
-  }
-  cells.push_back(Cell(40, 0, 60, 1, -1, 'S', 0xB0));
-  cells.push_back(Cell(41, 0, -1, -1, -1, 'S', 0xB1));
-  cells.push_back(Cell(42, 1, -1, -1, -1, 'S', 0xE2));
-  songs.push_back(Song("effects", effects));
+  // The old instrument layout, an 8-bit 2.14 compressed sample, note cuts
+  // and offs, a MIDI configuration (the sweep cuts evenly through it).
+  ItSongPlan old;
+  old.compatibleWith = 0x100;
+  old.oldLayout = true;
+  old.speed = 3;
+  old.songFlags = 4 | 16;  // instruments, old effects, period slides
+  old.midi.assign(153, "");
+  old.midi[9] = "F0F000z";
+  old.midi[25] = "F0F001z";
+  old.editHistory = 2;
+  old.samples = {{.compressed = true, .length = 2000, .values = Wave(2000, 100)}};
+  ItInstrumentPlan legacy{.newNoteAction = 2, .fadeOut = 64};
+  legacy.volume = {.flags = 3, .loopBegin = 0, .loopEnd = 1, .nodes = {{64, 0}, {20, 6}, {0, 12}}};
+  old.instruments = {legacy};
+  old.patterns[0].rows = 32;
+  old.patterns[0].cells = {{.row = 0, .channel = 0, .note = 60, .instrument = 1, .command = 'S', .parameter = 0xF0},
+                           {.row = 1, .channel = 0, .note = 255},
+                           {.row = 2, .channel = 1, .note = 40, .instrument = 1, .command = 'Z', .parameter = 0x90},
+                           {.row = 3, .channel = 1, .note = 254},
+                           {.row = 4, .channel = 0, .note = 67, .instrument = 1, .command = 'S', .parameter = 0xD2}};
+  songs.push_back(Song("old_layout", old, false));
 
-  // Sample mode, a compressed sample, the MIDI configuration and message.
-  ItSongPlan samples;
-  samples.songFlags = 8;
-  samples.samples = {ItSamplePlan{}, ItSamplePlan{}};
-  samples.samples[1].compressed = true;
-  samples.samples[1].sixteenBit = true;
-  samples.samples[1].it215 = true;
-  samples.samples[1].length = 500;
-  samples.midi.assign(153, "");
-  samples.midi[9] = "F0F000z";
-  samples.midi[10] = "F0F001z";
-  samples.midi[25] = "F0F00160";
-  samples.message = true;
-  samples.messageText = "a message\rwith lines";
-  samples.patterns[0].cells = {Cell(0, 0, 60, 1, -1, 'Z', 0x40), Cell(1, 1, 62, 2, -1, 'S', 0xF1),
-                               Cell(2, 1, -1, -1, -1, 'Z', 0x7F), Cell(3, 0, 60, 2, -1, 'Z', 0x80)};
-  songs.push_back(Song("samples", samples));
+  // Sample mode with more instruments than samples, one sample without
+  // data, many channels, pans from the file and from the volume column.
+  ItSongPlan plain;
+  plain.songFlags = 0;
+  plain.orders = {0, 0, 255};
+  plain.speed = 2;
+  plain.tempo = 200;
+  plain.channelPan[1] = 128 | 16;
+  plain.samples = {{.loop = true, .bidi = true, .length = 200, .loopBegin = 20, .loopEnd = 180},
+                   {.hasData = false},
+                   {.globalVolume = 32, .sixteenBit = true, .isSigned = false, .length = 500}};
+  plain.instruments.assign(4, ItInstrumentPlan{});
+  for (int c = 0; c < 40; c++)
+    plain.patterns[0].cells.push_back({.row = c % 64, .channel = c, .note = 30 + c, .instrument = 1 + c % 4,
+                                       .volume = c % 2 ? c : 128 + c}); 
+  songs.push_back(Song("sample_mode", plain));
   return songs;
 }
 
 std::vector<MemoryBomb> ItBombs() {
   std::vector<MemoryBomb> bombs;
 
-  // 255 instrument headers on one record whose three envelopes reach the
-  // longest tick: every one of them builds its own tables.
+  // 65,535 instruments and 65,535 samples on one header each.
   {
-    ItSongPlan plan;
-    ItInstrumentPlan longest;
-    std::vector<std::pair<int, int>> nodes;
-    for (int k = 0; k < 25; k++) nodes.push_back({k & 1 ? 64 : 0, k == 24 ? 65535 : 1365 * k});
-    longest.volume = Envelope(1, nodes);
-    longest.panning = Envelope(1, nodes);
-    longest.pitch = Envelope(1, nodes);
-    plan.instruments.assign(255, ItInstrumentPlan{});
-    plan.instruments[0] = longest;
-    const std::size_t first = BuildIt(plan).instruments[0];
-    plan.instrumentOffsets.assign(255, static_cast<uint32_t>(first));
-    bombs.push_back({"255 instruments on one with the longest envelopes", BuildIt(plan).bytes, 100, ""});
+    RawIt file(1, 65535, 65535, 0);
+    const uint32_t instrument = file.Instrument(100);
+    const uint32_t sample = file.Sample(1000, 0, 1);
+    file.SetData(sample, file.Body(1000));
+    for (int i = 0; i < 65535; i++) {
+      file.InstrumentOffset(i, instrument);
+      file.SampleOffset(i, sample);
+    }
+    bombs.push_back({"65535 instruments and samples on one", file.w.bytes, 1000, ""});
   }
-  // 65,535 instruments declared; the file ends inside their offsets.
+  // The same in sample mode, where every sample makes an instrument.
   {
-    ItSongPlan plan;
-    ItImage image = BuildIt(plan);
-    image.bytes[34] = 0xFF;
-    image.bytes[35] = 0xFF;
-    image.bytes.resize(192 + plan.orders.size() + 400);
-    bombs.push_back({"65535 instruments the file does not hold", image.bytes, 0, "Header too short"});
+    RawIt file(1, 0, 65535, 0, 0);
+    const uint32_t sample = file.Sample(1000, 0, 1);
+    file.SetData(sample, file.Body(1000));
+    for (int i = 0; i < 65535; i++) file.SampleOffset(i, sample);
+    bombs.push_back({"65535 samples in sample mode", file.w.bytes, 1000, ""});
   }
-  // 200 patterns of 200 full rows, all on one stored pattern.
+  // 255 instruments whose envelopes run to the highest tick.
   {
-    ItSongPlan plan;
-    ItPatternPlan dense;
-    dense.rows = 200;
+    RawIt file(1, 255, 0, 0);
+    for (int i = 0; i < 255; i++) file.InstrumentOffset(i, file.Instrument(65535));
+    bombs.push_back({"255 instruments with the longest envelopes", file.w.bytes, 0, ""});
+  }
+  // 255 different headers (each its own loop) on one 1 MB body.
+  {
+    RawIt file(1, 0, 255, 0, 0);
+    std::vector<uint32_t> headers;
+    for (int i = 0; i < 255; i++) headers.push_back(file.Sample(1 << 20, 1000 + static_cast<uint32_t>(i), 1 | 16));
+    const uint32_t body = file.Body(1 << 20);
+    for (int i = 0; i < 255; i++) {
+      file.SetData(headers[static_cast<std::size_t>(i)], body);
+      file.SampleOffset(i, headers[static_cast<std::size_t>(i)]);
+    }
+    bombs.push_back({"255 loops on one body", file.w.bytes, 1 << 20, ""});
+  }
+  // Compressed samples that claim 2 G frames over two small blocks.
+  {
+    RawIt file(1, 0, 2, 0, 0);
+    const std::vector<uint8_t> blocks = {4, 0, 1, 2, 3, 4, 4, 0, 5, 6, 7, 8};
+    const uint32_t narrow = file.Sample(0x7FFFFFF0, 0, 1 | 8);
+    const uint32_t wide = file.Sample(0xFFFFFFFF, 0, 1 | 2 | 8, 1 | 4);
+    const uint32_t data = file.Append(blocks);
+    file.SetData(narrow, data);
+    file.SetData(wide, data);
+    file.SampleOffset(0, narrow);
+    file.SampleOffset(1, wide);
+    bombs.push_back({"compressed samples claiming huge lengths", file.w.bytes, 2 * 64 * 2, ""});
+  }
+  // A plain sample length of 4 G frames over 100 bytes.
+  {
+    RawIt file(1, 0, 1, 0, 0);
+    const uint32_t sample = file.Sample(0xFFFFFFFF, 0xFFFFFFFF, 1 | 2 | 16);
+    file.SetData(sample, file.Body(100));
+    file.SampleOffset(0, sample);
+    bombs.push_back({"huge plain sample length", file.w.bytes, 100, ""});
+  }
+  // 65,535 patterns on one dense 200-row pattern; the orders name 254.
+  {
+    RawIt file(254, 0, 0, 65535);
+    std::vector<ItCell> cells;
     for (int row = 0; row < 200; row++)
-      for (int channel = 0; channel < 64; channel++)
-        dense.cells.push_back(Cell(row, channel, 60, 1, 32, 'D', 1));
-    plan.patterns.assign(200, ItPatternPlan{});
-    plan.patterns[0] = dense;
-    plan.orders.clear();
-    for (int i = 0; i < 200; i++) plan.orders.push_back(i);
-    const std::size_t first = BuildIt(plan).patterns[0];
-    plan.patternOffsets.assign(200, static_cast<uint32_t>(first));
-    bombs.push_back({"200 dense patterns on one", BuildIt(plan).bytes, 100, ""});
+      for (int c = 0; c < 64; c++)
+        cells.push_back({.row = row, .channel = c, .note = (row + c) % 120, .instrument = 1 + c % 2,
+                         .volume = row % 64, .command = 'H', .parameter = row});
+    std::vector<uint8_t> packed = PackItPattern(cells, 200);
+    packed.resize(std::min<std::size_t>(packed.size(), 0xFFFF));
+    const uint32_t pattern = file.Pattern(packed, 200);
+    for (int i = 0; i < 65535; i++) file.PatternOffset(i, pattern);
+    bombs.push_back({"65535 patterns on one dense pattern", file.w.bytes, 0, ""});
   }
-  // Sample lengths far beyond the file, on 99 headers that share one body.
+  // 65,535 patterns declared, the file ending inside the offset lists.
   {
-    ItSongPlan plan;
-    ItSamplePlan huge;
-    huge.lengthField = 0x7FFFFFF0;
-    huge.loop = true;
-    huge.loopEnd = 0x7FFFFFF0;
-    plan.samples.assign(99, huge);
-    const ItImage image = BuildIt(plan);
-    plan.sampleOffsets.assign(99, static_cast<uint32_t>(image.samples[0]));
-    const ItImage shared = BuildIt(plan);
-    bombs.push_back({"99 huge samples on one body", shared.bytes, shared.bytes.size(), ""});
-  }
-  // A pattern whose length word claims more than the file holds: the rows
-  // the data does not reach are empty.
-  {
-    ItSongPlan plan;
-    plan.patterns[0].cells = {Cell(0, 0, 60, 1, -1, 0, 0)};
-    plan.patterns[0].lengthWord = 0xFFFF;
-    bombs.push_back({"pattern length past the end", BuildIt(plan).bytes, 100, ""});
+    RawIt file(1, 0, 0, 65535);
+    file.w.bytes.resize(file.patternTable + 1000);
+    bombs.push_back({"65535 patterns the file does not hold", file.w.bytes, 0, "Header too short"});
   }
   return bombs;
 }
