@@ -12,6 +12,7 @@ const ItProbe kVolume = [](const ItTickView& v) { return long{v.channel.volume};
 const ItProbe kFrequency = [](const ItTickView& v) { return long{v.channel.frequency}; };
 const ItProbe kSentFrequency = [](const ItTickView& v) { return long{v.driven.frequency}; };
 const ItProbe kTempo = [](const ItTickView& v) { return long{v.song.tempo}; };
+const ItProbe kHeardVolume = [](const ItTickView& v) { return long{v.voice.noteVolume}; };
 const ItProbe kRow = [](const ItTickView& v) { return long{v.song.currentRow}; };
 
 long Scaled(long f, long factor) { return f * factor / 65536; }
@@ -75,6 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
                     Scaled(f0, SlideDownTable[2]), Scaled(f0, SlideDownTable[2]),
                     Scaled(f0, SlideDownTable[2]),
                     Scaled(Scaled(f0, SlideDownTable[2]), SlideUpTable[0xF2]), 4 * f0}},
+        // Vibrato: sine positions 0, 32, 64 (values 0, 45, 64) at depth 60;
+        // with old effects it is inverted, twice as deep and starts a tick late.
+        EffectCase{"H8F", {NoteWith('H', 0x8F)}, 3, &kSentFrequency,
+                   {f0, Scaled(f0, SlideUpTable[10]), Scaled(f0, SlideUpTable[15])}},
+        EffectCase{"H8F with old effects", {NoteWith('H', 0x8F)}, 3, &kSentFrequency,
+                   {f0, f0, Scaled(f0, SlideDownTable[21])}, 4 | 8 | 16},
+        EffectCase{"U8F is four times finer", {NoteWith('U', 0x8F)}, 3, &kSentFrequency,
+                   {f0, Scaled(f0, SlideUpTable[2]), Scaled(f0, SlideUpTable[3])}},
+        EffectCase{"R84 tremolo", {NoteWith('R', 0x84)}, 3,
+                   &kHeardVolume, {40, 45, 48}},
         // Tempo.
         EffectCase{"T10 does nothing", {NoteWith('T', 0x10)}, 3, &kTempo, {125, 125, 125}},
         EffectCase{"T05 slides down", {NoteWith('T', 0x05)}, 4, &kTempo, {125, 120, 115, 110}},
@@ -197,6 +208,42 @@ TEST(ItEffectsMacros, ZSetsTheFilterThroughTheMacros) {
   const std::vector<long> steps = Trace(custom, 13, filter);
   EXPECT_EQ(steps[0], 127 * 1000 + 0);
   EXPECT_EQ(steps[12], 127 * 1000 + 32);
+}
+
+// Notes of channel 0 that went to the background (new-note action
+// continue) until S70 / S71 / S72 reaches them; S73..S76 set the action of
+// the note playing.
+TEST(ItEffectsVoiceActions, PastNoteActionsAndNewNoteActionOverrides) {
+  const struct {
+    int parameter;
+    bool active, keyOn, fading;
+  } past[] = {{0x70, false, true, false}, {0x71, true, false, true}, {0x72, true, true, true}};
+  for (const auto& c : past) {
+    ItSongPlan plan = ItSongWithCells({NoteWith(0, 0), ItCell{1, 0, 62, 1, -1, 0, 0},
+                                       CommandAt(2, 'S', c.parameter)}, 1);
+    plan.instruments[0].newNoteAction = 1;
+    ItSong song(plan);
+    song.Run(3);
+    const IT_VOICE& old = song->voices[0];
+    EXPECT_TRUE(old.background) << c.parameter;
+    EXPECT_EQ(old.active != 0, c.active) << c.parameter;
+    EXPECT_EQ(old.keyOn != 0, c.keyOn) << c.parameter;
+    EXPECT_EQ(old.fading != 0, c.fading) << c.parameter;
+    EXPECT_TRUE(song->voices[1].active && !song->voices[1].background) << c.parameter;
+  }
+  // S73 makes the playing note's action a cut from the tick after its start
+  // on: the next note takes its voice instead of sending it to the
+  // background.
+  ItSongPlan plan = ItSongWithCells({NoteWith('S', 0x73), ItCell{1, 0, 62, 1, -1, 0, 0}}, 2);
+  plan.instruments[0].newNoteAction = 1;
+  ItSong song(plan);
+  song.Run(1);
+  EXPECT_EQ(song->voices[0].newNoteAction, 1);  // the start sets it after the override
+  song.Run(1);
+  EXPECT_EQ(song->voices[0].newNoteAction, 0);
+  song.Run(1);
+  EXPECT_EQ(song->channels[0].voice, &song->voices[0]);
+  EXPECT_FALSE(song->voices[1].active);
 }
 
 }  // namespace
