@@ -20,6 +20,8 @@
 // - Channel pan bytes of 128 and above mark channels muted in the tracker;
 //   all of them act as 160 does: their effects run, their notes never start.
 // - A keyboard entry whose note is above 119 plays nothing.
+// - An instrument beside a note off (or a note value of 120..253) sets the
+//   instrument and volume but starts no note.
 // - Sample lengths are limited to what the file can hold after the data
 //   offset (for compressed data: what the stored blocks can decode to), and
 //   loop ends to the length.

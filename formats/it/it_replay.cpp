@@ -1,16 +1,12 @@
 // The IT sequencer: start and stop, the order of work inside one tick, the
-// order list, each cell's note, instrument and volume column, and the
-// position operations.
+// order list and the position operations.
 #include <cstring>
 
 #include "formats/it/it_module.h"
-#include "formats/it/it_tables.h"
 #include "mixer/qdriver.h"
 
 namespace {
 
-constexpr int kCommandPortamento = ItCommand('G');
-constexpr int kCommandPortamentoSlide = ItCommand('L');
 constexpr int kCommandSpecial = ItCommand('S');
 
 bool VolumeColumnEffectValue(uint8_t v) { return (v >= 65 && v <= 124) || (v >= 193 && v <= 212); }
@@ -136,103 +132,6 @@ void QMODULE_IT::AdvanceOrder() {
   }
 }
 
-void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
-  IT_CELL& cell = channel.cell;
-  uint8_t m = cell.mask;
-  const bool hasCommand = (m & kItMaskCommand) != 0;
-  const int delay =
-      hasCommand && cell.command == kCommandSpecial && (cell.parameter >> 4) == 13 ? cell.parameter & 15 : 0;
-  if (channel.tick != delay) return;
-
-  if ((m & kItMaskInstrument) && cell.instrument > instrumentCount)
-    m &= static_cast<uint8_t>(~(kItMaskNote | kItMaskInstrument));
-
-  bool portamento = false;
-  const bool portamentoAsked =
-      ((m & kItMaskVolume) && cell.volume >= 193 && cell.volume <= 202) ||
-      (hasCommand && (cell.command == kCommandPortamento || cell.command == kCommandPortamentoSlide));
-  if (portamentoAsked && (m & kItMaskNote) && cell.note <= kItHighestNote) {
-    portamento = true;
-    const int number = (m & kItMaskInstrument) ? cell.instrument : channel.instrument;
-    if (const IT_INSTRUMENT* instrument = InstrumentAt(number)) {
-      const IT_KEYBOARD_ENTRY& key = instrument->keyboard[cell.note];
-      const IT_SAMPLE* sample = SampleAt(key.sample);
-      if (sample && key.note <= kItHighestNote) {
-        channel.portamentoTarget = static_cast<uint32_t>(
-            MulDiv(static_cast<int>(NoteFreqTable[key.note]), static_cast<int>(sample->c5Speed), 65536));
-      } else {
-        channel.portamentoTarget = 0;
-        cell.parameter = 0;
-      }
-    }
-    if (!channel.voice || !channel.voice->active) portamento = false;
-  }
-
-  if (m & kItMaskNote) {
-    if (cell.note == kItNoteOff) {
-      if (channel.voice) KeyOff(*channel.voice);
-    } else if (cell.note == kItNoteCut) {
-      if (channel.voice) MarkCut(*channel.voice);
-      m &= static_cast<uint8_t>(~kItMaskInstrument);
-    } else if (cell.note <= kItHighestNote && !portamento) {
-      channel.note = cell.note;
-      channel.triggered = 1;
-      NoteSetUp(channel);
-    }
-  }
-
-  if (m & kItMaskInstrument) {
-    channel.instrument = cell.instrument;
-    if (!portamento && (m & kItMaskNote)) {
-      channel.triggered = 1;
-      NoteSetUp(channel);
-      channel.tremorCounter = 0;
-      channel.vibratoPosition = 0;
-      channel.tremoloPosition = 0;
-      channel.retriggerCounter = 0;
-    }
-    if (const IT_SAMPLE* sample = SampleAt(channel.sample)) channel.volume = sample->defaultVolume;
-  }
-
-  if (m & kItMaskVolume) {
-    if (cell.volume <= 64) {
-      channel.volume = cell.volume;
-    } else if (cell.volume >= 128 && cell.volume <= 192) {
-      channel.basePan = channel.pan = static_cast<uint8_t>(cell.volume - 128);
-    }
-  }
-
-  if (!InstrumentAt(channel.instrument) || !SampleAt(channel.sample)) channel.triggered = 0;
-}
-
-void QMODULE_IT::NoteSetUp(IT_CHANNEL& channel) {
-  const IT_INSTRUMENT* instrument = InstrumentAt(channel.instrument);
-  if (!instrument) return;
-  const IT_KEYBOARD_ENTRY& key = instrument->keyboard[channel.note];
-  // A keyboard note past the table plays nothing.
-  channel.sample = key.note <= kItHighestNote ? key.sample : 0;
-  channel.mappedNote = key.note;
-  const IT_SAMPLE* sample = SampleAt(channel.sample);
-  uint32_t frequency = key.note <= kItHighestNote ? NoteFreqTable[key.note] : 0;
-  if (sample)
-    frequency = static_cast<uint32_t>(MulDiv(static_cast<int>(frequency), static_cast<int>(sample->c5Speed), 65536));
-  channel.frequency = frequency;
-
-  int pan = channel.basePan;
-  if (sample && (sample->defaultPan & 0x80)) {
-    pan = sample->defaultPan & 0x7F;
-  } else {
-    if (!(instrument->defaultPan & 0x80)) pan = instrument->defaultPan & 0x7F;
-    int t = (channel.note - instrument->pitchPanCentre) * instrument->pitchPanSeparation;
-    if (t < 0) t += 7;
-    pan += t >> 3;
-    pan = pan < 0 ? 0 : pan > 64 ? 64 : pan;
-  }
-  channel.pan = static_cast<uint8_t>(RandomPan(*instrument, pan));
-  if (instrument->initialCutoff & 0x80) channel.filterCutoff = instrument->initialCutoff & 0x7F;
-  if (instrument->initialResonance & 0x80) channel.filterResonance = instrument->initialResonance & 0x7F;
-}
-
 void QMODULE_IT::StopSoundingVoices() {
   for (IT_VOICE& voice : voices)
     if (voice.driverVoice >= 0) driver_->StopVoice(voice.driverVoice);
@@ -271,3 +170,4 @@ void QMODULE_IT::RestoreState(PlaybackState* state) {
   speed = state->speed;
   tempo = state->tempo;
 }
+

@@ -200,7 +200,8 @@ std::vector<GeneratedSong> ItSongs() {
   songs.push_back(Song("old_layout", old, false));
 
   // Sample mode with more instruments than samples, one sample without
-  // data, many channels, pans from the file and from the volume column.
+  // data, many channels, pans from the file and from the volume column. The
+  // instruments it discards are not cut byte by byte.
   ItSongPlan plain;
   plain.songFlags = 0;
   plain.orders = {0, 0, 255};
@@ -213,8 +214,8 @@ std::vector<GeneratedSong> ItSongs() {
   plain.instruments.assign(4, ItInstrumentPlan{});
   for (int c = 0; c < 40; c++)
     plain.patterns[0].cells.push_back({.row = c % 64, .channel = c, .note = 30 + c, .instrument = 1 + c % 4,
-                                       .volume = c % 2 ? c : 128 + c}); 
-  songs.push_back(Song("sample_mode", plain));
+                                       .volume = c % 2 ? c : 128 + c});
+  songs.push_back(Song("sample_mode", plain, false));
   return songs;
 }
 

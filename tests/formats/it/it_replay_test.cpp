@@ -319,16 +319,17 @@ TEST(ItReplay, NoteOffAndNoteCut) {
   EXPECT_FALSE(song->voices[0].active);
 }
 
-TEST(ItReplay, AnInstrumentBesideANoteOutsideTheNotesRestartsTheLastNote) {
+TEST(ItReplay, AnInstrumentBesideANoteOffStartsNothing) {
   for (int note : {120, 253, 255}) {
-    ItSongPlan plan = ItSongWithCells({{.row = 0, .channel = 0, .note = 50, .instrument = 1},
+    ItSongPlan plan = ItSongWithCells({{.row = 0, .channel = 0, .note = 50, .instrument = 1, .volume = 20},
                                        {.row = 1, .channel = 0, .note = note, .instrument = 1}},
                                       1);
     ItSong song(plan);
     song.Run(1);
     song.Run(1);
-    EXPECT_EQ(song.driver.Lines("StartVoice").size(), 1u) << note;
-    EXPECT_EQ(song->channels[0].note, 50) << note;
+    EXPECT_TRUE(song.driver.Lines("StartVoice").empty()) << note;
+    EXPECT_EQ(song->channels[0].volume, 64) << note;  // the instrument still sets the volume
+    EXPECT_EQ(song->voices[0].keyOn, note == 255 ? 0 : 1) << note;
   }
 }
 
