@@ -1,6 +1,260 @@
-// The commands A..Z of a cell on every tick, and the S7x voice actions.
+// The commands A..Z of a cell on every tick. Most act once on tick 0 and
+// differently on the later ticks of the row; x and y are the high and low
+// nibble of the value worked with (the parameter or its memory).
+//
+// Quirks kept on purpose (pinned in tests/formats/it/it_effects_test.cpp):
+// - E, F and G (and the volume column's portamento) share one memory.
+// - D0F and DF0 slide on tick 0 as well, so they slide on every tick.
+// - Arpeggio always uses the linear table, vibrato the song's slide mode.
+// - T slides the tempo but never below 32; T1x / T0x do nothing on tick 0.
+// Choices for what the format leaves open:
+// - An upward period-style slide that would reach an infinite frequency
+//   leaves it unchanged (it_slides.h).
+#include "formats/it/it_effect_steps.h"
+#include "formats/it/it_effect_tables.h"
+#include "formats/it/it_midi_macro.h"
 #include "formats/it/it_module.h"
+#include "formats/it/it_slides.h"
 
-void QMODULE_IT::CommandEffect(IT_CHANNEL&) {}
+namespace {
 
-void QMODULE_IT::VoiceAction(IT_CHANNEL&) {}
+using CommandHandler = void (*)(QMODULE_IT& song, IT_CHANNEL& channel, int p);
+
+void SetSpeed(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
+  if (channel.tick == 0 && p != 0) song.speed = static_cast<uint8_t>(p);
+}
+
+void PositionJump(QMODULE_IT& song, IT_CHANNEL&, int p) {
+  song.pending.position = static_cast<uint16_t>(p + 1);
+}
+
+void PatternBreak(QMODULE_IT& song, IT_CHANNEL&, int p) {
+  song.pending.row = static_cast<uint16_t>(p + 1);
+}
+
+void VolumeSlide(QMODULE_IT&, IT_CHANNEL& channel, int p) {
+  ItRemember(channel, channel.volumeSlideMemory, p);
+  const int m = channel.volumeSlideMemory;
+  int v = channel.volume;
+  // D0F and DF0 also slide on tick 0, which the fine-slide rule would skip.
+  if (channel.tick == 0 && m == 0x0F)
+    v = ItClamp(v - 15, 0, 64);
+  else if (channel.tick == 0 && m == 0xF0)
+    v = ItClamp(v + 15, 0, 64);
+  else
+    v = ItVolumeSlide(v, m, 64, channel.tick);
+  channel.volume = static_cast<uint8_t>(v);
+}
+
+// E (down) and F (up): EFx / FFx fine and EEx / FEx extra fine on tick 0,
+// memories up to DFh on the later ticks.
+void PitchSlide(QMODULE_IT& song, IT_CHANNEL& channel, int p, bool up) {
+  ItRemember(channel, channel.pitchSlideMemory, p);
+  const int m = channel.pitchSlideMemory;
+  const int x = m >> 4;
+  const int y = m & 15;
+  uint32_t& f = channel.frequency;
+  if (channel.tick == 0) {
+    if (x == 15) f = up ? ItSlideUp(song, f, y) : ItSlideDown(song, f, y);
+    if (x == 14) f = up ? FineSlideFrequencyUp(f, y) : FineSlideFrequencyDown(f, y);
+  } else if (m <= 0xDF) {
+    f = up ? ItSlideUp(song, f, m) : ItSlideDown(song, f, m);
+  }
+}
+
+void PitchSlideDown(QMODULE_IT& song, IT_CHANNEL& channel, int p) { PitchSlide(song, channel, p, false); }
+void PitchSlideUp(QMODULE_IT& song, IT_CHANNEL& channel, int p) { PitchSlide(song, channel, p, true); }
+
+void TonePortamento(QMODULE_IT& song, IT_CHANNEL& channel, int p) { ItTonePortamento(song, channel, p); }
+
+void SetVibrato(IT_CHANNEL& channel, int p, int depthFactor) {
+  if (channel.tick != 0) return;
+  if (p >> 4) channel.vibratoSpeed = static_cast<uint8_t>(p >> 4);
+  if (p & 15) channel.vibratoDepth = static_cast<uint8_t>(depthFactor * (p & 15));
+}
+
+void Vibrato(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
+  SetVibrato(channel, p, 4);
+  ItVibrato(song, channel);
+}
+
+void FineVibrato(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
+  SetVibrato(channel, p, 1);
+  ItVibrato(song, channel);
+}
+
+void Tremor(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
+  ItRemember(channel, channel.tremorMemory, p);
+  const int extra = song.OldEffects() ? 1 : 0;
+  const int on = (channel.tremorMemory >> 4) + extra;
+  const int off = (channel.tremorMemory & 15) + extra;
+  channel.tremorCounter = static_cast<uint8_t>(on + off > 0 ? channel.tremorCounter % (on + off) : 0);
+  channel.temporaryVolume = channel.tremorCounter < on ? channel.volume : 0;
+  channel.tremorCounter++;
+  channel.temporaryVolumeInUse = 1;
+}
+
+void Arpeggio(QMODULE_IT&, IT_CHANNEL& channel, int p) {
+  ItRemember(channel, channel.arpeggioMemory, p);
+  const int step = channel.tick % 3;
+  if (step == 0) return;
+  const int semitones = step == 1 ? channel.arpeggioMemory >> 4 : channel.arpeggioMemory & 15;
+  channel.temporaryFrequency = ShiftFrequency(channel.frequency, 16 * semitones);
+  channel.temporaryFrequencyInUse = 1;
+}
+
+void VibratoVolumeSlide(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
+  ItVibrato(song, channel);
+  VolumeSlide(song, channel, p);
+}
+
+void PortamentoVolumeSlide(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
+  ItTonePortamento(song, channel, 0);
+  VolumeSlide(song, channel, p);
+}
+
+void ChannelVolume(QMODULE_IT&, IT_CHANNEL& channel, int p) {
+  if (channel.tick == 0 && p <= 64) channel.channelVolume = static_cast<uint8_t>(p);
+}
+
+void ChannelVolumeSlide(QMODULE_IT&, IT_CHANNEL& channel, int p) {
+  ItRemember(channel, channel.channelVolumeSlideMemory, p);
+  channel.channelVolume = static_cast<uint8_t>(
+      ItVolumeSlide(channel.channelVolume, channel.channelVolumeSlideMemory, 64, channel.tick));
+}
+
+void SampleOffset(QMODULE_IT&, IT_CHANNEL& channel, int p) {
+  if (channel.tick == 0 && (p != 0 || channel.highSampleOffset != 0))
+    channel.sampleOffset = (static_cast<uint32_t>(channel.highSampleOffset) * 256 + p) * 256;
+  channel.offsetGiven = 1;
+}
+
+void PanningSlide(QMODULE_IT&, IT_CHANNEL& channel, int p) {
+  ItRemember(channel, channel.panningSlideMemory, p);
+  const int x = channel.panningSlideMemory >> 4;
+  const int y = channel.panningSlideMemory & 15;
+  int pan = channel.pan;
+  if (channel.tick == 0) {
+    if (x == 15)
+      pan = ItClamp(pan + y, 0, 64);
+    else if (y == 15)
+      pan = ItClamp(pan - x, 0, 64);
+  } else {
+    if (x == 0)
+      pan = ItClamp(pan + y, 0, 64);
+    else if (y == 0)
+      pan = ItClamp(pan - x, 0, 64);
+  }
+  channel.pan = channel.basePan = static_cast<uint8_t>(pan);
+}
+
+void Retrigger(QMODULE_IT&, IT_CHANNEL& channel, int p) {
+  ItRemember(channel, channel.retriggerMemory, p);
+  const int x = channel.retriggerMemory >> 4;
+  const int y = channel.retriggerMemory & 15;
+  if (channel.retriggerCounter >= y) {
+    const IT_RETRIGGER_VOLUME& change = RetriggerVolumeChangeTable[x];
+    channel.volume = static_cast<uint8_t>(
+        ItClamp(channel.volume * change.multiply / change.divide + change.add, 0, 64));
+    channel.retriggerCounter = 0;
+    // A note that starts on this very tick on a channel without a voice
+    // needs a voice of its own; restarting "in place" would drop it.
+    if (channel.voice || !channel.triggered) {
+      channel.triggered = 1;
+      channel.retriggerInPlace = 1;
+    }
+  }
+  channel.retriggerCounter++;
+}
+
+void Tremolo(QMODULE_IT&, IT_CHANNEL& channel, int p) {
+  if (channel.tick == 0) {
+    if (p >> 4) channel.tremoloSpeed = static_cast<uint8_t>(p >> 4);
+    if (p & 15) channel.tremoloDepth = static_cast<uint8_t>(p & 15);
+  }
+  const int w = ItWaveValue(channel.tremoloWaveform, channel.tremoloPosition);
+  channel.temporaryVolume =
+      static_cast<uint8_t>(ItClamp(channel.volume + ((w * channel.tremoloDepth) >> 5), 0, 64));
+  channel.temporaryVolumeInUse = 1;
+  channel.tremoloPosition = static_cast<uint8_t>(channel.tremoloPosition + 4 * channel.tremoloSpeed);
+}
+
+void Special(QMODULE_IT& song, IT_CHANNEL& channel, int p) { ItSpecialCommand(song, channel, p); }
+
+void Tempo(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
+  ItRemember(channel, channel.tempoMemory, p);
+  const int m = channel.tempoMemory;
+  const int y = m & 15;
+  if (channel.tick == 0) {
+    if (m >= 0x20) song.tempo = static_cast<uint8_t>(m);
+  } else if ((m >> 4) == 0) {
+    song.tempo = static_cast<uint8_t>(song.tempo <= y + 32 ? 32 : song.tempo - y);
+  } else if ((m >> 4) == 1) {
+    song.tempo = static_cast<uint8_t>(song.tempo >= 255 - y ? 255 : song.tempo + y);
+  }
+}
+
+void GlobalVolume(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
+  if (channel.tick == 0 && p <= 128) song.globalVolume = static_cast<uint8_t>(p);
+}
+
+void GlobalVolumeSlide(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
+  ItRemember(channel, channel.globalVolumeSlideMemory, p);
+  song.globalVolume = static_cast<uint8_t>(
+      ItVolumeSlide(song.globalVolume, channel.globalVolumeSlideMemory, 128, channel.tick));
+}
+
+void SetPan(QMODULE_IT&, IT_CHANNEL& channel, int p) {
+  if (channel.tick != 0) return;
+  channel.pan = channel.basePan = static_cast<uint8_t>((p + 2) >> 2);
+  channel.surround = 0;
+}
+
+void Nothing(QMODULE_IT&, IT_CHANNEL&, int) {}
+
+void MidiMacro(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
+  if (channel.tick != 0) return;
+  const IT_MACRO& macro =
+      p < 0x80 ? song.midi.parametered[channel.activeMacro & 15] : song.midi.fixed[p - 0x80];
+  const MACRO_FILTER change = ItMacroFilter(macro, p);
+  if (change.kind == MACRO_FILTER::CUTOFF) channel.filterCutoff = static_cast<uint8_t>(change.value);
+  if (change.kind == MACRO_FILTER::RESONANCE) channel.filterResonance = static_cast<uint8_t>(change.value);
+}
+
+const CommandHandler kCommands[27] = {
+    Nothing,                // (no command)
+    SetSpeed,               // A
+    PositionJump,           // B
+    PatternBreak,           // C
+    VolumeSlide,            // D
+    PitchSlideDown,         // E
+    PitchSlideUp,           // F
+    TonePortamento,         // G
+    Vibrato,                // H
+    Tremor,                 // I
+    Arpeggio,               // J
+    VibratoVolumeSlide,     // K
+    PortamentoVolumeSlide,  // L
+    ChannelVolume,          // M
+    ChannelVolumeSlide,     // N
+    SampleOffset,           // O
+    PanningSlide,           // P
+    Retrigger,              // Q
+    Tremolo,                // R
+    Special,                // S
+    Tempo,                  // T
+    FineVibrato,            // U
+    GlobalVolume,           // V
+    GlobalVolumeSlide,      // W
+    SetPan,                 // X
+    Nothing,                // Y: panbrello is not played
+    MidiMacro,              // Z
+};
+
+}  // namespace
+
+void QMODULE_IT::CommandEffect(IT_CHANNEL& channel) {
+  const int command = channel.cell.command;
+  if (command < 1 || command > 26) return;
+  kCommands[command](*this, channel, channel.cell.parameter);
+}

@@ -24,7 +24,7 @@ TEST(ItVoices, NewNoteActions) {
   } cases[] = {
       {0, 0, true, true, false},   // cut: the freed voice takes the new note
       {1, 1, true, true, false},   // continue
-      {2, 1, true, false, false},  // note off
+      {2, 1, true, false, true},   // note off; without an envelope the fade starts too
       {3, 1, true, true, true},    // note fade
   };
   for (const auto& c : cases) {
@@ -74,7 +74,7 @@ TEST(ItVoices, DuplicateChecks) {
   } cases[] = {
       {"note, same note: cut", 1, 0, 60, 1, true, false, false},
       {"note, other note", 1, 0, 62, 1, false, false, false},
-      {"sample, other note on the same sample: note off", 2, 1, 62, 1, false, true, false},
+      {"sample, other note on the same sample: note off (and so the fade)", 2, 1, 62, 1, false, true, true},
       {"sample, other sample", 2, 0, 61, 1, false, false, false},
       {"instrument: fade", 3, 2, 62, 1, false, false, true},
       {"other instrument", 3, 0, 60, 2, false, false, false},

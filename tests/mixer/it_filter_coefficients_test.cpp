@@ -1,0 +1,108 @@
+// The resonant filter over the whole range IT songs give it: every cutoff
+// and resonance 0..127 (from Z commands, macros, instrument settings and
+// filter envelopes) at every rate the player mixes at.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+
+#include "mixer/mixer_math.h"
+#include "tests/mixer/mixer_fixture.h"
+
+namespace {
+
+constexpr uint32_t kRates[] = {200, 8000, 22050, 44100, 48000, 88200};
+
+// |H| at `hertz` of y = a x + b y1 + c y2.
+double Gain(const FILTER_COEFFICIENTS& f, double hertz, uint32_t rate) {
+  const std::complex<double> z = std::polar(1.0, -2 * M_PI * hertz / rate);
+  return std::abs(double{f.a} / (1.0 - double{f.b} * z - double{f.c} * z * z));
+}
+
+double CutoffHertz(int cutoff) { return 110 * std::pow(2.0, 0.25) * std::pow(2.0, cutoff / 24.0); }
+
+TEST(ItFilterCoefficients, EverySettingIsStableWithUnitGainAtDc) {
+  for (uint32_t rate : kRates) {
+    for (int cutoff = 0; cutoff < 128; cutoff++) {
+      for (int resonance = 0; resonance < 128; resonance++) {
+        const FILTER_COEFFICIENTS f = FilterCoefficients(cutoff, resonance, rate);
+        ASSERT_TRUE(std::isfinite(f.a) && std::isfinite(f.b) && std::isfinite(f.c));
+        // Poles inside the unit circle: |c| < 1 and |b| < 1 - c.
+        ASSERT_LT(std::fabs(f.c), 1.0f) << cutoff << "/" << resonance << " at " << rate;
+        ASSERT_LT(std::fabs(f.b), 1.0f - f.c) << cutoff << "/" << resonance << " at " << rate;
+        ASSERT_NEAR(f.a + f.b + f.c, 1.0, 1e-5) << cutoff << "/" << resonance << " at " << rate;
+      }
+    }
+  }
+}
+
+TEST(ItFilterCoefficients, CutoffAndResonanceShapeTheResponse) {
+  for (uint32_t rate : {22050u, 44100u, 48000u, 88200u}) {
+    for (int cutoff = 0; cutoff < 128; cutoff++) {
+      const double hertz = CutoffHertz(cutoff);
+      // Without resonance no frequency is raised, and two octaves above
+      // the cutoff little is left.
+      const FILTER_COEFFICIENTS plain = FilterCoefficients(cutoff, 0, rate);
+      if (cutoff < 127) {
+        for (double h = 10; h < rate / 2.0; h *= 1.05) {
+          ASSERT_LE(Gain(plain, h, rate), 1.001) << cutoff << " at " << rate << ", " << h << " Hz";
+        }
+        if (4 * hertz < rate / 2.0) {
+          EXPECT_LT(Gain(plain, 4 * hertz, rate), 0.11) << cutoff << " at " << rate;
+        }
+      }
+      // Full resonance peaks near the cutoff frequency, bounded in height.
+      const FILTER_COEFFICIENTS resonant = FilterCoefficients(cutoff, 127, rate);
+      const double damping = std::pow(10.0, -0.1875 * 127 / 20);
+      double peak = 0, peakHertz = 0;
+      for (double h = 10; h < rate / 2.0; h *= 1.002) {
+        const double g = Gain(resonant, h, rate);
+        if (g > peak) peak = g, peakHertz = h;
+      }
+      EXPECT_LE(peak, 1.2 / (2 * damping)) << cutoff << " at " << rate;
+      if (4 * hertz < rate / 2.0) {
+        EXPECT_GT(peak, 4.0) << cutoff << " at " << rate;
+        EXPECT_NEAR(peakHertz / hertz, 1.0, 0.05) << cutoff << " at " << rate;
+      }
+    }
+  }
+  // Resonance raises the peak step by step.
+  double last = 0;
+  for (int resonance = 0; resonance < 128; resonance += 8) {
+    const FILTER_COEFFICIENTS f = FilterCoefficients(60, resonance, 44100);
+    const double g = Gain(f, CutoffHertz(60), 44100);
+    EXPECT_GT(g, last) << resonance;
+    last = g;
+  }
+}
+
+// A filter envelope moves the cutoff on every tick; the mixer carries the
+// history across ticks, stays bounded, and is exact again once the filter
+// opens fully.
+TEST(ItFilterCoefficients, ACutoffSweepThroughTheMixerStaysBounded) {
+  using namespace mixer_fixture;
+  std::vector<int16_t> square;
+  for (int i = 0; i < 64; ++i) square.push_back(i < 32 ? 4000 : -4000);
+  auto mixer = MakeMixer();
+  VoiceStart s;
+  s.sample = Load16(*mixer, square, SF_LOOP, 0, 64);
+  s.length = 64;
+  s.loopEnd = 64;
+  s.flags = SF_16BIT | SF_LOOP;
+  int tick = 0;
+  mixer->onTick = [&] {
+    const int cutoff = tick < 256 ? (tick < 128 ? tick : 255 - tick) : 127;
+    mixer->SetVoiceFilter(0, cutoff, tick < 256 ? 127 : 0);
+    ++tick;
+  };
+  Play(*mixer, 0, s);
+  const uint32_t tickFrames = TickFrames(kRate, 125);
+  const std::vector<int> swept = Render16(*mixer, 256 * tickFrames);
+  for (int value : swept) ASSERT_LE(std::abs(value), 9 * 4000);
+  Render16(*mixer, tickFrames - 1);  // into the first open tick
+  const std::vector<int> open = Render16(*mixer, 4 * tickFrames);
+  for (int value : open) ASSERT_EQ(std::abs(value), 4000);
+}
+
+}  // namespace
