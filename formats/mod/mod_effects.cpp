@@ -4,6 +4,7 @@
 // the period-from-effect and volume-from-effect flags.
 #include "formats/mod/mod_module.h"
 #include "formats/mod/mod_tables.h"
+#include "module/waveforms.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ int Lo(int info) { return info & 15; }
 int WaveformValue(int waveform, int8_t p) {
   const int i = (p >> 2) & 31;
   switch (waveform & 3) {
-    case 0: return ModSineTable[i];
+    case 0: return VibratoSineTable[i];
     case 1: return p >= 0 ? i * 8 : 255 - i * 8;
     default: return 255;
   }

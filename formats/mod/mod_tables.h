@@ -23,5 +23,3 @@ extern const uint16_t ModPeriodTable[16][kModNotes];
 // it), 0 when there is none.
 int ModNoteFromPeriod(int period);
 
-// floor(255 * sin(pi * i / 32)).
-extern const uint8_t ModSineTable[32];

@@ -4,6 +4,7 @@
 
 #include "formats/s3m/s3m_module.h"
 #include "formats/s3m/s3m_tables.h"
+#include "module/retrigger_volume.h"
 
 namespace {
 
@@ -89,8 +90,7 @@ void Vibrato(S3M_CHANNEL& channel, int depthFactor) {
 }
 
 void ApplyRetriggerVolume(S3M_CHANNEL& channel) {
-  const RetriggerVolume& action = RetriggerVolumeTable[channel.retriggerAction & 15];
-  const int v = channel.baseVolume * action.multiply / action.divide + action.add;
+  const int v = MultiRetriggerVolumeChange(channel.retriggerAction, channel.baseVolume);
   channel.baseVolume = static_cast<int8_t>(Clamp(v, 0, 64));
 }
 

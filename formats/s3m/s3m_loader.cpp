@@ -1,7 +1,6 @@
 // Reading an S3M file: header, order list and parapointers, channel
 // panning and voice map, sample headers and bodies, packed patterns.
 #include <cstring>
-#include <new>
 
 #include "formats/s3m/s3m_module.h"
 #include "input/fatal.h"
@@ -14,13 +13,6 @@ namespace {
 
 void Skip(QINPUT* in, int count) {
   for (int i = 0; i < count; i++) in->GetByte();
-}
-
-template <typename T>
-T* AllocateArray(int count) {
-  T* block = new (std::nothrow) T[count > 0 ? count : 1]();
-  if (!block) Fatal("Out of memory");
-  return block;
 }
 
 }  // namespace
@@ -89,7 +81,7 @@ void QMODULE_S3M::ReadHeader(uint16_t* sampleFormat, uint8_t* panMarker) {
 void QMODULE_S3M::ReadOrdersAndParapointers() {
   QINPUT* in = stream_;
   in->Read(orderList, orderCount);
-  sampleParapointers = AllocateArray<uint16_t>(sampleCount);
+  sampleParapointers = NewZeroedArray<uint16_t>(sampleCount);
   in->ReadWords(sampleParapointers, sampleCount);
   // Pattern parapointers the file does not hold would read as 0, giving
   // empty patterns, which is what a pattern past the count plays as too:
@@ -98,7 +90,7 @@ void QMODULE_S3M::ReadOrdersAndParapointers() {
   const int held = fileSize_ > start ? (fileSize_ - start) / 2 : 0;
   const int declared = patternCount;
   if (patternCount > held) patternCount = static_cast<uint16_t>(held);
-  patternParapointers = AllocateArray<uint16_t>(patternCount);
+  patternParapointers = NewZeroedArray<uint16_t>(patternCount);
   in->ReadWords(patternParapointers, patternCount);
   if (declared > patternCount) in->Seek(start + 2 * declared, 0);
 }
@@ -130,7 +122,7 @@ void QMODULE_S3M::BuildChannelMap() {
 }
 
 void QMODULE_S3M::LoadSamples(uint16_t sampleFormat) {
-  samples = AllocateArray<S3M_SAMPLE>(sampleCount);
+  samples = NewZeroedArray<S3M_SAMPLE>(sampleCount);
   SAMPLE_BODIES bodies;
   for (int i = 0; i < sampleCount; i++) {
     S3M_SAMPLE& sample = samples[i];
@@ -192,7 +184,7 @@ void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer, SAMPLE_BO
 }
 
 void QMODULE_S3M::LoadPatterns() {
-  patterns = AllocateArray<S3M_PATTERN>(patternCount + 1);
+  patterns = NewZeroedArray<S3M_PATTERN>(patternCount + 1);
   // Only the order list reaches a pattern. The data of the others is never
   // played, so it is not kept: thousands of headers on one stored pattern
   // would otherwise each take a copy.
@@ -216,7 +208,7 @@ void QMODULE_S3M::LoadPattern(S3M_PATTERN& pattern, uint16_t parapointer, bool p
   const int held = fileSize_ > offset ? fileSize_ - offset : 0;
   const int stored = played ? (length < held ? length : held) : 0;
   pattern.size = static_cast<uint16_t>(stored != 0 ? stored : kS3mRows);
-  pattern.data = AllocateArray<uint8_t>(pattern.size);
+  pattern.data = NewZeroedArray<uint8_t>(pattern.size);
   if (stored != 0) stream_->Read(pattern.data, stored);
   S3mBuildRowIndex(pattern.data, pattern.size, pattern.rowIndex);
 }

@@ -63,22 +63,3 @@ const int8_t SquareTable[256] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
 
-// Volumes stay 0..64, so dividing by 2 equals the tracker's right shift.
-const RetriggerVolume RetriggerVolumeTable[16] = {
-    {1, 1, 0},    // 0: unchanged
-    {1, 1, -1},   // 1
-    {1, 1, -2},   // 2
-    {1, 1, -4},   // 3
-    {1, 1, -8},   // 4
-    {1, 1, -16},  // 5
-    {2, 3, 0},    // 6: two thirds
-    {1, 2, 0},    // 7: half
-    {1, 1, 0},    // 8: unchanged
-    {1, 1, 1},    // 9
-    {1, 1, 2},    // 10
-    {1, 1, 4},    // 11
-    {1, 1, 8},    // 12
-    {1, 1, 16},   // 13
-    {3, 2, 0},    // 14: one and a half
-    {2, 1, 0},    // 15: double
-};

@@ -12,10 +12,3 @@ extern const int8_t SineTable[256];
 extern const int8_t RampTable[256];
 extern const int8_t SquareTable[256];  // 64 / 0, never negative
 
-// Retrigger volume action: v := v * multiply / divide + add, then 0..64.
-struct RetriggerVolume {
-  uint8_t multiply;
-  uint8_t divide;
-  int8_t add;
-};
-extern const RetriggerVolume RetriggerVolumeTable[16];

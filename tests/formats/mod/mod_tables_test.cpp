@@ -58,11 +58,6 @@ TEST(ModTables, PeriodsFallWithFinetuneAndPitch) {
       EXPECT_LT(ModPeriodTable[row][n], ModPeriodTable[row][n - 1]) << row << " " << n;
 }
 
-TEST(ModTables, SineTableIsTheFlooredSine) {
-  for (int i = 0; i < 32; i++)
-    EXPECT_EQ(ModSineTable[i], static_cast<int>(std::floor(255 * std::sin(M_PI * i / 32)))) << i;
-}
-
 TEST(ModTables, PeriodsTurnIntoNotes) {
   const struct {
     int period, note;

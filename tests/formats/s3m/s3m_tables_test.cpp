@@ -19,13 +19,4 @@ TEST(S3mTables, NotePeriodsAreSixteenTimesTheAmigaPeriods) {
   for (int s = 0; s < 12; s++) EXPECT_EQ(NotePeriodTable[s], 16 * amiga[s]) << s;
 }
 
-TEST(S3mTables, RetriggerActionsGiveTheListedVolumes) {
-  // From volume 30, actions 0..15.
-  const int expected[16] = {30, 29, 28, 26, 22, 14, 20, 15, 30, 31, 32, 34, 38, 46, 45, 60};
-  for (int action = 0; action < 16; action++) {
-    const RetriggerVolume& a = RetriggerVolumeTable[action];
-    EXPECT_EQ(30 * a.multiply / a.divide + a.add, expected[action]) << action;
-  }
-}
-
 }  // namespace
