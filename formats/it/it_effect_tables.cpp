@@ -147,21 +147,3 @@ const int8_t WaveTable[kItWaveforms][256] = {
 
 const uint8_t VolumePortaTable[10] = {0, 1, 4, 8, 16, 32, 64, 96, 128, 255};
 
-const IT_RETRIGGER_VOLUME RetriggerVolumeChangeTable[16] = {
-    {1, 1, 0},    // 0: unchanged
-    {1, 1, -1},   // 1
-    {1, 1, -2},   // 2
-    {1, 1, -4},   // 3
-    {1, 1, -8},   // 4
-    {1, 1, -16},  // 5
-    {2, 3, 0},    // 6: two thirds, truncated
-    {1, 2, 0},    // 7: half
-    {1, 1, 0},    // 8: unchanged
-    {1, 1, 1},    // 9
-    {1, 1, 2},    // 10
-    {1, 1, 4},    // 11
-    {1, 1, 8},    // 12
-    {1, 1, 16},   // 13
-    {3, 2, 0},    // 14: one and a half, truncated
-    {2, 1, 0},    // 15: double
-};

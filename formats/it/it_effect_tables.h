@@ -21,11 +21,3 @@ extern const int8_t WaveTable[kItWaveforms][256];
 // Speeds of the volume column's tone portamento, by its digit.
 extern const uint8_t VolumePortaTable[10];
 
-// Volume change of the retrigger command Q, by its high nibble:
-// v := v x multiply / divide + add, then limited to 0..64.
-struct IT_RETRIGGER_VOLUME {
-  uint8_t multiply;
-  uint8_t divide;
-  int8_t add;
-};
-extern const IT_RETRIGGER_VOLUME RetriggerVolumeChangeTable[16];

@@ -15,6 +15,7 @@
 #include "formats/it/it_midi_macro.h"
 #include "formats/it/it_module.h"
 #include "formats/it/it_slides.h"
+#include "module/retrigger_volume.h"
 
 namespace {
 
@@ -153,9 +154,8 @@ void Retrigger(QMODULE_IT&, IT_CHANNEL& channel, int p) {
   const int x = channel.retriggerMemory >> 4;
   const int y = channel.retriggerMemory & 15;
   if (channel.retriggerCounter >= y) {
-    const IT_RETRIGGER_VOLUME& change = RetriggerVolumeChangeTable[x];
-    channel.volume = static_cast<uint8_t>(
-        ItClamp(channel.volume * change.multiply / change.divide + change.add, 0, 64));
+    channel.volume =
+        static_cast<uint8_t>(ItClamp(MultiRetriggerVolumeChange(x, channel.volume), 0, 64));
     channel.retriggerCounter = 0;
     // A note that starts on this very tick on a channel without a voice
     // needs a voice of its own; restarting "in place" would drop it.
