@@ -175,7 +175,9 @@ write_terminal_runner() { # ARGS...
     echo 'stty -g >stty.before'
     # The signals a key sends to the whole group are the player's to handle.
     echo 'trap : INT TSTP'
-    printf 'ALSA_CONFIG_PATH=%q TARVEX_E2E_CAPTURE=%q LD_PRELOAD=%q \
+    # Small fragments: the emulation plays out what it holds before a stop
+    # or a pause takes effect, up to its whole buffer (12 s by default).
+    printf 'QV_FRAGSIZE=12 ALSA_CONFIG_PATH=%q TARVEX_E2E_CAPTURE=%q LD_PRELOAD=%q \
 ' \
       "$here/asound-capture.conf" "$work/capture.fifo" "$preload"
     printf '  sh -c %q sh' 'echo $$ >pid; exec "$@"'
@@ -321,8 +323,10 @@ keys)
     expect_screen "Position 1/4"
     key Right
     expect_screen "Position 2/4"
-    key p Left
-    expect_screen "Position 0/4"  # the status line is rewritten in place
+    key p
+    expect_screen "Position 1/4"  # the status line is rewritten in place
+    key Left
+    expect_screen "Position 0/4"
     key q
     expect_rc_restored 0
   fi
