@@ -84,6 +84,7 @@ void PrintSongInfo(std::FILE* out, QMODULE& song, const SongPlace& place, int du
   std::fprintf(out, "Title:       %s\n", title.c_str());
   std::fprintf(out, "Channels:    %d\n", song.GetNumChannels());
   std::fprintf(out, "Positions:   %d\n", song.GetNumPositions());
+  std::fprintf(out, "Patterns:    %d\n", song.GetNumPatterns());
   std::fprintf(out, "Instruments: %d\n", song.GetNumInstruments());
   std::fprintf(out, "Samples:     %d\n", song.GetNumSamples());
   std::fprintf(out, "Duration:    %s\n", FormatTenths(durationTenths).c_str());

@@ -51,6 +51,9 @@ class QMODULE {
   void SetSilent(int flag) { silent_ = flag; }
   int GetSilent() const { return silent_; }
   const char* GetFormatName() const { return formatName_; }
+  // Not one of the song operations above: each loader records how many
+  // patterns the file stores, for the player's song information.
+  int GetNumPatterns() const { return numPatterns_; }
 
   // The checked ways to ask for names.
   int CopySampleName(char* destination, int length, int index);
@@ -63,4 +66,5 @@ class QMODULE {
   QDRIVER* driver_;
   QINPUT* stream_;
   const char* formatName_ = nullptr;
+  int numPatterns_ = 0;
 };

@@ -22,6 +22,7 @@ QMODULE_IT::QMODULE_IT(QDRIVER* driver, QINPUT* stream) : QMODULE(driver, stream
   if (sampleCount != 0) LoadSamples();
   LoadPatterns();
   if (!UsesInstruments()) MakeSampleModeInstruments();
+  numPatterns_ = patternCount;
 }
 
 QMODULE_IT::~QMODULE_IT() {

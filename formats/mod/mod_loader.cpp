@@ -18,6 +18,7 @@ QMODULE_MOD::QMODULE_MOD(QDRIVER* driver, QINPUT* stream) : QMODULE(driver, stre
   ReadHeader();
   ReadPatterns();
   LoadSampleBodies();
+  numPatterns_ = patternCount;
 }
 
 QMODULE_MOD::~QMODULE_MOD() {

@@ -36,6 +36,7 @@ QMODULE_S3M::QMODULE_S3M(QDRIVER* driver, QINPUT* stream) : QMODULE(driver, stre
   LoadPatterns();
   delete[] patternParapointers;
   patternParapointers = nullptr;
+  numPatterns_ = patternCount;
 }
 
 QMODULE_S3M::~QMODULE_S3M() {

@@ -29,6 +29,7 @@ QMODULE_XM::QMODULE_XM(QDRIVER* driver, QINPUT* stream) : QMODULE(driver, stream
   ReadHeader();
   ReadPatterns();
   ReadInstruments();
+  numPatterns_ = patternCount;
 }
 
 QMODULE_XM::~QMODULE_XM() {

@@ -49,6 +49,7 @@ class NamedSong : public QMODULE {
  public:
   NamedSong() : QMODULE(nullptr, nullptr) {
     formatName_ = "Test Tracker";
+    numPatterns_ = 4;
     std::memset(longName_, 'x', sizeof longName_ - 1);
   }
   const char* GetSongName() override { return "Title\x1b[31m"; }
@@ -88,6 +89,7 @@ TEST(SongInfo, SummaryAndVerboseListing) {
             "Title:       Title [31m\n"
             "Channels:    8\n"
             "Positions:   5\n"
+            "Patterns:    4\n"
             "Instruments: 1\n"
             "Samples:     2\n"
             "Duration:    2:03\n");

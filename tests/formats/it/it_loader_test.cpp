@@ -116,6 +116,7 @@ TEST(ItLoader, HeaderFieldsAndQueries) {
   EXPECT_STREQ(song->GetSongName(), "song                      ");
   EXPECT_STREQ(song->GetFormatName(), "Impulse Tracker");
   EXPECT_EQ(song->GetNumPositions(), 2);
+  EXPECT_EQ(song->GetNumPatterns(), static_cast<int>(plan.patterns.size()));
   EXPECT_EQ(song->GetNumChannels(), 32);
   EXPECT_EQ(song->GetNumSamples(), 1);
   EXPECT_EQ(song->GetNumInstruments(), 1);

@@ -151,6 +151,7 @@ TEST(ModLoader, NamesOrdersAndPatternCount) {
   EXPECT_EQ(song->GetNumSamples(), 31);
   EXPECT_EQ(song->GetNumPositions(), 2);
   EXPECT_EQ(song->patternCount, 4);
+  EXPECT_EQ(song->GetNumPatterns(), 4);
   EXPECT_EQ(song->patterns[3][0].sample, 2);
   EXPECT_EQ(song->patterns[3][0].note, 13);
 }

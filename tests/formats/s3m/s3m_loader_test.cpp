@@ -56,6 +56,7 @@ TEST(S3mLoader, ReadsTheHeaderAndNames) {
   EXPECT_STREQ(song->GetSampleName(0), "kick                        ");
   EXPECT_EQ(song->GetSampleName(1), nullptr);
   EXPECT_EQ(song->GetNumPositions(), 4);
+  EXPECT_EQ(song->GetNumPatterns(), 2);
   EXPECT_EQ(song->GetNumSamples(), 1);
   EXPECT_EQ(song->GetNumChannels(), 4);
   EXPECT_EQ(song->initialSpeed, 3);

@@ -124,6 +124,7 @@ TEST(XmLoader, ReadsTheHeaderAndTheQueries) {
   XmSong song(plan, false);
   EXPECT_STREQ(song->GetSongName(), "song                ");
   EXPECT_EQ(song->GetNumPositions(), 3);
+  EXPECT_EQ(song->GetNumPatterns(), static_cast<int>(plan.patterns.size()));
   EXPECT_EQ(song->GetNumChannels(), 6);
   EXPECT_EQ(song->GetNumInstruments(), 2);
   EXPECT_EQ(song->GetNumSamples(), 0);
