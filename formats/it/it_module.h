@@ -25,6 +25,9 @@
 // - Sample lengths are limited to what the file can hold after the data
 //   offset (for compressed data: what the stored blocks can decode to), and
 //   loop ends to the length.
+// - Volumes past their ranges (global and instrument 128, channel, sample
+//   and default 64) and C5 speeds past 9,999,999 are limited at load.
+// - A message cut by the end of the file keeps what the file holds.
 #pragma once
 
 #include <array>
