@@ -306,7 +306,9 @@ keys)
   expect_screen "Keys while playing on a terminal:"
   key Space
   expect_screen "paused"
-  sleep 0.3  # what was on its way drains
+  # What was on its way drains: the FIFO's 64 KiB alone is 0.37 s of sound,
+  # and the emulation's four 4 KiB fragments 0.09 s more.
+  sleep 0.6
   paused_at=$(sink_bytes)
   sleep 0.6
   [ "$(sink_bytes)" = "$paused_at" ] ||
