@@ -6,3 +6,10 @@
 // Half a sine period in 32 steps, floor(255 * sin(pi * i / 32)): the
 // vibrato and tremolo magnitude of the Protracker-family and XM engines.
 extern const uint8_t VibratoSineTable[32];
+
+// One whole period in 256 steps, round(64 * sin(2 pi i / 256)): the sine of
+// the S3M and IT vibrato, tremolo and their relatives.
+extern const int8_t SineWaveTable[256];
+// The S3M and IT square: 64 for the first half, then 0 rather than -64, so
+// a square vibrato only ever moves one way.
+extern const int8_t SquareWaveTable[256];

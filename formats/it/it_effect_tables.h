@@ -16,7 +16,7 @@ extern const uint32_t FineSlideDownTable[16];
 
 // Sine, ramp down and square (64 / 0, never negative), 256 steps each.
 constexpr int kItWaveforms = 3;
-extern const int8_t WaveTable[kItWaveforms][256];
+extern const int8_t* const WaveTable[kItWaveforms];
 
 // Speeds of the volume column's tone portamento, by its digit.
 extern const uint8_t VolumePortaTable[10];

@@ -5,6 +5,7 @@
 #include "formats/s3m/s3m_module.h"
 #include "formats/s3m/s3m_tables.h"
 #include "module/retrigger_volume.h"
+#include "module/waveforms.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ void Remember(const S3M_CHANNEL& channel, T& memory, int x) {
 
 int Waveform(int number, uint8_t position) {
   switch (number) {
-    case 0: return SineTable[position];
+    case 0: return SineWaveTable[position];
     case 1: return RampTable[position];
-    case 2: return SquareTable[position];
+    case 2: return SquareWaveTable[position];
     default: return (std::rand() & 127) - 64;
   }
 }

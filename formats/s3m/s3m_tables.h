@@ -8,7 +8,5 @@
 extern const uint16_t NotePeriodTable[12];
 
 // Vibrato and tremolo shapes, 256 steps per cycle, values -64..64.
-extern const int8_t SineTable[256];
 extern const int8_t RampTable[256];
-extern const int8_t SquareTable[256];  // 64 / 0, never negative
 

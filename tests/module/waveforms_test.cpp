@@ -13,4 +13,13 @@ TEST(Waveforms, VibratoSineIsFloorOf255SinPiIOver32) {
   EXPECT_EQ(VibratoSineTable[16], 255);
 }
 
+TEST(Waveforms, SineAndSquareOfAWholePeriod) {
+  for (int i = 0; i < 256; i++) {
+    EXPECT_EQ(SineWaveTable[i], std::lround(64 * std::sin(2 * M_PI * i / 256))) << i;
+    EXPECT_EQ(SquareWaveTable[i], i < 128 ? 64 : 0) << i;
+  }
+  EXPECT_EQ(SineWaveTable[64], 64);
+  EXPECT_EQ(SineWaveTable[192], -64);
+}
+
 }  // namespace

@@ -6,11 +6,9 @@
 
 namespace {
 
-TEST(S3mTables, WaveformsFollowTheirRules) {
+TEST(S3mTables, RampFollowsItsRule) {
   for (int i = 0; i < 256; i++) {
-    EXPECT_EQ(SineTable[i], std::lround(64 * std::sin(2 * M_PI * i / 256))) << i;
     EXPECT_EQ(RampTable[i], -64 + (i + 1) / 2) << i;
-    EXPECT_EQ(SquareTable[i], i < 128 ? 64 : 0) << i;
   }
 }
 
