@@ -8,6 +8,7 @@
 
 namespace {
 constexpr uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - (kWavHeaderBytes - 8);
+constexpr std::size_t kStdioBufferBytes = 1 << 16;
 }
 
 QDRIVER_WAV::QDRIVER_WAV(const char* path, bool raw)
@@ -37,6 +38,9 @@ void QDRIVER_WAV::WriteHeader() {
 void QDRIVER_WAV::Init() {
   file_ = ToStandardOutput() ? stdout : std::fopen(path_, "wb");
   if (!file_) Fatal("Cannot open output file");
+  // A render writes megabytes in pieces of one tick; stdio's few kilobytes
+  // would make a system call of every other tick.
+  std::setvbuf(file_, nullptr, _IOFBF, kStdioBufferBytes);
   QDRIVER_RENDER::Init();
   // Until Exit the header of a file describes it empty, which stays valid
   // if the run ends early.
