@@ -162,6 +162,7 @@ void QMODULE_IT::MakeSampleModeInstruments() {
 }
 
 const char* QMODULE_IT::GetInstrumentName(int index) {
+  if (index < 0 || index >= instrumentCount) return nullptr;
   if (index >= kItReachableRecords)
     return unreachableInstrumentNames[static_cast<std::size_t>(index - kItReachableRecords)].data();
   return instruments[static_cast<std::size_t>(index)].name;

@@ -363,7 +363,10 @@ class QMODULE_IT : public QMODULE {
   int SaveState(PlaybackState* state) override;
   void RestoreState(PlaybackState* state) override;
   const char* GetSongName() override { return songName; }
-  const char* GetSampleName(int index) override { return samples[index].name; }
+  // Out of range there is no name rather than a read past the records.
+  const char* GetSampleName(int index) override {
+    return index >= 0 && index < sampleCount ? samples[index].name : nullptr;
+  }
   const char* GetInstrumentName(int index) override;
   int GetNumChannels() override { return 32; }
   int GetNumSamples() override { return sampleCount; }

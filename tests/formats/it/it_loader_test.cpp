@@ -122,6 +122,9 @@ TEST(ItLoader, HeaderFieldsAndQueries) {
   EXPECT_EQ(song->GetNumInstruments(), 1);
   EXPECT_STREQ(song->GetSampleName(0), "first                     ");
   EXPECT_STREQ(song->GetInstrumentName(0), "lead                      ");
+  EXPECT_EQ(song->GetSampleName(1), nullptr);
+  EXPECT_EQ(song->GetSampleName(-1), nullptr);
+  EXPECT_EQ(song->GetInstrumentName(song->GetNumInstruments()), nullptr);
   EXPECT_EQ(song->initialSpeed, 3);
   EXPECT_EQ(song->initialTempo, 150);
   EXPECT_EQ(song->initialGlobalVolume, 100);
