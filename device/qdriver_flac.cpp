@@ -70,6 +70,7 @@ void QDRIVER_FLAC::Init() {
 
 void QDRIVER_FLAC::Exit() {
   if (encoder_) {
+    Flush();
     // Writes the last frame and, where the output can seek, the summary.
     bool finished = FLAC__stream_encoder_finish(encoder_);
     FLAC__stream_encoder_delete(encoder_);

@@ -1,27 +1,44 @@
 #include "device/qdriver_render.h"
 
+#include <cstring>
+
 void QDRIVER_RENDER::Init() {
   framesWritten_ = 0;
+  filled_ = 0;
   QDRIVER_MIXER::Init();
 }
 
-void QDRIVER_RENDER::Emit(const uint8_t* data, uint32_t frames) {
-  WriteFrames(data, frames);
-  framesWritten_ += frames;
+void QDRIVER_RENDER::Flush() {
+  const uint32_t frames = filled_ / static_cast<uint32_t>(FrameBytes());
+  filled_ = 0;
+  if (frames > 0) WriteFrames(buffer_, frames);
 }
 
+// The mix is converted straight into the collecting buffer. Where a
+// request is cut into pieces decides where the mixer's runs end, and so the
+// rounding of the voices' positions: the pieces are the same whatever the
+// buffer holds already, and a piece that does not fit flushes it first.
 void QDRIVER_RENDER::Render(uint32_t frames) {
-  uint32_t bufferFrames = static_cast<uint32_t>(kBufferBytes / FrameBytes());
+  const auto frameBytes = static_cast<uint32_t>(FrameBytes());
+  const uint32_t pieceFrames = kPieceBytes / frameBytes;
   while (frames > 0) {
-    uint32_t n = frames < bufferFrames ? frames : bufferFrames;
-    FillFrames(buffer_, n);
-    Emit(buffer_, n);
+    const uint32_t n = frames < pieceFrames ? frames : pieceFrames;
+    if (n * frameBytes > kBufferBytes - filled_) Flush();
+    FillFrames(buffer_ + filled_, n);
+    filled_ += n * frameBytes;
+    framesWritten_ += n;
     frames -= n;
   }
 }
 
 void QDRIVER_RENDER::HoldFrame() { FillFrames(held_, 1); }
 
-void QDRIVER_RENDER::WriteHeldFrame() { Emit(held_, 1); }
+void QDRIVER_RENDER::WriteHeldFrame() {
+  const auto frameBytes = static_cast<uint32_t>(FrameBytes());
+  if (frameBytes > kBufferBytes - filled_) Flush();
+  std::memcpy(buffer_ + filled_, held_, frameBytes);
+  filled_ += frameBytes;
+  framesWritten_++;
+}
 
 void QDRIVER_RENDER::Update() { Render(static_cast<uint32_t>(4096 / FrameBytes())); }

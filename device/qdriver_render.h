@@ -12,12 +12,14 @@ class QDRIVER_RENDER : public QDRIVER_MIXER {
   void Init() override;    // the writers open their output first
   void Update() override;  // one 4096-byte block's worth of frames
 
-  // Mixes and writes exactly `frames` frames.
+  // Mixes exactly `frames` frames for the output. They are collected and
+  // reach the writer in large pieces; Flush hands over the rest.
   void Render(uint32_t frames);
   // Mixes one frame but keeps it back until WriteHeldFrame: a render that
   // ends instead drops it.
   void HoldFrame();
   void WriteHeldFrame();
+  // Frames rendered for the output, handed over or not.
   uint64_t FramesWritten() const { return framesWritten_; }
   // The most frames the output can hold.
   virtual uint64_t FrameCapacity() const = 0;
@@ -27,13 +29,19 @@ class QDRIVER_RENDER : public QDRIVER_MIXER {
   // or 8-bit unsigned, left first in stereo); a failure ends the process.
   virtual void WriteFrames(const uint8_t* data, uint32_t frames) = 0;
   int FrameBytes() const { return static_cast<int>(FramesToBytes(1)); }
+  // Hands the collected frames to WriteFrames; the writers call it first
+  // thing in Exit.
+  void Flush();
 
  private:
-  static constexpr int kBufferBytes = 16384;
-
-  void Emit(const uint8_t* data, uint32_t frames);
+  // Few system calls per second of audio.
+  static constexpr uint32_t kBufferBytes = 65536;
+  // The most one FillFrames call mixes: a whole number of frames in every
+  // mode. Renders have always been cut at this size.
+  static constexpr uint32_t kPieceBytes = 16384;
 
   uint64_t framesWritten_ = 0;
+  uint32_t filled_ = 0;  // bytes of buffer_ waiting for WriteFrames
   uint8_t buffer_[kBufferBytes];
   uint8_t held_[4];  // one frame of the widest mode
 };

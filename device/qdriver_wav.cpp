@@ -8,7 +8,6 @@
 
 namespace {
 constexpr uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - (kWavHeaderBytes - 8);
-constexpr std::size_t kStdioBufferBytes = 1 << 16;
 }
 
 QDRIVER_WAV::QDRIVER_WAV(const char* path, bool raw)
@@ -38,9 +37,9 @@ void QDRIVER_WAV::WriteHeader() {
 void QDRIVER_WAV::Init() {
   file_ = ToStandardOutput() ? stdout : std::fopen(path_, "wb");
   if (!file_) Fatal("Cannot open output file");
-  // A render writes megabytes in pieces of one tick; stdio's few kilobytes
-  // would make a system call of every other tick.
-  std::setvbuf(file_, nullptr, _IOFBF, kStdioBufferBytes);
+  // The frames arrive in large pieces already; stdio's buffer would only
+  // copy them and split each write in two.
+  if (!ToStandardOutput()) std::setvbuf(file_, nullptr, _IONBF, 0);
   QDRIVER_RENDER::Init();
   // Until Exit the header of a file describes it empty, which stays valid
   // if the run ends early.
@@ -50,6 +49,7 @@ void QDRIVER_WAV::Init() {
 
 void QDRIVER_WAV::Exit() {
   if (file_) {
+    Flush();
     bool failed = false;
     if (!raw_ && seekable_) {
       failed = std::fseek(file_, 0, SEEK_SET) != 0;

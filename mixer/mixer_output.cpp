@@ -61,7 +61,14 @@ void QDRIVER_MIXER::StartTick() {
   OnTick();
   // The song's Tick may have changed anything, the voice count included.
   const unsigned voices = UsedVoices();
-  masterGain_ = ComputeMasterGain(voices, amplification, (modeFlags & MODE_16BIT) != 0);
+  const bool sixteenBit = (modeFlags & MODE_16BIT) != 0;
+  if (voices != gainVoices_ || amplification != gainAmplification_ ||
+      sixteenBit != gainSixteenBit_) {
+    masterGain_ = ComputeMasterGain(voices, amplification, sixteenBit);
+    gainVoices_ = voices;
+    gainAmplification_ = amplification;
+    gainSixteenBit_ = sixteenBit;
+  }
   tickRemaining_ = TickLength();
   for (unsigned i = 0; i < voices; ++i) {
     if (noclick) {

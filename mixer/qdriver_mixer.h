@@ -3,6 +3,7 @@
 // settings the engines make are read only at tick starts.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "mixer/qdriver.h"
@@ -136,5 +137,10 @@ class QDRIVER_MIXER : public QDRIVER {
   uint8_t tempo_ = 125;
   int chunkLimit_ = 4096;
   float masterGain_ = 1.0f;
+  // What masterGain_ was computed from: its power is worth recomputing only
+  // when the voice count or the settings change, not on every tick.
+  unsigned gainVoices_ = UINT_MAX;
+  unsigned gainAmplification_ = 0;
+  bool gainSixteenBit_ = false;
   float peak_ = 0.0f;
 };

@@ -1,6 +1,8 @@
 #include "formats/mod/mod_tables.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 const ModSignature ModSignatureTable[kModSignatureCount] = {
     {"M.K.", 4},  {"M!K!", 4},  {"FLT4", 4},  {"4CHN", 4},  {"6CHN", 6},  {"8CHN", 8},
@@ -116,9 +118,11 @@ const uint16_t ModPeriodTable[16][kModNotes] = {
      108,  101,  96,   90,   85,   80,   76,   72,   68,   64,   60,   57},
 };
 
+// The first note whose period is at or below the given one: a binary search,
+// since most cells of a pattern hold no note and would walk the whole row.
 int ModNoteFromPeriod(int period) {
-  for (int i = 0; i < kModNotes; i++)
-    if (ModPeriodTable[0][i] <= period) return i + 1;
-  return 0;
+  const uint16_t* row = ModPeriodTable[0];
+  const uint16_t* note = std::lower_bound(row, row + kModNotes, period, std::greater<int>());
+  return note == row + kModNotes ? 0 : static_cast<int>(note - row) + 1;
 }
 
