@@ -103,6 +103,14 @@ const bool kRegistered = [] {
                                &ConvertTo16BitScalar);
   benchmark::RegisterBenchmark("Convert/8bit", ConversionThroughput, &ConvertTo8Bit);
   benchmark::RegisterBenchmark("Convert/8bit_scalar", ConversionThroughput, &ConvertTo8BitScalar);
+#if TARVEX_PACKED_OUTPUT
+  benchmark::RegisterBenchmark("Convert/16bit_sse2", ConversionThroughput, &ConvertTo16BitSse2);
+  benchmark::RegisterBenchmark("Convert/8bit_sse2", ConversionThroughput, &ConvertTo8BitSse2);
+  if (CpuHasAvx2()) {
+    benchmark::RegisterBenchmark("Convert/16bit_avx2", ConversionThroughput, &ConvertTo16BitAvx2);
+    benchmark::RegisterBenchmark("Convert/8bit_avx2", ConversionThroughput, &ConvertTo8BitAvx2);
+  }
+#endif
   return true;
 }();
 

@@ -2,11 +2,8 @@
 
 #include <cmath>
 
-#if defined(__x86_64__) && defined(__SSE2__)
+#if TARVEX_PACKED_OUTPUT
 #include <emmintrin.h>
-#define TARVEX_SSE2_OUTPUT 1
-#else
-#define TARVEX_SSE2_OUTPUT 0
 #endif
 
 namespace {
@@ -20,7 +17,7 @@ inline long RoundClipped(float value, float low, float high) {
   return std::lrintf(below > low ? below : low);
 }
 
-#if TARVEX_SSE2_OUTPUT
+#if TARVEX_PACKED_OUTPUT
 // The same clip and rounding four values at a time. minps returns its
 // second operand when either is NaN, so a NaN clips to the upper limit;
 // cvtps2dq rounds in the current mode as lrintf does.
@@ -50,25 +47,24 @@ void ConvertTo8BitScalar(const float* values, uint32_t count, uint8_t* output) {
   }
 }
 
-void ConvertTo16Bit(const float* values, uint32_t count, uint8_t* output) {
-  uint32_t i = 0;
-#if TARVEX_SSE2_OUTPUT
-  // x86 stores little-endian, the output's byte order.
+#if TARVEX_PACKED_OUTPUT
+
+// x86 stores little-endian, the output's byte order.
+void ConvertTo16BitSse2(const float* values, uint32_t count, uint8_t* output) {
   const __m128 low = _mm_set1_ps(-32768.0f);
   const __m128 high = _mm_set1_ps(32767.0f);
+  uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(output + 2 * i),
                      RoundClipped8(values + i, low, high));
   }
-#endif
   ConvertTo16BitScalar(values + i, count - i, output + 2 * i);
 }
 
-void ConvertTo8Bit(const float* values, uint32_t count, uint8_t* output) {
-  uint32_t i = 0;
-#if TARVEX_SSE2_OUTPUT
+void ConvertTo8BitSse2(const float* values, uint32_t count, uint8_t* output) {
   const __m128 low = _mm_set1_ps(-128.0f);
   const __m128 high = _mm_set1_ps(127.0f);
+  uint32_t i = 0;
   for (; i + 16 <= count; i += 16) {
     const __m128i bytes = _mm_packs_epi16(RoundClipped8(values + i, low, high),
                                           RoundClipped8(values + i + 8, low, high));
@@ -76,9 +72,46 @@ void ConvertTo8Bit(const float* values, uint32_t count, uint8_t* output) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i),
                      _mm_xor_si128(bytes, _mm_set1_epi8(-128)));
   }
-#endif
   ConvertTo8BitScalar(values + i, count - i, output + i);
 }
+
+bool CpuHasAvx2() { return __builtin_cpu_supports("avx2"); }
+
+namespace {
+
+struct CONVERTERS {
+  void (*to16Bit)(const float*, uint32_t, uint8_t*);
+  void (*to8Bit)(const float*, uint32_t, uint8_t*);
+};
+
+const CONVERTERS& Converters() {
+  static const CONVERTERS converters =
+      CpuHasAvx2() ? CONVERTERS{ConvertTo16BitAvx2, ConvertTo8BitAvx2}
+                   : CONVERTERS{ConvertTo16BitSse2, ConvertTo8BitSse2};
+  return converters;
+}
+
+}  // namespace
+
+void ConvertTo16Bit(const float* values, uint32_t count, uint8_t* output) {
+  Converters().to16Bit(values, count, output);
+}
+
+void ConvertTo8Bit(const float* values, uint32_t count, uint8_t* output) {
+  Converters().to8Bit(values, count, output);
+}
+
+#else
+
+void ConvertTo16Bit(const float* values, uint32_t count, uint8_t* output) {
+  ConvertTo16BitScalar(values, count, output);
+}
+
+void ConvertTo8Bit(const float* values, uint32_t count, uint8_t* output) {
+  ConvertTo8BitScalar(values, count, output);
+}
+
+#endif
 
 float MeasurePeak(const float* values, uint32_t count, float peak) {
   for (uint32_t i = 0; i < count; ++i) {

@@ -86,10 +86,15 @@ void QMODULE_MOD::ReadPatterns() {
   }
 }
 
+// A pattern is read in one piece: a read for each cell would cost more
+// than all the decoding.
 void QMODULE_MOD::ReadPattern(MOD_CELL* cells) {
-  for (int i = 0; i < kModRows * channelCount; i++) {
-    uint8_t b[4] = {};  // a file stream leaves bytes past its end unwritten
-    stream_->Read(b, 4);
+  // A file stream leaves bytes past its end unwritten.
+  uint8_t bytes[kModRows * kModMaxChannels * 4] = {};
+  const int count = kModRows * channelCount;
+  stream_->Read(bytes, count * 4);
+  for (int i = 0; i < count; i++) {
+    const uint8_t* b = bytes + 4 * i;
     MOD_CELL& cell = cells[i];
     cell.sample = static_cast<uint8_t>((b[0] & 16) | (b[2] >> 4));
     cell.note = static_cast<uint8_t>(ModNoteFromPeriod((b[0] & 15) * 256 + b[1]));

@@ -144,11 +144,29 @@ TEST(OutputConvert, EightBitIsUnsignedAround128) {
   for (size_t i = 0; i < in.size(); ++i) EXPECT_EQ(out[i], want[i]) << in[i];
 }
 
-// The packed form must give the scalar form's bytes for every kind of
+using Converter = void (*)(const float*, uint32_t, uint8_t*);
+
+struct PACKED_FORM {
+  const char* name;
+  Converter to16Bit;
+  Converter to8Bit;
+};
+
+// What the player runs, and each instruction set's form this CPU has.
+std::vector<PACKED_FORM> PackedForms() {
+  std::vector<PACKED_FORM> forms = {{"chosen", ConvertTo16Bit, ConvertTo8Bit}};
+#if TARVEX_PACKED_OUTPUT
+  forms.push_back({"sse2", ConvertTo16BitSse2, ConvertTo8BitSse2});
+  if (CpuHasAvx2()) forms.push_back({"avx2", ConvertTo16BitAvx2, ConvertTo8BitAvx2});
+#endif
+  return forms;
+}
+
+// The packed forms must give the scalar form's bytes for every kind of
 // float: a sweep across all bit patterns (NaNs, infinities, denormals and
 // both zeros included), ties at every rounding step, and every length, so
 // that the packed blocks and the values after them are both checked.
-TEST(OutputConvert, PackedFormMatchesTheScalarFormForEveryFloat) {
+TEST(OutputConvert, PackedFormsMatchTheScalarFormForEveryFloat) {
   std::vector<float> in;
   for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4099) {
     const auto pattern = static_cast<uint32_t>(bits);
@@ -164,25 +182,28 @@ TEST(OutputConvert, PackedFormMatchesTheScalarFormForEveryFloat) {
                             -0.0f, 127.5f, -128.5f, 32767.5f, -32768.5f};
   in.insert(in.end(), std::begin(specials), std::end(specials));
 
-  std::vector<uint8_t> want(2 * in.size());
-  std::vector<uint8_t> got(2 * in.size());
   const auto count = static_cast<uint32_t>(in.size());
-  ConvertTo16BitScalar(in.data(), count, want.data());
-  ConvertTo16Bit(in.data(), count, got.data());
-  EXPECT_TRUE(want == got) << "16-bit";
-  ConvertTo8BitScalar(in.data(), count, want.data());
-  ConvertTo8Bit(in.data(), count, got.data());
-  EXPECT_TRUE(std::equal(want.begin(), want.begin() + count, got.begin())) << "8-bit";
+  std::vector<uint8_t> want16(2 * in.size());
+  std::vector<uint8_t> want8(in.size());
+  ConvertTo16BitScalar(in.data(), count, want16.data());
+  ConvertTo8BitScalar(in.data(), count, want8.data());
+  for (const PACKED_FORM& form : PackedForms()) {
+    std::vector<uint8_t> got(2 * in.size());
+    form.to16Bit(in.data(), count, got.data());
+    EXPECT_TRUE(want16 == got) << form.name << ", 16-bit";
+    form.to8Bit(in.data(), count, got.data());
+    EXPECT_TRUE(std::equal(want8.begin(), want8.end(), got.begin())) << form.name << ", 8-bit";
 
-  for (uint32_t length = 0; length <= 40; ++length) {
-    std::vector<uint8_t> scalar(2 * length + 1, 0xAA);
-    std::vector<uint8_t> packed(2 * length + 1, 0xAA);
-    ConvertTo16BitScalar(in.data() + 1000, length, scalar.data());
-    ConvertTo16Bit(in.data() + 1000, length, packed.data());
-    EXPECT_TRUE(scalar == packed) << "16-bit, " << length << " values";
-    ConvertTo8BitScalar(in.data() + 1000, length, scalar.data());
-    ConvertTo8Bit(in.data() + 1000, length, packed.data());
-    EXPECT_TRUE(scalar == packed) << "8-bit, " << length << " values";
+    for (uint32_t length = 0; length <= 72; ++length) {
+      std::vector<uint8_t> scalar(2 * length + 1, 0xAA);
+      std::vector<uint8_t> packed(2 * length + 1, 0xAA);
+      ConvertTo16BitScalar(in.data() + 1000, length, scalar.data());
+      form.to16Bit(in.data() + 1000, length, packed.data());
+      EXPECT_TRUE(scalar == packed) << form.name << ", 16-bit, " << length << " values";
+      ConvertTo8BitScalar(in.data() + 1000, length, scalar.data());
+      form.to8Bit(in.data() + 1000, length, packed.data());
+      EXPECT_TRUE(scalar == packed) << form.name << ", 8-bit, " << length << " values";
+    }
   }
 }
 
