@@ -93,7 +93,8 @@ class SYSTEM_ALSA_CALLS : public ALSA_CALLS {
   ~SYSTEM_ALSA_CALLS() override { Close(); }
 
   int Open(const char* name) override {
-    if (!loaded_ && !(loaded_ = LoadAlsa(library_, &alsa_, &failure_))) return -ELIBACC;
+    if (!loaded_) loaded_ = LoadAlsa(library_, &alsa_, &failure_);
+    if (!loaded_) return -ELIBACC;
     alsa_.snd_lib_error_set_handler(Quiet);
     return alsa_.snd_pcm_open(&pcm_, name, SND_PCM_STREAM_PLAYBACK, 0);
   }
