@@ -44,7 +44,10 @@ class ALSA_CALLS {
   virtual const char* Describe(int error) = 0;
 };
 
-// libasound itself; without ALSA support built in, calls whose Open fails
-// with a reason that says so.
+// libasound itself, opened by the first Open; without ALSA support built
+// in, calls whose Open fails with a reason that says so. If the library or
+// one of its functions cannot be loaded, Open fails and Describe says why.
 std::unique_ptr<ALSA_CALLS> NewSystemAlsaCalls();
+// The same from the named library file in place of the one found at build time.
+std::unique_ptr<ALSA_CALLS> NewSystemAlsaCalls(const char* library);
 bool AlsaBuiltIn();

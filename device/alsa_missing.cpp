@@ -27,4 +27,6 @@ std::unique_ptr<ALSA_CALLS> NewSystemAlsaCalls() {
   return std::unique_ptr<ALSA_CALLS>(new (std::nothrow) MISSING_ALSA_CALLS());
 }
 
+std::unique_ptr<ALSA_CALLS> NewSystemAlsaCalls(const char*) { return NewSystemAlsaCalls(); }
+
 bool AlsaBuiltIn() { return false; }

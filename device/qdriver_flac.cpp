@@ -1,10 +1,9 @@
 #include "device/qdriver_flac.h"
 
-#include <FLAC/format.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "device/flac_driver.h"
 #include "input/fatal.h"
@@ -44,25 +43,27 @@ FLAC__StreamEncoderTellStatus Tell(const FLAC__StreamEncoder*, FLAC__uint64* off
 QDRIVER_RENDER* NewFlacDriver(const char* path) { return new (std::nothrow) QDRIVER_FLAC(path); }
 
 QDRIVER_FLAC::~QDRIVER_FLAC() {
-  if (encoder_) FLAC__stream_encoder_delete(encoder_);
+  if (encoder_) flac_.FLAC__stream_encoder_delete(encoder_);
   if (file_) std::fclose(file_);
 }
 
 void QDRIVER_FLAC::Init() {
-  encoder_ = FLAC__stream_encoder_new();
+  std::string failure;
+  if (!LoadFlac(library_, &flac_, &failure)) Fatal(failure.c_str());
+  encoder_ = flac_.FLAC__stream_encoder_new();
   if (!encoder_) Fatal("Out of memory");
   unsigned channels = modeFlags & MODE_STEREO ? 2 : 1;
-  FLAC__stream_encoder_set_channels(encoder_, channels);
-  FLAC__stream_encoder_set_bits_per_sample(encoder_, modeFlags & MODE_16BIT ? 16 : 8);
-  FLAC__stream_encoder_set_sample_rate(encoder_, mixingRate);
-  FLAC__stream_encoder_set_compression_level(encoder_, kCompressionLevel);
+  flac_.FLAC__stream_encoder_set_channels(encoder_, channels);
+  flac_.FLAC__stream_encoder_set_bits_per_sample(encoder_, modeFlags & MODE_16BIT ? 16 : 8);
+  flac_.FLAC__stream_encoder_set_sample_rate(encoder_, mixingRate);
+  flac_.FLAC__stream_encoder_set_compression_level(encoder_, kCompressionLevel);
   // Rates that a frame header cannot state (above 65535 Hz and not a
   // multiple of 10) are still valid FLAC, only outside the streamable subset.
-  if (!FLAC__format_sample_rate_is_subset(mixingRate))
-    FLAC__stream_encoder_set_streamable_subset(encoder_, false);
+  if (!flac_.FLAC__format_sample_rate_is_subset(mixingRate))
+    flac_.FLAC__stream_encoder_set_streamable_subset(encoder_, false);
   file_ = std::fopen(path_, "wb");
   if (!file_) Fatal("Cannot open output file");
-  if (FLAC__stream_encoder_init_stream(encoder_, WriteBytes, Seek, Tell, nullptr, file_) !=
+  if (flac_.FLAC__stream_encoder_init_stream(encoder_, WriteBytes, Seek, Tell, nullptr, file_) !=
       FLAC__STREAM_ENCODER_INIT_STATUS_OK)
     Fatal("Cannot write output file");
   QDRIVER_RENDER::Init();
@@ -72,8 +73,8 @@ void QDRIVER_FLAC::Exit() {
   if (encoder_) {
     Flush();
     // Writes the last frame and, where the output can seek, the summary.
-    bool finished = FLAC__stream_encoder_finish(encoder_);
-    FLAC__stream_encoder_delete(encoder_);
+    bool finished = flac_.FLAC__stream_encoder_finish(encoder_);
+    flac_.FLAC__stream_encoder_delete(encoder_);
     encoder_ = nullptr;
     finished = std::fclose(file_) == 0 && finished;
     file_ = nullptr;
@@ -96,7 +97,7 @@ void QDRIVER_FLAC::WriteFrames(const uint8_t* data, uint32_t frames) {
     } else {
       for (uint32_t i = 0; i < values; i++) samples_[i] = static_cast<FLAC__int32>(data[i]) - 128;
     }
-    if (!FLAC__stream_encoder_process_interleaved(encoder_, samples_, n))
+    if (!flac_.FLAC__stream_encoder_process_interleaved(encoder_, samples_, n))
       Fatal("Cannot write output file");
     data += values * (sixteenBit ? 2 : 1);
     frames -= n;

@@ -3,21 +3,22 @@
 // FLAC stores them).
 #pragma once
 
-#include <FLAC/stream_encoder.h>
-
 #include <cstdint>
 #include <cstdio>
 
+#include "device/flac_library.h"
 #include "device/qdriver_render.h"
 
 class QDRIVER_FLAC : public QDRIVER_RENDER {
  public:
-  explicit QDRIVER_FLAC(const char* path) : path_(path) {}
+  // library: the libFLAC file to load, by default the one found at build time.
+  explicit QDRIVER_FLAC(const char* path, const char* library = kFlacLibrary)
+      : path_(path), library_(library) {}
   QDRIVER_FLAC(const QDRIVER_FLAC&) = delete;
   QDRIVER_FLAC& operator=(const QDRIVER_FLAC&) = delete;
   ~QDRIVER_FLAC() override;
 
-  void Init() override;  // opens the output and starts the stream
+  void Init() override;  // loads libFLAC, opens the output and starts the stream
   void Exit() override;  // finishes the stream (its summary block) and closes it
   // The stream's sample count is a 36-bit field.
   uint64_t FrameCapacity() const override { return (uint64_t{1} << 36) - 1; }
@@ -29,6 +30,8 @@ class QDRIVER_FLAC : public QDRIVER_RENDER {
   static constexpr int kChunkValues = 8192;
 
   const char* path_;
+  const char* library_;
+  FLAC_FUNCTIONS flac_{};
   std::FILE* file_ = nullptr;
   FLAC__StreamEncoder* encoder_ = nullptr;
   FLAC__int32 samples_[kChunkValues];

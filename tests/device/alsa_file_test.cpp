@@ -125,4 +125,20 @@ TEST_F(AlsaFileTest, AnUnknownPcmEndsWithAlsasReason) {
               "^Error: Cannot open ALSA device 'tarvex_no_such_pcm': No such file or directory\n$");
 }
 
+// The library is opened with the first PCM: one that cannot be loaded is
+// the reason the device does not open.
+TEST_F(AlsaFileTest, ALibraryThatCannotBeLoadedIsTheReason) {
+  auto run = [] {
+    SetMessageStream(stderr);
+    QDRIVER_ALSA alsa("default", NewSystemAlsaCalls("libtarvex-none.so.2"));
+    Configure(alsa, MODE_16BIT | MODE_STEREO, 44100);
+    alsa.Init();
+    std::exit(0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(255),
+              "^Error: Cannot open ALSA device 'default': libtarvex-none.so.2 could not be "
+              "loaded: libtarvex-none.so.2: cannot open shared object file: No such file or "
+              "directory\n$");
+}
+
 }  // namespace

@@ -190,6 +190,19 @@ TEST(QdriverFlacDeathTest, AnOutputThatCannotBeOpenedEndsTheRender) {
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(255), "^Error: Cannot open output file\n$");
 }
 
+TEST(QdriverFlacDeathTest, ALibraryThatCannotBeLoadedEndsTheRender) {
+  auto run = [] {
+    SetMessageStream(stderr);
+    QDRIVER_FLAC driver("/dev/null", "libtarvex-none.so.12");
+    driver.modeFlags = MODE_16BIT | MODE_STEREO;
+    driver.Init();
+    std::exit(0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(255),
+              "^Error: libtarvex-none.so.12 could not be loaded: libtarvex-none.so.12: cannot "
+              "open shared object file: No such file or directory\n$");
+}
+
 // /dev/full takes the open but no byte: the failure shows by the end.
 TEST(QdriverFlacDeathTest, AWriteFailureIsReported) {
   auto run = [] {
