@@ -59,6 +59,40 @@ class RampModule : public TickCountingModule {
   int voice_;
 };
 
+// Plays a long looped noise at a step that 18.14 fixed point cannot hold,
+// so the positions inside a run drift from the exact ones and any cut in a
+// run shows in the interpolated output.
+class NoiseModule : public QMODULE {
+ public:
+  explicit NoiseModule(QDRIVER* driver) : QMODULE(driver, nullptr) {
+    int8_t noise[kLength];
+    uint32_t state = 1;
+    for (int8_t& value : noise) {
+      state = state * 1103515245u + 12345u;
+      value = static_cast<int8_t>(state >> 24);
+    }
+    QINPUT_MEMORY in(noise, sizeof noise);
+    sample_ = driver->SampleLoad(&in, kLength, 0, kLength, SF_SIGNED | SF_LOOP);
+    voice_ = driver->AllocateVoice();
+  }
+  ~NoiseModule() override { driver_->SampleUnload(sample_); }
+  void Tick() override {
+    if (started_) return;
+    started_ = true;
+    driver_->SetVoiceVolume(voice_, 255);
+    driver_->SetVoicePanning(voice_, 64);
+    driver_->SetVoiceFrequency(voice_, 8123);
+    driver_->StartVoice(voice_, sample_, 0, kLength, 0, kLength, 0, 0, SF_LOOP);
+  }
+  int IsFinished() override { return 0; }
+
+ private:
+  static constexpr int kLength = 16384;
+  bool started_ = false;
+  int sample_;
+  int voice_;
+};
+
 QMODULE* playing = nullptr;
 void TickPlaying() { playing->Tick(); }
 
@@ -133,6 +167,47 @@ TEST_F(RenderLoopTest, HeldFramesKeepTheirPlace) {
   EXPECT_NE(rendered.find_first_not_of('\0', 44), std::string::npos) << "only silence";
   EXPECT_TRUE(rendered == contents(straightPath));
   std::remove(straightPath.c_str());
+}
+
+// Frames are collected into large writes, but where a collection fills up
+// must not cut the mixer's runs, which would move the voices' positions:
+// the render equals the mixer fed the held frame and then the rest of each
+// tick.
+TEST_F(RenderLoopTest, CollectingFramesDoesNotCutTheMixersRuns) {
+  constexpr uint64_t kFrames = 40000;  // more than two collections
+  driver.modeFlags |= MODE_INTERPOLATE;
+  {
+    NoiseModule song(&driver);
+    playing = &song;
+    EXPECT_EQ(RenderSong(song, driver, kFrames), kFrames);
+  }
+  driver.Exit();
+
+  QDRIVER_MIXER mixer;
+  mixer.modeFlags = driver.modeFlags;
+  mixer.mixingRate = driver.mixingRate;
+  mixer.voiceCount = 1;
+  mixer.tickHook = TickPlaying;
+  mixer.Init();
+  mixer.PlayStart();
+  mixer.SetTempo(125);
+  std::string want(44 + 4 * kFrames, '\0');
+  {
+    NoiseModule again(&mixer);
+    playing = &again;
+    for (uint64_t done = 0; done < kFrames;) {
+      uint64_t n = mixer.TickRemaining() == 0 ? 1 : mixer.TickRemaining();
+      if (n > kFrames - done) n = kFrames - done;
+      mixer.FillFrames(&want[44 + 4 * done], static_cast<uint32_t>(n));
+      done += n;
+    }
+  }
+  mixer.Exit();
+
+  std::ifstream in(path, std::ios::binary);
+  const std::string rendered((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(rendered.size(), want.size());
+  EXPECT_TRUE(rendered.compare(44, std::string::npos, want, 44) == 0);
 }
 
 TEST_F(RenderLoopTest, StopsAtTheFrameLimit) {
