@@ -184,6 +184,33 @@ void Decode(SAMPLE_READER& reader, typename T::Sample* out, uint32_t n) {
 
 }  // namespace
 
+namespace {
+
+// Stored 8-bit samples need no detour through 16 bits: the delta sum of
+// x * 256 in 16 bits is the 8-bit sum times 256, and flipping the top bit
+// of the word flips the top bit of its byte.
+void ConvertStoredBytes(SAMPLE_READER& reader, uint8_t* out, uint32_t length, unsigned flags) {
+  uint8_t sum = static_cast<uint8_t>(static_cast<uint16_t>(reader.deltaAccumulator) >> 8);
+  for (uint32_t done = 0; done < length;) {
+    const uint32_t c = std::min(length - done, kChunkSamples);
+    uint8_t* bytes = out + done;
+    // Bytes a file stream cannot supply stay zero rather than stale, as a
+    // memory stream's do; once at the end, nothing more is fetched.
+    std::memset(bytes, 0, c);
+    if (!reader.stream->Eof()) reader.stream->Read(bytes, static_cast<int>(c));
+    if (flags & SF_DELTA) {
+      for (uint32_t i = 0; i < c; i++) bytes[i] = sum = static_cast<uint8_t>(sum + bytes[i]);
+    }
+    if (!(flags & SF_SIGNED)) {
+      for (uint32_t i = 0; i < c; i++) bytes[i] ^= 0x80;
+    }
+    done += c;
+  }
+  reader.deltaAccumulator = static_cast<int16_t>(sum << 8);
+}
+
+}  // namespace
+
 void SAMPLE_READER::Convert(QINPUT* source, void* destination, uint32_t length, unsigned flags) {
   stream = source;
   inputFlags = static_cast<uint16_t>(flags);
@@ -193,23 +220,21 @@ void SAMPLE_READER::Convert(QINPUT* source, void* destination, uint32_t length, 
 
   const bool wide = (flags & SF_16BIT) != 0;
   const bool compressed = (flags & SF_COMPRESSED) != 0;
+  if (!wide && !compressed) {
+    ConvertStoredBytes(*this, static_cast<uint8_t*>(destination), length, flags);
+    return;
+  }
   auto* bytes = reinterpret_cast<uint8_t*>(buffer);
   auto* words = reinterpret_cast<uint16_t*>(buffer);
   uint32_t done = 0;
   while (done < length) {
     const uint32_t c = std::min(length - done, kChunkSamples);
-    const int byteCount = static_cast<int>(wide ? 2 * c : c);
     if (compressed) {
       if (wide) Decode<Compressed16>(*this, buffer, c);
       else Decode<Compressed8>(*this, reinterpret_cast<int8_t*>(bytes), c);
     } else {
-      // Bytes a file stream cannot supply stay zero rather than stale, as a
-      // memory stream's do; once at the end, nothing more is fetched.
-      std::memset(buffer, 0, static_cast<size_t>(byteCount));
-      if (!stream->Eof()) {
-        if (wide) stream->ReadWords(words, static_cast<int>(c));
-        else stream->Read(bytes, byteCount);
-      }
+      std::memset(buffer, 0, 2 * static_cast<size_t>(c));
+      if (!stream->Eof()) stream->ReadWords(words, static_cast<int>(c));
     }
     if (!wide) {
       for (uint32_t i = c; i-- > 0;) words[i] = static_cast<uint16_t>(bytes[i] << 8);

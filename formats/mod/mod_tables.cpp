@@ -118,9 +118,10 @@ const uint16_t ModPeriodTable[16][kModNotes] = {
      108,  101,  96,   90,   85,   80,   76,   72,   68,   64,   60,   57},
 };
 
-// The first note whose period is at or below the given one: a binary search,
-// since most cells of a pattern hold no note and would walk the whole row.
+// The first note whose period is at or below the given one. Most cells of
+// a pattern hold no note (period 0, below every entry).
 int ModNoteFromPeriod(int period) {
+  if (period < ModPeriodTable[0][kModNotes - 1]) return 0;
   const uint16_t* row = ModPeriodTable[0];
   const uint16_t* note = std::lower_bound(row, row + kModNotes, period, std::greater<int>());
   return note == row + kModNotes ? 0 : static_cast<int>(note - row) + 1;
