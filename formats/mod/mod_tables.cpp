@@ -1,8 +1,7 @@
 #include "formats/mod/mod_tables.h"
 
-#include <algorithm>
+#include <array>
 #include <cstring>
-#include <functional>
 
 const ModSignature ModSignatureTable[kModSignatureCount] = {
     {"M.K.", 4},  {"M!K!", 4},  {"FLT4", 4},  {"4CHN", 4},  {"6CHN", 6},  {"8CHN", 8},
@@ -19,7 +18,7 @@ int ModSignatureChannels(const char signature[4]) {
 
 // Octaves 1..3 are the Protracker finetune tables; octave 0 is octave 1
 // doubled and octave 4 is octave 3 halved (rounded down).
-const uint16_t ModPeriodTable[16][kModNotes] = {
+constexpr uint16_t ModPeriodTable[16][kModNotes] = {
     // finetune 0
     {1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 906,
      856,  808,  762,  720,  678,  640,  604,  570,  538,  508,  480, 453,
@@ -118,12 +117,34 @@ const uint16_t ModPeriodTable[16][kModNotes] = {
      108,  101,  96,   90,   85,   80,   76,   72,   68,   64,   60,   57},
 };
 
-// The first note whose period is at or below the given one. Most cells of
-// a pattern hold no note (period 0, below every entry).
-int ModNoteFromPeriod(int period) {
-  if (period < ModPeriodTable[0][kModNotes - 1]) return 0;
-  const uint16_t* row = ModPeriodTable[0];
-  const uint16_t* note = std::lower_bound(row, row + kModNotes, period, std::greater<int>());
-  return note == row + kModNotes ? 0 : static_cast<int>(note - row) + 1;
+namespace {
+
+// A stored period has 12 bits: every one of them has its note looked up
+// once, at compile time, instead of a search per pattern cell at load.
+constexpr int kStoredPeriods = 4096;
+
+constexpr int SearchNote(int period) {
+  int low = 0, high = kModNotes;  // the answer's index lies in [low, high]
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    if (ModPeriodTable[0][middle] <= period) high = middle;
+    else low = middle + 1;
+  }
+  return low == kModNotes ? 0 : low + 1;
 }
 
+constexpr std::array<uint8_t, kStoredPeriods> BuildNoteTable() {
+  std::array<uint8_t, kStoredPeriods> notes{};
+  for (int period = 0; period < kStoredPeriods; period++)
+    notes[period] = static_cast<uint8_t>(SearchNote(period));
+  return notes;
+}
+
+constexpr std::array<uint8_t, kStoredPeriods> kNoteOfPeriod = BuildNoteTable();
+
+}  // namespace
+
+int ModNoteFromPeriod(int period) {
+  if (period < 0) return 0;
+  return period < kStoredPeriods ? kNoteOfPeriod[period] : 1;
+}

@@ -63,6 +63,13 @@ TEST(ModTables, PeriodsTurnIntoNotes) {
     int period, note;
   } cases[] = {{856, 13}, {855, 14}, {0, 0}, {55, 0}, {56, 60}, {1712, 1}, {4095, 1}, {57, 60}};
   for (const auto& c : cases) EXPECT_EQ(ModNoteFromPeriod(c.period), c.note) << c.period;
+  // Every period, against the rule itself: the first row-0 entry at or below.
+  for (int period = -1; period <= 5000; period++) {
+    int note = 0;
+    for (int n = kModNotes; n-- > 0;)
+      if (ModPeriodTable[0][n] <= period) note = n + 1;
+    ASSERT_EQ(ModNoteFromPeriod(period), note) << period;
+  }
 }
 
 TEST(ModTables, SignaturesAndTheirChannels) {
