@@ -108,16 +108,26 @@ bool FollowLoop(MIXER_VOICE& voice, const PLAY_BOUNDS& bounds) {
   return true;
 }
 
+// Well above any rounding of the product it scales.
+constexpr double kReachMargin = 1.0 + 1e-9;
+
 // trunc((target - position) / step) + 1: the frames up to and including
 // the loop point or end ahead. 0 or less once the position is past it.
-double RunFrames(const MIXER_VOICE& voice, const PLAY_BOUNDS& bounds) {
+// When that point lies clearly beyond the frames asked for, the quotient can
+// only be larger than they are, and frames + 1 stands for it: the division
+// is the slowest step of a run, and most runs end where the chunk does.
+double RunFrames(const MIXER_VOICE& voice, const PLAY_BOUNDS& bounds, uint32_t frames) {
   double target;
   if (!voice.backwards) {
     target = bounds.looping ? bounds.loopEnd : bounds.length;
   } else {
     target = bounds.looping ? bounds.loopStart : 0.0;
   }
-  return Truncate((target - voice.position) / voice.step) + 1.0;
+  const double distance = target - voice.position;
+  const double beyond = static_cast<double>(frames) + 1.0;
+  const double reach = beyond * voice.step * kReachMargin;
+  if (voice.step > 0.0 ? distance > reach : distance < reach) return beyond;
+  return Truncate(distance / voice.step) + 1.0;
 }
 
 // Frames the voice may play from here, or 0 when it has to stop. A looping
@@ -127,12 +137,12 @@ double RunFrames(const MIXER_VOICE& voice, const PLAY_BOUNDS& bounds) {
 uint32_t RunLength(MIXER_VOICE& voice, const PLAY_BOUNDS& bounds, int64_t lastIndex,
                    uint32_t frames) {
   if (voice.step == 0.0) return frames;
-  double count = RunFrames(voice, bounds);
+  double count = RunFrames(voice, bounds, frames);
   const bool readable = voice.position >= 0.0 && Floor(voice.position) <= lastIndex;
   if (!(count >= 1.0) || !readable) {
     if (!bounds.looping) return 0;
     voice.position = FoldIntoLoop(voice, voice.position, bounds);
-    count = RunFrames(voice, bounds);
+    count = RunFrames(voice, bounds, frames);
     if (!(count >= 1.0)) return 0;
   }
   // Limited before converting, so no quotient overflows.
@@ -160,6 +170,9 @@ void QDRIVER_MIXER::MixVoice(MIXER_VOICE& voice, float* output, uint32_t frames)
   const int64_t lastIndex = static_cast<int64_t>(slot->length) + kGuardSamples - 2;
   const auto* data = static_cast<const uint8_t*>(slot->data);
   const int64_t width = slot->is16Bit ? 2 : 1;
+
+  const MixKernel plain = SelectMixKernel(variant);
+  const MixKernel ramped = SelectMixKernel(variant | KERNEL_RAMP);
 
   MatchStepToDirection(voice);
   while (frames > 0) {
@@ -196,7 +209,7 @@ void QDRIVER_MIXER::MixVoice(MIXER_VOICE& voice, float* output, uint32_t frames)
 
     if (ramp || voice.volume != 0) {
       const MIX_RUN run{data + index * width, fraction, step, k, scratch_, output};
-      SelectMixKernel(ramp ? variant | KERNEL_RAMP : variant)(run, voice);
+      (ramp ? ramped : plain)(run, voice);
     }
     if (ramp) {
       voice.rampCount = static_cast<uint16_t>(voice.rampCount - k);
