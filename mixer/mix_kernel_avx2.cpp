@@ -50,9 +50,15 @@ struct AVX2_LANES {
 
   // Per 32-bit lane, the bytes that make the pair x0, x1 out of the sample
   // bytes at offset 0: 16-bit words as they are, 8-bit bytes as the high
-  // halves of words (a control byte with its top bit set gives 0).
-  template <typename T>
+  // halves of words (a control byte with its top bit set gives 0). Without
+  // interpolation only x0 is needed, and it goes to the lane's top, where
+  // one arithmetic shift sign-extends it (8-bit data as x0 * 256).
+  template <typename T, bool kInterpolate>
   static Int PairBytes() {
+    if constexpr (!kInterpolate) {
+      if constexpr (sizeof(T) == 2) return _mm256_set1_epi32(static_cast<int32_t>(0x01008080u));
+      return _mm256_set1_epi32(static_cast<int32_t>(0x00808080u));
+    }
     if constexpr (sizeof(T) == 2) return _mm256_set1_epi32(0x03020100);
     return _mm256_set1_epi32(static_cast<int32_t>(0x01800080u));
   }
@@ -101,14 +107,15 @@ struct AVX2_LANES {
       if constexpr (sizeof(T) == 2) offset = _mm256_add_epi32(offset, offset);
       // The byte offset into every byte of its lane, plus the pair's bytes.
       const Int spread = _mm256_shuffle_epi8(offset, LaneStarts());
-      words = _mm256_shuffle_epi8(window, _mm256_add_epi8(spread, PairBytes<T>()));
+      words = _mm256_shuffle_epi8(window, _mm256_add_epi8(spread, PairBytes<T, kInterpolate>()));
     } else {
       const auto* base = reinterpret_cast<const int*>(data);
       if constexpr (sizeof(T) == 2) {
         words = _mm256_i32gather_epi32(base, index, 2);
+        if constexpr (!kInterpolate) words = _mm256_slli_epi32(words, 16);
       } else {
         // Bytes x0 and x1 lead each gathered lane.
-        const Int lanePairs = _mm256_add_epi8(PairBytes<T>(), LaneStarts());
+        const Int lanePairs = _mm256_add_epi8(PairBytes<T, kInterpolate>(), LaneStarts());
         words = _mm256_shuffle_epi8(_mm256_i32gather_epi32(base, index, 1), lanePairs);
       }
     }
@@ -119,7 +126,7 @@ struct AVX2_LANES {
           _mm256_sub_epi32(_mm256_set1_epi32(1 << kFractionBits), q), _mm256_slli_epi32(q, 16));
       value = _mm256_srai_epi32(_mm256_madd_epi16(words, weights), kFractionBits);
     } else {
-      value = _mm256_srai_epi32(_mm256_slli_epi32(words, 16), 16);
+      value = _mm256_srai_epi32(words, 16);
     }
     return _mm256_cvtepi32_ps(value);
   }
