@@ -182,10 +182,6 @@ void Decode(SAMPLE_READER& reader, typename T::Sample* out, uint32_t n) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Stored 8-bit samples need no detour through 16 bits: the delta sum of
 // x * 256 in 16 bits is the 8-bit sum times 256, and flipping the top bit
 // of the word flips the top bit of its byte.
@@ -233,6 +229,7 @@ void SAMPLE_READER::Convert(QINPUT* source, void* destination, uint32_t length, 
       if (wide) Decode<Compressed16>(*this, buffer, c);
       else Decode<Compressed8>(*this, reinterpret_cast<int8_t*>(bytes), c);
     } else {
+      // Zeroed first, as the bytes are (see ConvertStoredBytes).
       std::memset(buffer, 0, 2 * static_cast<size_t>(c));
       if (!stream->Eof()) stream->ReadWords(words, static_cast<int>(c));
     }

@@ -96,17 +96,25 @@ class NoiseModule : public QMODULE {
 QMODULE* playing = nullptr;
 void TickPlaying() { playing->Tick(); }
 
+// One voice at 8000 Hz: 160 frames a tick at tempo 125, 80 at 250.
+void StartMixer(QDRIVER_MIXER& mixer, uint16_t modeFlags) {
+  mixer.modeFlags = modeFlags;
+  mixer.mixingRate = 8000;
+  mixer.voiceCount = 1;
+  mixer.tickHook = TickPlaying;
+  mixer.Init();
+  mixer.PlayStart();
+  mixer.SetTempo(125);
+}
+
+std::string Contents(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 class RenderLoopTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    driver.modeFlags = MODE_16BIT | MODE_STEREO;
-    driver.mixingRate = 8000;  // 160 frames a tick at tempo 125, 80 at 250
-    driver.voiceCount = 1;
-    driver.tickHook = TickPlaying;
-    driver.Init();
-    driver.PlayStart();
-    driver.SetTempo(125);
-  }
+  void SetUp() override { StartMixer(driver, MODE_16BIT | MODE_STEREO); }
   void TearDown() override {
     driver.Exit();
     std::remove(path.c_str());
@@ -144,13 +152,7 @@ TEST_F(RenderLoopTest, HeldFramesKeepTheirPlace) {
 
   std::string straightPath = path + ".straight.wav";
   QDRIVER_WAV straight(straightPath.c_str());
-  straight.modeFlags = driver.modeFlags;
-  straight.mixingRate = driver.mixingRate;
-  straight.voiceCount = 1;
-  straight.tickHook = TickPlaying;
-  straight.Init();
-  straight.PlayStart();
-  straight.SetTempo(125);
+  StartMixer(straight, driver.modeFlags);
   {
     RampModule again(&straight, 0);
     playing = &again;
@@ -158,14 +160,10 @@ TEST_F(RenderLoopTest, HeldFramesKeepTheirPlace) {
   }
   straight.Exit();
 
-  auto contents = [](const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-  };
-  std::string rendered = contents(path);
+  std::string rendered = Contents(path);
   EXPECT_EQ(rendered.size(), 44u + 480 * 4);
   EXPECT_NE(rendered.find_first_not_of('\0', 44), std::string::npos) << "only silence";
-  EXPECT_TRUE(rendered == contents(straightPath));
+  EXPECT_TRUE(rendered == Contents(straightPath));
   std::remove(straightPath.c_str());
 }
 
@@ -184,13 +182,7 @@ TEST_F(RenderLoopTest, CollectingFramesDoesNotCutTheMixersRuns) {
   driver.Exit();
 
   QDRIVER_MIXER mixer;
-  mixer.modeFlags = driver.modeFlags;
-  mixer.mixingRate = driver.mixingRate;
-  mixer.voiceCount = 1;
-  mixer.tickHook = TickPlaying;
-  mixer.Init();
-  mixer.PlayStart();
-  mixer.SetTempo(125);
+  StartMixer(mixer, driver.modeFlags);
   std::string want(44 + 4 * kFrames, '\0');
   {
     NoiseModule again(&mixer);
@@ -204,8 +196,7 @@ TEST_F(RenderLoopTest, CollectingFramesDoesNotCutTheMixersRuns) {
   }
   mixer.Exit();
 
-  std::ifstream in(path, std::ios::binary);
-  const std::string rendered((std::istreambuf_iterator<char>(in)), {});
+  const std::string rendered = Contents(path);
   ASSERT_EQ(rendered.size(), want.size());
   EXPECT_TRUE(rendered.compare(44, std::string::npos, want, 44) == 0);
 }
