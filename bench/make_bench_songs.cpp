@@ -1,6 +1,7 @@
 // Writes busy songs for whole-process timings (tools/bench-peers.sh): MODs
-// of 4, 8, 16 and 32 channels and S3Ms of 16 channels with 8- and 16-bit
-// samples, each a little over a minute long.
+// of 4, 8, 16 and 32 channels, S3Ms of 16 channels with 8- and 16-bit
+// samples and ITs of 16 channels with new-note actions and envelopes, with
+// and without resonant filters, each a little over a minute long.
 //   make_bench_songs DIRECTORY
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
       {"bench-32ch.mod", BusyMod(32, "32CH", kOrders)},
       {"bench-16ch-8bit.s3m", BusyS3m(false, kOrders)},
       {"bench-16ch-16bit.s3m", BusyS3m(true, kOrders)},
+      {"bench-16ch.it", BusyIt(false, kOrders)},
+      {"bench-16ch-filters.it", BusyIt(true, kOrders)},
   };
   for (const Song& song : songs) {
     const std::string path = directory + "/" + song.name;

@@ -3,13 +3,13 @@
 #include "mixer/mix_kernel.h"
 #include "mixer/mix_kernel_sets.h"
 
-const MixKernel* MixKernelTable(KERNEL_SET set) {
+const MixKernel* MixKernelTable(KERNEL_SET set, KERNEL_PART part) {
   switch (set) {
-    case KERNEL_SET_SCALAR: return ScalarMixKernels();
+    case KERNEL_SET_SCALAR: return ScalarMixKernels(part);
 #if TARVEX_X86_KERNELS
-    case KERNEL_SET_SSE2: return Sse2MixKernels();  // the x86-64 baseline
+    case KERNEL_SET_SSE2: return Sse2MixKernels(part);  // the x86-64 baseline
     case KERNEL_SET_AVX2:
-      return __builtin_cpu_supports("avx2") ? Avx2MixKernels() : nullptr;
+      return __builtin_cpu_supports("avx2") ? Avx2MixKernels(part) : nullptr;
 #endif
     default: return nullptr;
   }
@@ -33,18 +33,23 @@ KERNEL_SET FastestKernelSet() {
 
 namespace {
 
-const MixKernel* activeKernels = nullptr;
+const MixKernel* activeKernels[KERNEL_PARTS] = {};  // null until the first choice
+
+void Activate(KERNEL_SET set) {
+  for (unsigned part = 0; part < KERNEL_PARTS; ++part) {
+    activeKernels[part] = MixKernelTable(set, static_cast<KERNEL_PART>(part));
+  }
+}
 
 }  // namespace
 
-MixKernel SelectMixKernel(unsigned variant) {
-  if (!activeKernels) activeKernels = MixKernelTable(FastestKernelSet());
-  return activeKernels[variant % KERNEL_VARIANTS];
+MixKernel SelectMixKernel(unsigned variant, KERNEL_PART part) {
+  if (!activeKernels[KERNEL_WHOLE]) Activate(FastestKernelSet());
+  return activeKernels[part % KERNEL_PARTS][variant % KERNEL_VARIANTS];
 }
 
 bool UseKernelSet(KERNEL_SET set) {
-  const MixKernel* kernels = MixKernelTable(set);
-  if (!kernels) return false;
-  activeKernels = kernels;
+  if (!MixKernelTable(set)) return false;
+  Activate(set);
   return true;
 }

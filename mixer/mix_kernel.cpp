@@ -102,22 +102,46 @@ void MixRun(const MIX_RUN& run, MIXER_VOICE& voice) {
   Add<kRamp, kStereo>(run.scratch, run.frames, run.output, voice);
 }
 
-template <unsigned kVariant>
+template <typename T, bool kInterpolate>
+void FetchRun(const MIX_RUN& run, MIXER_VOICE& /*voice*/) {
+  Fetch<T, kInterpolate>(static_cast<const T*>(run.data), run.fraction, run.step, run.frames,
+                         run.scratch);
+}
+
+template <bool kRamp, bool kStereo>
+void AddRun(const MIX_RUN& run, MIXER_VOICE& voice) {
+  Add<kRamp, kStereo>(run.scratch, run.frames, run.output, voice);
+}
+
+template <KERNEL_PART kPart, unsigned kVariant>
 constexpr MixKernel KernelFor() {
   using Sample = std::conditional_t<(kVariant & KERNEL_16BIT) != 0, int16_t, int8_t>;
-  return &MixRun<Sample, (kVariant & KERNEL_INTERPOLATE) != 0, (kVariant & KERNEL_FILTER) != 0,
-                 (kVariant & KERNEL_RAMP) != 0, (kVariant & KERNEL_STEREO) != 0>;
+  constexpr bool kInterpolate = (kVariant & KERNEL_INTERPOLATE) != 0;
+  constexpr bool kRamp = (kVariant & KERNEL_RAMP) != 0;
+  constexpr bool kStereo = (kVariant & KERNEL_STEREO) != 0;
+  if constexpr (kPart == KERNEL_FETCH) {
+    return &FetchRun<Sample, kInterpolate>;
+  } else if constexpr (kPart == KERNEL_ADD) {
+    return &AddRun<kRamp, kStereo>;
+  } else {
+    return &MixRun<Sample, kInterpolate, (kVariant & KERNEL_FILTER) != 0, kRamp, kStereo>;
+  }
 }
 
-template <std::size_t... kVariants>
+template <KERNEL_PART kPart, std::size_t... kVariants>
 constexpr std::array<MixKernel, KERNEL_VARIANTS> BuildKernelTable(
     std::index_sequence<kVariants...>) {
-  return {KernelFor<kVariants>()...};
+  return {KernelFor<kPart, kVariants>()...};
 }
 
-constexpr std::array<MixKernel, KERNEL_VARIANTS> kKernels =
-    BuildKernelTable(std::make_index_sequence<KERNEL_VARIANTS>());
+constexpr std::array<std::array<MixKernel, KERNEL_VARIANTS>, KERNEL_PARTS> kKernels = {
+    BuildKernelTable<KERNEL_WHOLE>(std::make_index_sequence<KERNEL_VARIANTS>()),
+    BuildKernelTable<KERNEL_FETCH>(std::make_index_sequence<KERNEL_VARIANTS>()),
+    BuildKernelTable<KERNEL_ADD>(std::make_index_sequence<KERNEL_VARIANTS>()),
+};
 
 }  // namespace
 
-const MixKernel* ScalarMixKernels() { return kKernels.data(); }
+const MixKernel* ScalarMixKernels(KERNEL_PART part) {
+  return part < KERNEL_PARTS ? kKernels[part].data() : nullptr;
+}

@@ -33,6 +33,20 @@ enum : unsigned {
   KERNEL_VARIANTS = 32,
 };
 
+// A filtered run can also be mixed in two halves, so that the filters of
+// two voices run side by side in between: the fetch writes the run's values,
+// unfiltered, to run.scratch; the add mixes filtered values from there into
+// run.output with the voice's gains and ramp, as the whole kernel would.
+// Each is indexed by the same KERNEL_* bits and ignores those it has no use
+// for (the fetch: filter, ramp and stereo; the add: width, interpolation
+// and filter).
+enum KERNEL_PART : unsigned {
+  KERNEL_WHOLE,
+  KERNEL_FETCH,
+  KERNEL_ADD,
+  KERNEL_PARTS,
+};
+
 enum KERNEL_SET : unsigned {
   KERNEL_SET_SCALAR,
   KERNEL_SET_SSE2,
@@ -48,7 +62,7 @@ constexpr uint32_t kSlotPaddingBytes = 16;
 
 // The kernel for a combination of KERNEL_* bits, from the fastest set this
 // CPU runs (chosen at the first call) or the one UseKernelSet chose.
-MixKernel SelectMixKernel(unsigned variant);
+MixKernel SelectMixKernel(unsigned variant, KERNEL_PART part = KERNEL_WHOLE);
 
 // Makes every mixer of the process use this set from now on, for
 // comparisons and benchmarks; false (and no change) when it is missing.
@@ -56,10 +70,10 @@ bool UseKernelSet(KERNEL_SET set);
 
 // All variants of one instruction set, or null when this build or this CPU
 // does not have it.
-const MixKernel* MixKernelTable(KERNEL_SET set);
+const MixKernel* MixKernelTable(KERNEL_SET set, KERNEL_PART part = KERNEL_WHOLE);
 const char* KernelSetName(KERNEL_SET set);
 KERNEL_SET FastestKernelSet();
 
 // The scalar reference, which the vector kernels also fall back on for runs
 // their 32-bit positions cannot hold.
-const MixKernel* ScalarMixKernels();
+const MixKernel* ScalarMixKernels(KERNEL_PART part = KERNEL_WHOLE);

@@ -146,8 +146,8 @@ struct AVX2_LANES {
   }
 };
 
-constexpr std::array<MixKernel, KERNEL_VARIANTS> kAvx2Kernels =
-    VectorKernelTable<AVX2_LANES>(std::make_index_sequence<KERNEL_VARIANTS>());
+constexpr std::array<std::array<MixKernel, KERNEL_VARIANTS>, KERNEL_PARTS> kAvx2Kernels =
+    VectorKernelTables<AVX2_LANES>(std::make_index_sequence<KERNEL_VARIANTS>());
 
 }  // namespace
 
@@ -157,6 +157,8 @@ constexpr std::array<MixKernel, KERNEL_VARIANTS> kAvx2Kernels =
 #pragma GCC pop_options
 #endif
 
-const MixKernel* Avx2MixKernels() { return kAvx2Kernels.data(); }
+const MixKernel* Avx2MixKernels(KERNEL_PART part) {
+  return part < KERNEL_PARTS ? kAvx2Kernels[part].data() : nullptr;
+}
 
 #endif

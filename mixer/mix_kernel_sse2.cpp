@@ -74,11 +74,13 @@ struct SSE2_LANES {
   }
 };
 
-constexpr std::array<MixKernel, KERNEL_VARIANTS> kSse2Kernels =
-    VectorKernelTable<SSE2_LANES>(std::make_index_sequence<KERNEL_VARIANTS>());
+constexpr std::array<std::array<MixKernel, KERNEL_VARIANTS>, KERNEL_PARTS> kSse2Kernels =
+    VectorKernelTables<SSE2_LANES>(std::make_index_sequence<KERNEL_VARIANTS>());
 
 }  // namespace
 
-const MixKernel* Sse2MixKernels() { return kSse2Kernels.data(); }
+const MixKernel* Sse2MixKernels(KERNEL_PART part) {
+  return part < KERNEL_PARTS ? kSse2Kernels[part].data() : nullptr;
+}
 
 #endif

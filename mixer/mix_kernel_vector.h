@@ -207,10 +207,84 @@ void MixVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
   }
 }
 
+// The fetching half of a filtered kernel: the run's values, unfiltered.
+template <class V, unsigned kVariant>
+void FetchVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
+  using T = std::conditional_t<(kVariant & KERNEL_16BIT) != 0, int16_t, int8_t>;
+  constexpr bool kInterpolate = (kVariant & KERNEL_INTERPOLATE) != 0;
+  constexpr uint32_t kLanes = V::kLanes;
+  const int64_t magnitude = run.step < 0 ? -run.step : run.step;
+  if (run.frames < kLanes ||
+      run.fraction + static_cast<int64_t>(run.frames) * magnitude >= kLanePositionLimit) {
+    ScalarMixKernels(KERNEL_FETCH)[kVariant](run, voice);
+    return;
+  }
+  const bool windowed = V::kHasWindow && magnitude <= kWindowStep<T>;
+  const auto* data = static_cast<const T*>(run.data);
+  const auto step = static_cast<int32_t>(run.step);
+  const auto first = static_cast<int32_t>(run.fraction);
+  const typename V::Walk walk = V::MakeWalk(step);
+  const uint32_t whole = run.frames - run.frames % kLanes;
+  for (uint32_t j = 0; j < whole; j += kLanes) {
+    V::Store(run.scratch + j, V::template Fetch<T, kInterpolate, false>(
+                                  data, walk, LanePosition(first, step, j), kLanes, windowed));
+  }
+  if (const uint32_t rest = run.frames - whole; rest > 0) {
+    // Stored whole and copied in part: the values after the run are not ours.
+    alignas(32) float restValues[kLanes];
+    V::Store(restValues, V::template Fetch<T, kInterpolate, true>(
+                             data, walk, LanePosition(first, step, whole), rest, windowed));
+    std::memcpy(run.scratch + whole, restValues, rest * sizeof(float));
+  }
+}
+
+template <class V, bool kRamp, bool kStereo>
+void AddValues(const MIX_RUN& run, RUN_GAINS& gains) {
+  constexpr uint32_t kLanes = V::kLanes;
+  constexpr uint32_t kChannels = kStereo ? 2 : 1;
+  const typename V::Float constantGains =
+      kStereo ? V::Interleave(gains.left, gains.right) : V::Set1(gains.left);
+  const uint32_t whole = run.frames - run.frames % kLanes;
+  for (uint32_t j = 0; j < whole; j += kLanes) {
+    AddGroup<V, kRamp, kStereo>(run.output + j * kChannels, V::Load(run.scratch + j), gains,
+                                constantGains);
+  }
+  AddRest<kRamp, kStereo>(run.output + whole * kChannels, run.scratch + whole, run.frames - whole,
+                          gains);
+}
+
+// The adding half: filtered values into the mix, as MixVectorKernel adds them.
+template <class V, unsigned kVariant>
+void AddVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
+  constexpr bool kRamp = (kVariant & KERNEL_RAMP) != 0;
+  constexpr bool kStereo = (kVariant & KERNEL_STEREO) != 0;
+  if (run.frames < V::kLanes) {
+    ScalarMixKernels(KERNEL_ADD)[kVariant](run, voice);
+    return;
+  }
+  if constexpr (kRamp) {
+    RUN_GAINS gains{voice.currentLeft, voice.currentRight, voice.gainStepLeft,
+                    voice.gainStepRight};
+    if (gains.stepLeft == 0.0f && gains.stepRight == 0.0f) {
+      AddValues<V, false, kStereo>(run, gains);
+    } else {
+      AddValues<V, true, kStereo>(run, gains);
+    }
+    const float count = static_cast<float>(run.frames);
+    voice.currentLeft = voice.currentLeft + count * voice.gainStepLeft;
+    voice.currentRight = voice.currentRight + count * voice.gainStepRight;
+  } else {
+    RUN_GAINS gains{voice.targetLeft, voice.targetRight, 0.0f, 0.0f};
+    AddValues<V, false, kStereo>(run, gains);
+  }
+}
+
 template <class V, std::size_t... kVariants>
-constexpr std::array<MixKernel, KERNEL_VARIANTS> VectorKernelTable(
+constexpr std::array<std::array<MixKernel, KERNEL_VARIANTS>, KERNEL_PARTS> VectorKernelTables(
     std::index_sequence<kVariants...>) {
-  return {&MixVectorKernel<V, kVariants>...};
+  return {{{&MixVectorKernel<V, kVariants>...},
+           {&FetchVectorKernel<V, kVariants>...},
+           {&AddVectorKernel<V, kVariants>...}}};
 }
 
 }  // namespace

@@ -92,15 +92,19 @@ void QDRIVER_MIXER::MixChunk(void* output, uint32_t frames) {
   const uint32_t values = stereo ? 2 * frames : frames;
   std::memset(mixBuffer_, 0, values * sizeof(float));
   const unsigned used = UsedVoices();
+  // The voices that play, in the order they are added: sounds fading out first.
+  MIXER_VOICE* playing[2 * kMaxVoices];
+  unsigned count = 0;
   if (modeFlags & MODE_NOCLICK) {
     for (unsigned i = 0; i < used; ++i) {
       MIXER_VOICE& fade = fadeVoices_[i];
-      if (fade.active && fade.rampCount != 0) MixVoice(fade, mixBuffer_, frames);
+      if (fade.active && fade.rampCount != 0) playing[count++] = &fade;
     }
   }
   for (unsigned i = 0; i < used; ++i) {
-    if (voices_[i].active) MixVoice(voices_[i], mixBuffer_, frames);
+    if (voices_[i].active) playing[count++] = &voices_[i];
   }
+  MixVoices(playing, count, frames);
   if (modeFlags & MODE_MEASURE) {
     peak_ = MeasurePeak(mixBuffer_, values, peak_);
   } else if (output == nullptr) {

@@ -58,6 +58,32 @@ struct MIXER_VOICE {
   uint8_t filterOn;  // decided at the tick start with the coefficients
 };
 
+// Chunks up to this many frames may mix their filtered voices in pairs.
+constexpr uint32_t kStagedFrames = 4096;
+
+// A filtered voice's chunk between the two halves of its kernels: the
+// values of its runs one after the other, where each run ends among them,
+// and the voice as it was before the fetch, so that the add can follow the
+// same runs again.
+struct FILTER_STAGE {
+  float values[kStagedFrames];
+  uint16_t runEnds[kStagedFrames];
+  uint32_t count;
+  uint32_t runs;
+  MIXER_VOICE voice;
+  float y1;  // the filter's history after the chunk
+  float y2;
+};
+
+// Where MixRuns sends a voice's runs.
+struct RUN_PASS {
+  unsigned part;       // a KERNEL_PART
+  float* values;       // the runs' values, one after the other; null: the kernels' scratch
+  uint16_t* runEnds;   // where each run ends among them, when wanted
+  uint32_t used;       // values so far
+  uint32_t runs;
+};
+
 // A converted sample: length frames plus the guard samples, signed 8- or
 // 16-bit in host order.
 struct SAMPLE_SLOT {
@@ -114,6 +140,9 @@ class QDRIVER_MIXER : public QDRIVER {
   const SAMPLE_SLOT& Sample(int handle) const { return samples_[handle]; }
   // Frames per tick at the current rate and tempo (never 0).
   uint32_t TickLength() const;
+  // Whether filtered voices are mixed in pairs (the default), for
+  // comparisons and benchmarks: the output is the same either way.
+  void PairFilteredVoices(bool on) { pairFilters_ = on; }
 
  private:
   // A voice handle that may index the table, or null.
@@ -124,12 +153,20 @@ class QDRIVER_MIXER : public QDRIVER {
   void MixChunk(void* output, uint32_t frames);
   void SetUpVoice(MIXER_VOICE& voice);
   void MixVoice(MIXER_VOICE& voice, float* output, uint32_t frames);
+  void MixRuns(MIXER_VOICE& voice, float* output, uint32_t frames, RUN_PASS& pass);
+  // The voices that play this chunk, in mixing order; filtered ones in pairs
+  // where they can be.
+  void MixVoices(MIXER_VOICE* const* playing, unsigned count, uint32_t frames);
+  void StageFilteredVoice(MIXER_VOICE& voice, uint32_t frames, FILTER_STAGE& stage);
+  void AddStagedVoice(MIXER_VOICE& voice, uint32_t frames, FILTER_STAGE& stage);
   // The slot a voice plays from, or null when it is out of range or empty.
   const SAMPLE_SLOT* SlotFor(const MIXER_VOICE& voice) const;
 
   SAMPLE_READER reader_;
   float mixBuffer_[kMixBufferValues];
   float scratch_[kMixBufferValues];
+  FILTER_STAGE stages_[2];
+  bool pairFilters_ = true;
   MIXER_VOICE voices_[kMaxVoices];
   MIXER_VOICE fadeVoices_[kMaxVoices];
   SAMPLE_SLOT samples_[kSampleSlots];

@@ -152,6 +152,11 @@ uint32_t RunLength(MIXER_VOICE& voice, const PLAY_BOUNDS& bounds, int64_t lastIn
 }  // namespace
 
 void QDRIVER_MIXER::MixVoice(MIXER_VOICE& voice, float* output, uint32_t frames) {
+  RUN_PASS pass{KERNEL_WHOLE, nullptr, nullptr, 0, 0};
+  MixRuns(voice, output, frames, pass);
+}
+
+void QDRIVER_MIXER::MixRuns(MIXER_VOICE& voice, float* output, uint32_t frames, RUN_PASS& pass) {
   const SAMPLE_SLOT* slot = SlotFor(voice);
   if (!slot) {
     Silence(voice);
@@ -171,8 +176,9 @@ void QDRIVER_MIXER::MixVoice(MIXER_VOICE& voice, float* output, uint32_t frames)
   const auto* data = static_cast<const uint8_t*>(slot->data);
   const int64_t width = slot->is16Bit ? 2 : 1;
 
-  const MixKernel plain = SelectMixKernel(variant);
-  const MixKernel ramped = SelectMixKernel(variant | KERNEL_RAMP);
+  const auto part = static_cast<KERNEL_PART>(pass.part);
+  const MixKernel plain = SelectMixKernel(variant, part);
+  const MixKernel ramped = SelectMixKernel(variant | KERNEL_RAMP, part);
 
   MatchStepToDirection(voice);
   while (frames > 0) {
@@ -208,8 +214,11 @@ void QDRIVER_MIXER::MixVoice(MIXER_VOICE& voice, float* output, uint32_t frames)
     }
 
     if (ramp || voice.volume != 0) {
-      const MIX_RUN run{data + index * width, fraction, step, k, scratch_, output};
+      float* values = pass.values ? pass.values + pass.used : scratch_;
+      const MIX_RUN run{data + index * width, fraction, step, k, values, output};
       (ramp ? ramped : plain)(run, voice);
+      pass.used += k;
+      if (pass.runEnds) pass.runEnds[pass.runs++] = static_cast<uint16_t>(pass.used);
     }
     if (ramp) {
       voice.rampCount = static_cast<uint16_t>(voice.rampCount - k);

@@ -86,6 +86,68 @@ std::vector<uint8_t> RenderPingPong(bool sixteenBit, unsigned mode) {
   return out;
 }
 
+// Five voices in every mode the filter meets: 8- and 16-bit samples,
+// forward loops short enough for many runs a chunk, ping-pong, no loop
+// (voices that end mid-chunk), steps of their own, the filter turning on
+// and off and the volume falling to 0 from tick to tick, so the voices of a
+// pair end their runs at different frames and some skip runs.
+std::vector<uint8_t> RenderFilteredVoices(bool pairs, unsigned mode) {
+  constexpr int kVoices = 5;
+  TestMixer mixer;
+  mixer.mixingRate = 44100;
+  mixer.modeFlags = static_cast<uint16_t>(mode);
+  mixer.voiceCount = kVoices;
+  mixer.Init();
+  mixer.PairFilteredVoices(pairs);
+  std::vector<uint8_t> body(6000);
+  uint32_t noise = 7;
+  for (uint8_t& byte : body) {
+    noise = noise * 1664525u + 1013904223u;
+    byte = static_cast<uint8_t>(noise >> 24);
+  }
+  struct Sound {
+    unsigned flags;
+    int length, loopStart, loopEnd;
+  };
+  const Sound sounds[kVoices] = {
+      {SF_SIGNED | SF_LOOP, 2000, 1990, 2000},  // a 10-frame loop
+      {SF_SIGNED | SF_16BIT | SF_LOOP | SF_BIDI, 2000, 100, 1900},
+      {SF_SIGNED, 3000, 0, 0},
+      {SF_SIGNED | SF_16BIT | SF_LOOP, 1500, 1480, 1500},
+      {SF_SIGNED | SF_LOOP | SF_BIDI, 2500, 2490, 2500},
+  };
+  int samples[kVoices];
+  for (int v = 0; v < kVoices; ++v) {
+    QINPUT_MEMORY input(body.data(), body.size());
+    input.SetLittleEndian(1);
+    const Sound& sound = sounds[v];
+    samples[v] = mixer.SampleLoad(&input, sound.length, sound.loopStart, sound.loopEnd, sound.flags);
+  }
+  mixer.PlayStart();
+  mixer.SetTempo(125);
+  for (int v = 0; v < kVoices; ++v) mixer.AllocateVoice();
+  mixer.onTick = [&] {
+    const int t = mixer.ticks;
+    for (int v = 0; v < kVoices; ++v) {
+      const Sound& sound = sounds[v];
+      if ((t + v) % 23 == 1) {
+        mixer.StartVoice(v, samples[v], 0, static_cast<unsigned>(sound.length),
+                         static_cast<unsigned>(sound.loopStart),
+                         static_cast<unsigned>(sound.loopEnd), 0, 0, sound.flags);
+      }
+      mixer.SetVoiceVolume(v, (t * 29 + v * 70) % 5 == 0 ? 0 : (t * 53 + v * 41) % 256);
+      mixer.SetVoicePanning(v, (t * 13 + v * 50) % 256);
+      mixer.SetVoiceFrequency(v, 6000 + static_cast<unsigned>((t * 1777 + v * 9001) % 150000));
+      const bool filtered = (t / 3 + v) % 4 != 0;
+      mixer.SetVoiceFilter(v, filtered ? 10 + (t * 7 + v * 20) % 110 : 127,
+                           filtered ? (t + v) % 2 * 100 : 0);
+    }
+  };
+  std::vector<uint8_t> out(mixer.FramesToBytes(kFrames / 3));
+  mixer.FillFrames(out.data(), kFrames / 3);
+  return out;
+}
+
 const unsigned kModes[] = {
     MODE_16BIT | MODE_STEREO,
     MODE_16BIT | MODE_STEREO | MODE_INTERPOLATE,
@@ -120,6 +182,21 @@ TEST(KernelRenders, EverySetRendersTheReferenceBytes) {
       }
       EXPECT_TRUE(RenderPingPong(false, mode) == reference[2]) << "8-bit ping-pong";
       EXPECT_TRUE(RenderPingPong(true, mode) == reference[3]) << "16-bit ping-pong";
+    }
+  }
+}
+
+TEST(KernelRenders, FilteredVoicesInPairsRenderTheSameBytesAsOneByOne) {
+  KernelSetGuard guard;
+  for (unsigned mode : kModes) {
+    ASSERT_TRUE(UseKernelSet(KERNEL_SET_SCALAR));
+    const std::vector<uint8_t> reference = RenderFilteredVoices(false, mode);
+    for (unsigned set = KERNEL_SET_SCALAR; set < KERNEL_SETS; ++set) {
+      if (!UseKernelSet(static_cast<KERNEL_SET>(set))) continue;
+      SCOPED_TRACE(testing::Message() << KernelSetName(static_cast<KERNEL_SET>(set)) << " mode "
+                                      << mode);
+      EXPECT_TRUE(RenderFilteredVoices(true, mode) == reference);
+      EXPECT_TRUE(RenderFilteredVoices(false, mode) == reference);
     }
   }
 }

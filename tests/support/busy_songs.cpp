@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "tests/support/it_builder.h"
 #include "tests/support/mod_builder.h"
 #include "tests/support/s3m_builder.h"
 
@@ -100,3 +101,62 @@ std::vector<uint8_t> BusyS3m(bool sixteenBit, int orders) {
   return BuildS3m(plan).bytes;
 }
 
+std::vector<uint8_t> BusyIt(bool filters, int orders) {
+  constexpr int kChannels = 16;
+  ItSongPlan plan;
+  plan.instruments.clear();
+  plan.samples.clear();
+  for (int s = 1; s <= 8; ++s) {
+    ItSamplePlan sample;
+    sample.sixteenBit = true;
+    sample.length = 4000 * static_cast<uint32_t>(s);
+    sample.loop = true;
+    sample.bidi = s % 2 == 0;
+    sample.loopBegin = 1000 * static_cast<uint32_t>(s);
+    sample.loopEnd = sample.length;
+    sample.c5Speed = 22050;
+    for (uint32_t i = 0; i < sample.length; ++i) {
+      sample.values.push_back(static_cast<int>(12000.0 * std::sin(i * 0.01 * s) +
+                                               4000.0 * std::sin(i * 0.13)));
+    }
+    plan.samples.push_back(sample);
+    ItInstrumentPlan instrument;
+    instrument.sample = s;
+    instrument.newNoteAction = s % 4;  // cut, continue, note off, fade
+    instrument.fadeOut = 64 * s;
+    instrument.volume = {1, -1, 0, 0, 0, 0, {{64, 0}, {48, 20}, {32, 60}, {16, 200}}};
+    if (filters) {
+      instrument.cutoff = 0x80 | (40 + 10 * s);
+      instrument.resonance = 0x80 | (16 * s - 8);
+    }
+    plan.instruments.push_back(instrument);
+  }
+  Sequence random{filters ? 21u : 20u};
+  // Vibrato, porta up and down, volume slide, nothing.
+  const int effects[][2] = {{'H', 0x46}, {'F', 0x02}, {'E', 0x02}, {'D', 0x01}, {0, 0}};
+  plan.patterns.clear();
+  for (int p = 0; p < kPatterns; ++p) {
+    ItPatternPlan pattern;
+    for (int row = 0; row < 64; ++row) {
+      for (int c = 0; c < kChannels; ++c) {
+        const auto& effect = effects[random.Next(5)];
+        ItCell cell;
+        cell.row = row;
+        cell.channel = c;
+        if ((row + c) % 4 == 0) {
+          cell.note = 36 + static_cast<int>(random.Next(36));
+          cell.instrument = 1 + static_cast<int>(random.Next(8));
+          cell.volume = 32 + static_cast<int>(random.Next(33));
+        }
+        cell.command = effect[0];
+        cell.parameter = effect[1];
+        pattern.cells.push_back(cell);
+      }
+    }
+    plan.patterns.push_back(pattern);
+  }
+  plan.orders.clear();
+  for (int i = 0; i < orders; ++i) plan.orders.push_back(i % kPatterns);
+  plan.orders.push_back(255);
+  return BuildIt(plan).bytes;
+}

@@ -12,3 +12,9 @@
 std::vector<uint8_t> BusyMod(int channels, const std::string& signature, int orders);
 // 16 channels, 8 looped samples of 8- or 16-bit data.
 std::vector<uint8_t> BusyS3m(bool sixteenBit, int orders);
+// 16 channels, 8 instruments of looped 16-bit samples (ping-pong in half of
+// them) with a volume envelope and fade-out, and new notes that let the old
+// ones play on (continue, note off, fade) as background voices; with
+// `filters`, every instrument also sets a resonant filter of its own, so
+// most voices play filtered.
+std::vector<uint8_t> BusyIt(bool filters, int orders);
