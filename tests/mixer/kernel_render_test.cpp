@@ -121,7 +121,8 @@ std::vector<uint8_t> RenderFilteredVoices(bool pairs, unsigned mode) {
     QINPUT_MEMORY input(body.data(), body.size());
     input.SetLittleEndian(1);
     const Sound& sound = sounds[v];
-    samples[v] = mixer.SampleLoad(&input, sound.length, sound.loopStart, sound.loopEnd, sound.flags);
+    samples[v] =
+        mixer.SampleLoad(&input, sound.length, sound.loopStart, sound.loopEnd, sound.flags);
   }
   mixer.PlayStart();
   mixer.SetTempo(125);
