@@ -58,8 +58,10 @@ struct MIXER_VOICE {
   uint8_t filterOn;  // decided at the tick start with the coefficients
 };
 
-// Chunks up to this many frames may mix their filtered voices in pairs.
+// Chunks up to this many frames mix their filtered voices in groups of up
+// to kFilterGroup.
 constexpr uint32_t kStagedFrames = 4096;
+constexpr unsigned kFilterGroup = 4;
 
 // A filtered voice's chunk between the two halves of its kernels: the
 // values of its runs one after the other, where each run ends among them,
@@ -140,9 +142,9 @@ class QDRIVER_MIXER : public QDRIVER {
   const SAMPLE_SLOT& Sample(int handle) const { return samples_[handle]; }
   // Frames per tick at the current rate and tempo (never 0).
   uint32_t TickLength() const;
-  // Whether filtered voices are mixed in pairs (the default), for
+  // Whether filtered voices are mixed in groups (the default), for
   // comparisons and benchmarks: the output is the same either way.
-  void PairFilteredVoices(bool on) { pairFilters_ = on; }
+  void GroupFilteredVoices(bool on) { groupFilters_ = on; }
 
  private:
   // A voice handle that may index the table, or null.
@@ -154,8 +156,8 @@ class QDRIVER_MIXER : public QDRIVER {
   void SetUpVoice(MIXER_VOICE& voice);
   void MixVoice(MIXER_VOICE& voice, float* output, uint32_t frames);
   void MixRuns(MIXER_VOICE& voice, float* output, uint32_t frames, RUN_PASS& pass);
-  // The voices that play this chunk, in mixing order; filtered ones in pairs
-  // where they can be.
+  // The voices that play this chunk, in mixing order; filtered ones in
+  // groups where they can be.
   void MixVoices(MIXER_VOICE* const* playing, unsigned count, uint32_t frames);
   void StageFilteredVoice(MIXER_VOICE& voice, uint32_t frames, FILTER_STAGE& stage);
   void AddStagedVoice(MIXER_VOICE& voice, uint32_t frames, FILTER_STAGE& stage);
@@ -165,8 +167,8 @@ class QDRIVER_MIXER : public QDRIVER {
   SAMPLE_READER reader_;
   float mixBuffer_[kMixBufferValues];
   float scratch_[kMixBufferValues];
-  FILTER_STAGE stages_[2];
-  bool pairFilters_ = true;
+  FILTER_STAGE stages_[kFilterGroup];
+  bool groupFilters_ = true;
   MIXER_VOICE voices_[kMaxVoices];
   MIXER_VOICE fadeVoices_[kMaxVoices];
   SAMPLE_SLOT samples_[kSampleSlots];

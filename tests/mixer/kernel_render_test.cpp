@@ -90,15 +90,15 @@ std::vector<uint8_t> RenderPingPong(bool sixteenBit, unsigned mode) {
 // forward loops short enough for many runs a chunk, ping-pong, no loop
 // (voices that end mid-chunk), steps of their own, the filter turning on
 // and off and the volume falling to 0 from tick to tick, so the voices of a
-// pair end their runs at different frames and some skip runs.
-std::vector<uint8_t> RenderFilteredVoices(bool pairs, unsigned mode) {
+// group end their runs at different frames and some skip runs.
+std::vector<uint8_t> RenderFilteredVoices(bool grouped, unsigned mode) {
   constexpr int kVoices = 5;
   TestMixer mixer;
   mixer.mixingRate = 44100;
   mixer.modeFlags = static_cast<uint16_t>(mode);
   mixer.voiceCount = kVoices;
   mixer.Init();
-  mixer.PairFilteredVoices(pairs);
+  mixer.GroupFilteredVoices(grouped);
   std::vector<uint8_t> body(6000);
   uint32_t noise = 7;
   for (uint8_t& byte : body) {
@@ -187,7 +187,7 @@ TEST(KernelRenders, EverySetRendersTheReferenceBytes) {
   }
 }
 
-TEST(KernelRenders, FilteredVoicesInPairsRenderTheSameBytesAsOneByOne) {
+TEST(KernelRenders, FilteredVoicesInGroupsRenderTheSameBytesAsOneByOne) {
   KernelSetGuard guard;
   for (unsigned mode : kModes) {
     ASSERT_TRUE(UseKernelSet(KERNEL_SET_SCALAR));
