@@ -135,4 +135,68 @@ TEST(MixKernels, EveryVariantOnEverySetMatchesTheReference) {
   }
 }
 
+// The halves that filtered voices in groups use: the fetch must write the
+// reference's values and nothing after them, the add must mix given values
+// as the reference does, ramp included.
+TEST(MixKernels, TheHalvesOfEveryVariantOnEverySetMatchTheReference) {
+  const MixKernel* fetchReference = MixKernelTable(KERNEL_SET_SCALAR, KERNEL_FETCH);
+  const MixKernel* addReference = MixKernelTable(KERNEL_SET_SCALAR, KERNEL_ADD);
+  ASSERT_NE(fetchReference, nullptr);
+  ASSERT_NE(addReference, nullptr);
+  std::mt19937 random(12);
+  constexpr float kUntouched = 12345.0f;
+  for (unsigned set = KERNEL_SET_SCALAR + 1; set < KERNEL_SETS; ++set) {
+    const MixKernel* fetch = MixKernelTable(static_cast<KERNEL_SET>(set), KERNEL_FETCH);
+    const MixKernel* add = MixKernelTable(static_cast<KERNEL_SET>(set), KERNEL_ADD);
+    if (!fetch) continue;
+    ASSERT_NE(add, nullptr);
+    for (unsigned variant = 0; variant < KERNEL_VARIANTS; ++variant) {
+      const bool sixteenBit = (variant & KERNEL_16BIT) != 0;
+      const uint32_t channels = (variant & KERNEL_STEREO) ? 2 : 1;
+      for (int trial = 0; trial < 30; ++trial) {
+        RunCase run{RandomStep(random, sixteenBit), static_cast<uint32_t>(random() % 16384),
+                    RandomFrames(random)};
+        SCOPED_TRACE(testing::Message() << KernelSetName(static_cast<KERNEL_SET>(set))
+                                        << " variant " << variant << " step " << run.step
+                                        << " fraction " << run.fraction << " frames "
+                                        << run.frames);
+        const RunData data = MakeRunData(random, run, sixteenBit);
+        std::vector<float> output(run.frames * channels + 1);
+        std::vector<float> expected(run.frames + 1, kUntouched);
+        std::vector<float> actual = expected;
+        MIXER_VOICE voice = RandomVoice(random);
+        MIX_RUN mix{data.bytes.data() + data.origin, run.fraction, run.step, run.frames,
+                    expected.data(), output.data()};
+        fetchReference[variant](mix, voice);
+        mix.scratch = actual.data();
+        fetch[variant](mix, voice);
+        size_t differing = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+          if (!SameBits(expected[i], actual[i])) ++differing;
+        }
+        ASSERT_EQ(differing, 0u) << "fetched values differ";
+
+        // Filtered values stand in for the fetched ones.
+        for (float& value : expected) value = RandomGain(random) * 60000.0f;
+        std::vector<float> expectedMix(run.frames * channels + 1);
+        for (float& value : expectedMix) value = RandomGain(random) * 1000.0f;
+        std::vector<float> actualMix = expectedMix;
+        MIXER_VOICE expectedVoice = RandomVoice(random);
+        MIXER_VOICE actualVoice = expectedVoice;
+        mix.scratch = expected.data();
+        mix.output = expectedMix.data();
+        addReference[variant](mix, expectedVoice);
+        mix.output = actualMix.data();
+        add[variant](mix, actualVoice);
+        for (size_t i = 0; i < expectedMix.size(); ++i) {
+          if (!SameBits(expectedMix[i], actualMix[i])) ++differing;
+        }
+        ASSERT_EQ(differing, 0u) << "mixed values differ";
+        EXPECT_TRUE(SameBits(expectedVoice.currentLeft, actualVoice.currentLeft));
+        ASSERT_TRUE(SameBits(expectedVoice.currentRight, actualVoice.currentRight));
+      }
+    }
+  }
+}
+
 }  // namespace
