@@ -1,7 +1,8 @@
 // Mixer throughput: 32 looping voices at assorted pitches, reported as
 // voice-frames mixed per second (output conversion included), for each
 // kernel family that matters, with the fastest kernels this CPU runs and
-// with the scalar reference ("/scalar").
+// with the scalar reference ("/scalar"); filtered voices also one by one
+// ("/one_by_one") instead of in groups.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -25,6 +26,7 @@ struct Options {
   unsigned mode;  // MODE_* beside MODE_16BIT output
   bool filter;
   KERNEL_SET kernels = FastestKernelSet();
+  bool grouped = true;
 };
 
 std::unique_ptr<QDRIVER_MIXER> MakeBusyMixer(const Options& options) {
@@ -33,6 +35,7 @@ std::unique_ptr<QDRIVER_MIXER> MakeBusyMixer(const Options& options) {
   mixer->modeFlags = static_cast<uint16_t>(MODE_16BIT | options.mode);
   mixer->voiceCount = kVoices;
   mixer->Init();
+  mixer->GroupFilteredVoices(options.grouped);
 
   std::vector<uint8_t> bytes;
   for (int i = 0; i < kSampleLength; ++i) {
@@ -96,6 +99,13 @@ BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_noclick_filter,
 BENCHMARK_CAPTURE(MixerThroughput, s8_mono, Options{false, 0, false});
 BENCHMARK_CAPTURE(MixerThroughput, s16_mono_interp, Options{true, kInterpolate, false});
 BENCHMARK_CAPTURE(MixerThroughput, s16_mono_noclick_filter, Options{true, kNoclick, true});
+
+BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_interp_filter/one_by_one,
+                  Options{.sixteenBitSamples = true, .mode = kStereo | kInterpolate,
+                          .filter = true, .grouped = false});
+BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_noclick_filter/one_by_one,
+                  Options{.sixteenBitSamples = true, .mode = kStereo | kNoclick, .filter = true,
+                          .grouped = false});
 
 constexpr KERNEL_SET kScalar = KERNEL_SET_SCALAR;
 BENCHMARK_CAPTURE(MixerThroughput, s16_stereo/scalar, Options{true, kStereo, false, kScalar});
