@@ -34,7 +34,7 @@ enum : unsigned {
 };
 
 // A filtered run can also be mixed in two halves, so that the filters of
-// two voices run side by side in between: the fetch writes the run's values,
+// several voices run side by side in between: the fetch writes the run's values,
 // unfiltered, to run.scratch; the add mixes filtered values from there into
 // run.output with the voice's gains and ramp, as the whole kernel would.
 // Each is indexed by the same KERNEL_* bits and ignores those it has no use
