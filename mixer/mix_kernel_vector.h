@@ -171,31 +171,28 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, bool wi
   }
 }
 
-template <class V, unsigned kVariant>
-void MixVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
-  using T = std::conditional_t<(kVariant & KERNEL_16BIT) != 0, int16_t, int8_t>;
-  constexpr bool kInterpolate = (kVariant & KERNEL_INTERPOLATE) != 0;
-  constexpr bool kFilter = (kVariant & KERNEL_FILTER) != 0;
-  constexpr bool kRamp = (kVariant & KERNEL_RAMP) != 0;
-  constexpr bool kStereo = (kVariant & KERNEL_STEREO) != 0;
-  const int64_t magnitude = run.step < 0 ? -run.step : run.step;
-  // Runs shorter than a group (the render loop's held frame at every tick
-  // start, the last frames before a loop point) cost less without the
-  // vector set-up.
-  if (run.frames < V::kLanes ||
-      run.fraction + static_cast<int64_t>(run.frames) * magnitude >= kLanePositionLimit) {
-    ScalarMixKernels()[kVariant](run, voice);
-    return;
-  }
-  const bool windowed = V::kHasWindow && magnitude <= kWindowStep<T>;
+// Runs shorter than a group (the render loop's held frame at every tick
+// start, the last frames before a loop point) cost less without the vector
+// set-up, and runs that reach too far for 32-bit lane positions go to the
+// reference too.
+template <class V>
+bool TakesScalarPath(const MIX_RUN& run, int64_t magnitude) {
+  return run.frames < V::kLanes ||
+         run.fraction + static_cast<int64_t>(run.frames) * magnitude >= kLanePositionLimit;
+}
+
+// Calls mix(gains, ramping) with the gains a run starts from, ramping a
+// std::bool_constant; then moves the voice's ramp on past the run.
+template <bool kRamp, typename Mix>
+inline void WithRunGains(const MIX_RUN& run, MIXER_VOICE& voice, Mix&& mix) {
   if constexpr (kRamp) {
     RUN_GAINS gains{voice.currentLeft, voice.currentRight, voice.gainStepLeft,
                     voice.gainStepRight};
     // A ramp whose gains stay put is the plain kernel at the current gains.
     if (gains.stepLeft == 0.0f && gains.stepRight == 0.0f) {
-      MixGroups<V, T, kInterpolate, kFilter, false, kStereo>(run, voice, gains, windowed);
+      mix(gains, std::false_type{});
     } else {
-      MixGroups<V, T, kInterpolate, kFilter, true, kStereo>(run, voice, gains, windowed);
+      mix(gains, std::true_type{});
     }
     // From the step, not the running sum, as the reference does.
     const float count = static_cast<float>(run.frames);
@@ -203,8 +200,26 @@ void MixVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
     voice.currentRight = voice.currentRight + count * voice.gainStepRight;
   } else {
     RUN_GAINS gains{voice.targetLeft, voice.targetRight, 0.0f, 0.0f};
-    MixGroups<V, T, kInterpolate, kFilter, false, kStereo>(run, voice, gains, windowed);
+    mix(gains, std::false_type{});
   }
+}
+
+template <class V, unsigned kVariant>
+void MixVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
+  using T = std::conditional_t<(kVariant & KERNEL_16BIT) != 0, int16_t, int8_t>;
+  constexpr bool kInterpolate = (kVariant & KERNEL_INTERPOLATE) != 0;
+  constexpr bool kFilter = (kVariant & KERNEL_FILTER) != 0;
+  constexpr bool kStereo = (kVariant & KERNEL_STEREO) != 0;
+  const int64_t magnitude = run.step < 0 ? -run.step : run.step;
+  if (TakesScalarPath<V>(run, magnitude)) {
+    ScalarMixKernels()[kVariant](run, voice);
+    return;
+  }
+  const bool windowed = V::kHasWindow && magnitude <= kWindowStep<T>;
+  WithRunGains<(kVariant & KERNEL_RAMP) != 0>(run, voice, [&](RUN_GAINS& gains, auto ramping) {
+    MixGroups<V, T, kInterpolate, kFilter, decltype(ramping)::value, kStereo>(run, voice, gains,
+                                                                              windowed);
+  });
 }
 
 // The fetching half of a filtered kernel: the run's values, unfiltered.
@@ -214,8 +229,7 @@ void FetchVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
   constexpr bool kInterpolate = (kVariant & KERNEL_INTERPOLATE) != 0;
   constexpr uint32_t kLanes = V::kLanes;
   const int64_t magnitude = run.step < 0 ? -run.step : run.step;
-  if (run.frames < kLanes ||
-      run.fraction + static_cast<int64_t>(run.frames) * magnitude >= kLanePositionLimit) {
+  if (TakesScalarPath<V>(run, magnitude)) {
     ScalarMixKernels(KERNEL_FETCH)[kVariant](run, voice);
     return;
   }
@@ -256,27 +270,13 @@ void AddValues(const MIX_RUN& run, RUN_GAINS& gains) {
 // The adding half: filtered values into the mix, as MixVectorKernel adds them.
 template <class V, unsigned kVariant>
 void AddVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
-  constexpr bool kRamp = (kVariant & KERNEL_RAMP) != 0;
-  constexpr bool kStereo = (kVariant & KERNEL_STEREO) != 0;
   if (run.frames < V::kLanes) {
     ScalarMixKernels(KERNEL_ADD)[kVariant](run, voice);
     return;
   }
-  if constexpr (kRamp) {
-    RUN_GAINS gains{voice.currentLeft, voice.currentRight, voice.gainStepLeft,
-                    voice.gainStepRight};
-    if (gains.stepLeft == 0.0f && gains.stepRight == 0.0f) {
-      AddValues<V, false, kStereo>(run, gains);
-    } else {
-      AddValues<V, true, kStereo>(run, gains);
-    }
-    const float count = static_cast<float>(run.frames);
-    voice.currentLeft = voice.currentLeft + count * voice.gainStepLeft;
-    voice.currentRight = voice.currentRight + count * voice.gainStepRight;
-  } else {
-    RUN_GAINS gains{voice.targetLeft, voice.targetRight, 0.0f, 0.0f};
-    AddValues<V, false, kStereo>(run, gains);
-  }
+  WithRunGains<(kVariant & KERNEL_RAMP) != 0>(run, voice, [&](RUN_GAINS& gains, auto ramping) {
+    AddValues<V, decltype(ramping)::value, (kVariant & KERNEL_STEREO) != 0>(run, gains);
+  });
 }
 
 template <class V, std::size_t... kVariants>

@@ -50,6 +50,14 @@ float RandomGain(std::mt19937& random) {
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+size_t DifferingBits(const std::vector<float>& expected, const std::vector<float>& actual) {
+  size_t differing = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (!SameBits(expected[i], actual[i])) ++differing;
+  }
+  return differing;
+}
+
 // The sample data a run reads, in a block that ends where a slot's padding
 // ends, so an address checker sees any read beyond it.
 struct RunData {
@@ -121,11 +129,7 @@ TEST(MixKernels, EveryVariantOnEverySetMatchesTheReference) {
                                         << " variant " << variant << " step " << run.step
                                         << " fraction " << run.fraction << " frames "
                                         << run.frames);
-        size_t differing = 0;
-        for (size_t i = 0; i < expected.size(); ++i) {
-          if (!SameBits(expected[i], actual[i])) ++differing;
-        }
-        ASSERT_EQ(differing, 0u) << "values differ";
+        ASSERT_EQ(DifferingBits(expected, actual), 0u) << "values differ";
         EXPECT_TRUE(SameBits(expectedVoice.currentLeft, actualVoice.currentLeft));
         EXPECT_TRUE(SameBits(expectedVoice.currentRight, actualVoice.currentRight));
         EXPECT_TRUE(SameBits(expectedVoice.y1, actualVoice.y1));
@@ -170,11 +174,7 @@ TEST(MixKernels, TheHalvesOfEveryVariantOnEverySetMatchTheReference) {
         fetchReference[variant](mix, voice);
         mix.scratch = actual.data();
         fetch[variant](mix, voice);
-        size_t differing = 0;
-        for (size_t i = 0; i < expected.size(); ++i) {
-          if (!SameBits(expected[i], actual[i])) ++differing;
-        }
-        ASSERT_EQ(differing, 0u) << "fetched values differ";
+        ASSERT_EQ(DifferingBits(expected, actual), 0u) << "fetched values differ";
 
         // Filtered values stand in for the fetched ones.
         for (float& value : expected) value = RandomGain(random) * 60000.0f;
@@ -188,10 +188,7 @@ TEST(MixKernels, TheHalvesOfEveryVariantOnEverySetMatchTheReference) {
         addReference[variant](mix, expectedVoice);
         mix.output = actualMix.data();
         add[variant](mix, actualVoice);
-        for (size_t i = 0; i < expectedMix.size(); ++i) {
-          if (!SameBits(expectedMix[i], actualMix[i])) ++differing;
-        }
-        ASSERT_EQ(differing, 0u) << "mixed values differ";
+        ASSERT_EQ(DifferingBits(expectedMix, actualMix), 0u) << "mixed values differ";
         EXPECT_TRUE(SameBits(expectedVoice.currentLeft, actualVoice.currentLeft));
         ASSERT_TRUE(SameBits(expectedVoice.currentRight, actualVoice.currentRight));
       }
