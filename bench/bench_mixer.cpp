@@ -2,7 +2,9 @@
 // voice-frames mixed per second (output conversion included), for each
 // kernel family that matters, with the fastest kernels this CPU runs and
 // with the scalar reference ("/scalar"); filtered voices also one by one
-// ("/one_by_one") instead of in groups.
+// ("/one_by_one") instead of in groups. The "short_loops" cases loop a few
+// dozen frames, as chip sounds do: the work between the kernels' runs sets
+// their pace, above all for voices that play at volume 0.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,6 +29,8 @@ struct Options {
   bool filter;
   KERNEL_SET kernels = FastestKernelSet();
   bool grouped = true;
+  int loopFrames = kSampleLength - 1000;
+  bool silent = false;
 };
 
 std::unique_ptr<QDRIVER_MIXER> MakeBusyMixer(const Options& options) {
@@ -51,19 +55,20 @@ std::unique_ptr<QDRIVER_MIXER> MakeBusyMixer(const Options& options) {
   if (options.sixteenBitSamples) sampleFlags |= SF_16BIT;
   QINPUT_MEMORY stream(bytes.data(), bytes.size());
   stream.SetLittleEndian(1);
-  const int sample = mixer->SampleLoad(&stream, kSampleLength, 1000, kSampleLength, sampleFlags);
+  const int loopEnd = 1000 + options.loopFrames;
+  const int sample = mixer->SampleLoad(&stream, kSampleLength, 1000, loopEnd, sampleFlags);
 
   mixer->PlayStart();
   mixer->SetTempo(125);
   for (int v = 0; v < kVoices; ++v) {
     const int voice = mixer->AllocateVoice();
-    mixer->SetVoiceVolume(voice, 128 + 3 * v);
+    mixer->SetVoiceVolume(voice, options.silent ? 0 : 128 + 3 * v);
     mixer->SetVoicePanning(voice, 8 * v);
     // Pitches from about two octaves down to one up, none a whole step.
     mixer->SetVoiceFrequency(voice, 11025 + 2777 * static_cast<unsigned>(v));
     if (options.filter) mixer->SetVoiceFilter(voice, 40 + 2 * v, 30);
     mixer->StartVoice(voice, sample, static_cast<unsigned>(37 * v), kSampleLength, 1000,
-                      kSampleLength, 0, 0, sampleFlags | SF_BALANCE);
+                      static_cast<unsigned>(loopEnd), 0, 0, sampleFlags | SF_BALANCE);
   }
   return mixer;
 }
@@ -106,6 +111,22 @@ BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_interp_filter/one_by_one,
 BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_noclick_filter/one_by_one,
                   Options{.sixteenBitSamples = true, .mode = kStereo | kNoclick, .filter = true,
                           .grouped = false});
+
+BENCHMARK_CAPTURE(MixerThroughput, s8_stereo/short_loops,
+                  Options{.sixteenBitSamples = false, .mode = kStereo, .filter = false,
+                          .loopFrames = 40});
+BENCHMARK_CAPTURE(MixerThroughput, s8_stereo/short_loops_silent,
+                  Options{.sixteenBitSamples = false, .mode = kStereo, .filter = false,
+                          .loopFrames = 40, .silent = true});
+BENCHMARK_CAPTURE(MixerThroughput, s16_stereo/short_loops,
+                  Options{.sixteenBitSamples = true, .mode = kStereo, .filter = false,
+                          .loopFrames = 40});
+BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_interp/short_loops,
+                  Options{.sixteenBitSamples = true, .mode = kStereo | kInterpolate, .filter = false,
+                          .loopFrames = 40});
+BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_noclick/short_loops,
+                  Options{.sixteenBitSamples = true, .mode = kStereo | kNoclick, .filter = false,
+                          .loopFrames = 40});
 
 constexpr KERNEL_SET kScalar = KERNEL_SET_SCALAR;
 BENCHMARK_CAPTURE(MixerThroughput, s16_stereo/scalar, Options{true, kStereo, false, kScalar});

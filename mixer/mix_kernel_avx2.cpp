@@ -42,8 +42,11 @@ struct AVX2_LANES {
     return Walk{step, _mm256_mullo_epi32(LaneNumbers(), _mm256_set1_epi32(step))};
   }
   static Float Set1(float value) { return _mm256_set1_ps(value); }
+  // In registers: built in memory, as compilers like to, the first loads of
+  // a short run would wait on four stores that cannot be forwarded.
   static Float Interleave(float left, float right) {
-    return _mm256_setr_ps(left, right, left, right, left, right, left, right);
+    const __m128 pair = _mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right));
+    return _mm256_castpd_ps(_mm256_broadcastsd_pd(_mm_castps_pd(pair)));
   }
   static Float Load(const float* from) { return _mm256_loadu_ps(from); }
   static void Store(float* to, Float values) { _mm256_storeu_ps(to, values); }

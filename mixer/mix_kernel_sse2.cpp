@@ -24,7 +24,10 @@ struct SSE2_LANES {
     return Walk{step, _mm_setr_epi32(0, step, LanePosition(0, step, 2), LanePosition(0, step, 3))};
   }
   static Float Set1(float value) { return _mm_set1_ps(value); }
-  static Float Interleave(float left, float right) { return _mm_setr_ps(left, right, left, right); }
+  static Float Interleave(float left, float right) {
+    const __m128 pair = _mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right));
+    return _mm_movelh_ps(pair, pair);
+  }
   static Float Load(const float* from) { return _mm_loadu_ps(from); }
   static void Store(float* to, Float values) { _mm_storeu_ps(to, values); }
 

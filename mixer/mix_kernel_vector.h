@@ -134,6 +134,8 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, bool wi
   constexpr uint32_t kLanes = V::kLanes;
   constexpr uint32_t kChannels = kStereo ? 2 : 1;
   const auto* data = static_cast<const T*>(run.data);
+  // A copy, so that the stores into the mix need not reload it.
+  float* const output = run.output;
   const auto step = static_cast<int32_t>(run.step);
   const auto first = static_cast<int32_t>(run.fraction);
   const uint32_t frames = run.frames;
@@ -154,20 +156,20 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, bool wi
     for (uint32_t j = 0; j < whole; j += kLanes) {
       V::Store(values, V::template Fetch<T, kInterpolate, false>(
                            data, walk, LanePosition(first, step, j), kLanes, windowed));
-      FilterAndAdd<kRamp, kStereo>(values, kLanes, filter, run.output + j * kChannels, gains);
+      FilterAndAdd<kRamp, kStereo>(values, kLanes, filter, output + j * kChannels, gains);
     }
-    FilterAndAdd<kRamp, kStereo>(restValues, rest, filter, run.output + whole * kChannels, gains);
+    FilterAndAdd<kRamp, kStereo>(restValues, rest, filter, output + whole * kChannels, gains);
     voice.y1 = static_cast<float>(filter.y1);
     voice.y2 = static_cast<float>(filter.y2);
   } else {
     for (uint32_t j = 0; j < whole; j += kLanes) {
       AddGroup<V, kRamp, kStereo>(
-          run.output + j * kChannels,
+          output + j * kChannels,
           V::template Fetch<T, kInterpolate, false>(
               data, walk, LanePosition(first, step, j), kLanes, windowed),
           gains, constantGains);
     }
-    AddRest<kRamp, kStereo>(run.output + whole * kChannels, restValues, rest, gains);
+    AddRest<kRamp, kStereo>(output + whole * kChannels, restValues, rest, gains);
   }
 }
 
@@ -258,13 +260,14 @@ void AddValues(const MIX_RUN& run, RUN_GAINS& gains) {
   constexpr uint32_t kChannels = kStereo ? 2 : 1;
   const typename V::Float constantGains =
       kStereo ? V::Interleave(gains.left, gains.right) : V::Set1(gains.left);
+  float* const output = run.output;
+  const float* const values = run.scratch;
   const uint32_t whole = run.frames - run.frames % kLanes;
   for (uint32_t j = 0; j < whole; j += kLanes) {
-    AddGroup<V, kRamp, kStereo>(run.output + j * kChannels, V::Load(run.scratch + j), gains,
+    AddGroup<V, kRamp, kStereo>(output + j * kChannels, V::Load(values + j), gains,
                                 constantGains);
   }
-  AddRest<kRamp, kStereo>(run.output + whole * kChannels, run.scratch + whole, run.frames - whole,
-                          gains);
+  AddRest<kRamp, kStereo>(output + whole * kChannels, values + whole, run.frames - whole, gains);
 }
 
 // The adding half: filtered values into the mix, as MixVectorKernel adds them.

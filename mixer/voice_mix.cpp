@@ -112,11 +112,13 @@ bool FollowLoop(MIXER_VOICE& voice, const PLAY_BOUNDS& bounds) {
 constexpr double kReachMargin = 1.0 + 1e-9;
 
 // trunc((target - position) / step) + 1: the frames up to and including
-// the loop point or end ahead. 0 or less once the position is past it.
-// When that point lies clearly beyond the frames asked for, the quotient can
-// only be larger than they are, and frames + 1 stands for it: the division
-// is the slowest step of a run, and most runs end where the chunk does.
-double RunFrames(const MIXER_VOICE& voice, const PLAY_BOUNDS& bounds, uint32_t frames) {
+// the loop point or end ahead, at most frames + 1; 0 or less once the
+// position is past it. When that point lies clearly beyond the frames asked
+// for, the quotient can only be larger than they are, and frames + 1 stands
+// for it: the division is the slowest step of a run, and most runs end where
+// the chunk does. The count stays an integer from here on: converting it
+// back and forth would lengthen every run's chain of dependent steps.
+int64_t RunFrames(const MIXER_VOICE& voice, const PLAY_BOUNDS& bounds, uint32_t frames) {
   double target;
   if (!voice.backwards) {
     target = bounds.looping ? bounds.loopEnd : bounds.length;
@@ -124,10 +126,14 @@ double RunFrames(const MIXER_VOICE& voice, const PLAY_BOUNDS& bounds, uint32_t f
     target = bounds.looping ? bounds.loopStart : 0.0;
   }
   const double distance = target - voice.position;
-  const double beyond = static_cast<double>(frames) + 1.0;
-  const double reach = beyond * voice.step * kReachMargin;
+  const int64_t beyond = static_cast<int64_t>(frames) + 1;
+  const double reach = static_cast<double>(beyond) * voice.step * kReachMargin;
   if (voice.step > 0.0 ? distance > reach : distance < reach) return beyond;
-  return Truncate(distance / voice.step) + 1.0;
+  const double quotient = distance / voice.step;
+  // Truncation through int64_t is exact below 2^52. Past that (or NaN) the
+  // point lies far behind: a quotient that large ahead was caught above.
+  if (std::fabs(quotient) < kAllWholeAbove) return static_cast<int64_t>(quotient) + 1;
+  return quotient > 0.0 ? beyond : 0;
 }
 
 // Frames the voice may play from here, or 0 when it has to stop. A looping
@@ -137,16 +143,15 @@ double RunFrames(const MIXER_VOICE& voice, const PLAY_BOUNDS& bounds, uint32_t f
 uint32_t RunLength(MIXER_VOICE& voice, const PLAY_BOUNDS& bounds, int64_t lastIndex,
                    uint32_t frames) {
   if (voice.step == 0.0) return frames;
-  double count = RunFrames(voice, bounds, frames);
+  int64_t count = RunFrames(voice, bounds, frames);
   const bool readable = voice.position >= 0.0 && Floor(voice.position) <= lastIndex;
-  if (!(count >= 1.0) || !readable) {
+  if (count < 1 || !readable) {
     if (!bounds.looping) return 0;
     voice.position = FoldIntoLoop(voice, voice.position, bounds);
     count = RunFrames(voice, bounds, frames);
-    if (!(count >= 1.0)) return 0;
+    if (count < 1) return 0;
   }
-  // Limited before converting, so no quotient overflows.
-  return count < static_cast<double>(frames) ? static_cast<uint32_t>(count) : frames;
+  return count < frames ? static_cast<uint32_t>(count) : frames;
 }
 
 }  // namespace
