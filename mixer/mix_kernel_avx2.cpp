@@ -1,6 +1,7 @@
 // The kernels for AVX2, eight frames at a time. With small steps each half
 // of eight frames reads inside one 16-byte window of the sample and a byte
-// shuffle picks the pairs; larger steps and backwards play gather them.
+// shuffle picks the pairs; steps up to three times as long read a window
+// for every two frames, and only longer ones gather the pairs.
 // Only reached on a CPU that has AVX2 (see mix_dispatch.cpp); the rest of
 // the build stays at the baseline. FMA is left off on purpose: a fused
 // multiply-add would round differently from the reference.
@@ -73,11 +74,41 @@ struct AVX2_LANES {
                             4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
   }
 
+  // The lowest frame of a window for `frame`, kept inside the run.
+  template <bool kTail>
+  KERNEL_INLINE static uint32_t InRun(uint32_t frame, uint32_t valid) {
+    if constexpr (kTail) return frame < valid ? frame : valid - 1;
+    return frame;
+  }
+
+  // Two 16-byte windows of the sample, one to each 128-bit half, starting
+  // at the whole frames of the run's frames low0 and low1.
+  template <typename T>
+  KERNEL_INLINE static Int Windows(const T* data, const Walk& walk, int32_t first, uint32_t low0,
+                     uint32_t low1) {
+    const T* window0 = data + (LanePosition(first, walk.step, low0) >> kFractionBits);
+    const T* window1 = data + (LanePosition(first, walk.step, low1) >> kFractionBits);
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(window0))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(window1)), 1);
+  }
+
+  // The byte shuffle that picks every lane's pair out of a window whose
+  // first whole frame is that lane's `start`.
+  template <typename T, bool kInterpolate>
+  KERNEL_INLINE static Int PairControl(Int index, Int start) {
+    Int offset = _mm256_sub_epi32(index, start);
+    if constexpr (sizeof(T) == 2) offset = _mm256_add_epi32(offset, offset);
+    // The byte offset into every byte of its lane, plus the pair's bytes.
+    const Int spread = _mm256_shuffle_epi8(offset, LaneStarts());
+    return _mm256_add_epi8(spread, PairBytes<T, kInterpolate>());
+  }
+
   // The first `valid` lanes are frames of the run; the others repeat the
   // last of them, so that nothing outside the run is read.
   template <typename T, bool kInterpolate, bool kTail>
-  static Float Fetch(const T* data, const Walk& walk, int32_t first, uint32_t valid,
-                     bool windowed) {
+  KERNEL_INLINE static Float Fetch(const T* data, const Walk& walk, int32_t first, uint32_t valid,
+                     FETCH_PATH path) {
     Int fixed;
     if constexpr (kTail) {
       const Int frames =
@@ -88,29 +119,30 @@ struct AVX2_LANES {
       fixed = _mm256_add_epi32(_mm256_set1_epi32(first), walk.stepLanes);
     }
     const Int index = _mm256_srai_epi32(fixed, kFractionBits);
+    // Windows start at the lowest frame they serve: the first one
+    // forwards, the last one backwards.
+    const bool forward = walk.step >= 0;
     Int words;
-    if (windowed) {
-      // Each half's window starts at its lowest frame: the first one
-      // forwards, the last one backwards.
-      const bool forward = walk.step >= 0;
-      uint32_t low0 = forward ? 0 : 3;
-      uint32_t low1 = forward ? 4 : 7;
-      if constexpr (kTail) {
-        if (low0 >= valid) low0 = valid - 1;
-        if (low1 >= valid) low1 = valid - 1;
-      }
-      const T* window0 = data + (LanePosition(first, walk.step, low0) >> kFractionBits);
-      const T* window1 = data + (LanePosition(first, walk.step, low1) >> kFractionBits);
-      const Int window = _mm256_inserti128_si256(
-          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(window0))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(window1)), 1);
+    if (path == FETCH_WINDOW) {
+      const uint32_t low = forward ? 0 : 3;
+      const Int window = Windows(data, walk, first, InRun<kTail>(low, valid),
+                                 InRun<kTail>(low + 4, valid));
       const Int start =
           forward ? _mm256_shuffle_epi32(index, 0x00) : _mm256_shuffle_epi32(index, 0xFF);
-      Int offset = _mm256_sub_epi32(index, start);
-      if constexpr (sizeof(T) == 2) offset = _mm256_add_epi32(offset, offset);
-      // The byte offset into every byte of its lane, plus the pair's bytes.
-      const Int spread = _mm256_shuffle_epi8(offset, LaneStarts());
-      words = _mm256_shuffle_epi8(window, _mm256_add_epi8(spread, PairBytes<T, kInterpolate>()));
+      words = _mm256_shuffle_epi8(window, PairControl<T, kInterpolate>(index, start));
+    } else if (path == FETCH_PAIRS) {
+      // Frames 0, 1 and 4, 5 from one pair of windows, 2, 3 and 6, 7 from
+      // the other: one shuffle control serves both, and a blend joins them.
+      const uint32_t low = forward ? 0 : 1;
+      const Int windows01 = Windows(data, walk, first, InRun<kTail>(low, valid),
+                                    InRun<kTail>(low + 4, valid));
+      const Int windows23 = Windows(data, walk, first, InRun<kTail>(low + 2, valid),
+                                    InRun<kTail>(low + 6, valid));
+      const Int start =
+          forward ? _mm256_shuffle_epi32(index, 0xA0) : _mm256_shuffle_epi32(index, 0xF5);
+      const Int control = PairControl<T, kInterpolate>(index, start);
+      words = _mm256_blend_epi32(_mm256_shuffle_epi8(windows01, control),
+                                 _mm256_shuffle_epi8(windows23, control), 0xCC);
     } else {
       const auto* base = reinterpret_cast<const int*>(data);
       if constexpr (sizeof(T) == 2) {

@@ -34,8 +34,8 @@ struct SSE2_LANES {
   // The first `valid` lanes are frames of the run; the others repeat the
   // last of them, so that nothing outside the run is read.
   template <typename T, bool kInterpolate, bool kTail>
-  static Float Fetch(const T* data, const Walk& walk, int32_t first, uint32_t valid,
-                     bool /*windowed: no window path here*/) {
+  KERNEL_INLINE static Float Fetch(const T* data, const Walk& walk, int32_t first, uint32_t valid,
+                     FETCH_PATH /*path: no window here*/) {
     int32_t positions[kLanes];
     int32_t pairs[kLanes];
     for (uint32_t j = 0; j < kLanes; ++j) {

@@ -19,6 +19,11 @@
 
 #include "mixer/mix_kernel.h"
 
+// For the lane primitives, which are meant to melt into the loops that call
+// them: a call for every group, which the compiler picks once Fetch has a
+// few paths, costs more than the group's work.
+#define KERNEL_INLINE [[gnu::always_inline]]
+
 namespace {
 
 constexpr int kFractionBits = 14;
@@ -26,10 +31,26 @@ constexpr int kFractionBits = 14;
 // this, so the lanes can hold them with room to spare.
 constexpr int64_t kLanePositionLimit = int64_t{1} << 30;
 
-// The largest step (18.14) for which four frames and the frame after them
-// lie inside one 16-byte window: 2 frames of 16-bit data, 4 of 8-bit.
+// How a group reaches the pairs of sample values its frames read: four
+// frames to a 16-byte window, two frames to a window, or one by one with a
+// gather where the steps are too long for either. One branch per group that
+// always goes the same way, instead of another copy of every kernel.
+enum FETCH_PATH : uint8_t { FETCH_WINDOW, FETCH_PAIRS, FETCH_GATHER };
+
+// The largest steps (18.14) for which four frames, or two, and the frame
+// after them lie inside one 16-byte window: 2 and 6 frames of 16-bit data,
+// 4 and 14 of 8-bit.
 template <typename T>
 constexpr int64_t kWindowStep = sizeof(T) == 2 ? 2 << kFractionBits : 4 << kFractionBits;
+template <typename T>
+constexpr int64_t kPairStep = sizeof(T) == 2 ? 6 << kFractionBits : 14 << kFractionBits;
+
+template <class V, typename T>
+FETCH_PATH FetchPathFor(int64_t magnitude) {
+  if (!V::kHasWindow) return FETCH_GATHER;
+  if (magnitude <= kWindowStep<T>) return FETCH_WINDOW;
+  return magnitude <= kPairStep<T> ? FETCH_PAIRS : FETCH_GATHER;
+}
 
 struct RUN_GAINS {
   float left;
@@ -126,11 +147,8 @@ inline int32_t LanePosition(int32_t first, int32_t step, uint32_t frame) {
   return static_cast<int32_t>(first + static_cast<int64_t>(frame) * step);
 }
 
-// `windowed`: the step is small enough for the window path (one branch per
-// group that always goes the same way, instead of a second copy of every
-// kernel).
 template <class V, typename T, bool kInterpolate, bool kFilter, bool kRamp, bool kStereo>
-void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, bool windowed) {
+void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, FETCH_PATH path) {
   constexpr uint32_t kLanes = V::kLanes;
   constexpr uint32_t kChannels = kStereo ? 2 : 1;
   const auto* data = static_cast<const T*>(run.data);
@@ -147,7 +165,7 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, bool wi
   alignas(32) float restValues[kLanes];
   if (rest > 0) {
     V::Store(restValues, V::template Fetch<T, kInterpolate, true>(
-                             data, walk, LanePosition(first, step, whole), rest, windowed));
+                             data, walk, LanePosition(first, step, whole), rest, path));
   }
 
   if constexpr (kFilter) {
@@ -155,7 +173,7 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, bool wi
     alignas(32) float values[kLanes];
     for (uint32_t j = 0; j < whole; j += kLanes) {
       V::Store(values, V::template Fetch<T, kInterpolate, false>(
-                           data, walk, LanePosition(first, step, j), kLanes, windowed));
+                           data, walk, LanePosition(first, step, j), kLanes, path));
       FilterAndAdd<kRamp, kStereo>(values, kLanes, filter, output + j * kChannels, gains);
     }
     FilterAndAdd<kRamp, kStereo>(restValues, rest, filter, output + whole * kChannels, gains);
@@ -166,7 +184,7 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, bool wi
       AddGroup<V, kRamp, kStereo>(
           output + j * kChannels,
           V::template Fetch<T, kInterpolate, false>(
-              data, walk, LanePosition(first, step, j), kLanes, windowed),
+              data, walk, LanePosition(first, step, j), kLanes, path),
           gains, constantGains);
     }
     AddRest<kRamp, kStereo>(output + whole * kChannels, restValues, rest, gains);
@@ -217,10 +235,10 @@ void MixVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
     ScalarMixKernels()[kVariant](run, voice);
     return;
   }
-  const bool windowed = V::kHasWindow && magnitude <= kWindowStep<T>;
+  const FETCH_PATH path = FetchPathFor<V, T>(magnitude);
   WithRunGains<(kVariant & KERNEL_RAMP) != 0>(run, voice, [&](RUN_GAINS& gains, auto ramping) {
     MixGroups<V, T, kInterpolate, kFilter, decltype(ramping)::value, kStereo>(run, voice, gains,
-                                                                              windowed);
+                                                                              path);
   });
 }
 
@@ -235,7 +253,7 @@ void FetchVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
     ScalarMixKernels(KERNEL_FETCH)[kVariant](run, voice);
     return;
   }
-  const bool windowed = V::kHasWindow && magnitude <= kWindowStep<T>;
+  const FETCH_PATH path = FetchPathFor<V, T>(magnitude);
   const auto* data = static_cast<const T*>(run.data);
   const auto step = static_cast<int32_t>(run.step);
   const auto first = static_cast<int32_t>(run.fraction);
@@ -243,13 +261,13 @@ void FetchVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
   const uint32_t whole = run.frames - run.frames % kLanes;
   for (uint32_t j = 0; j < whole; j += kLanes) {
     V::Store(run.scratch + j, V::template Fetch<T, kInterpolate, false>(
-                                  data, walk, LanePosition(first, step, j), kLanes, windowed));
+                                  data, walk, LanePosition(first, step, j), kLanes, path));
   }
   if (const uint32_t rest = run.frames - whole; rest > 0) {
     // Stored whole and copied in part: the values after the run are not ours.
     alignas(32) float restValues[kLanes];
     V::Store(restValues, V::template Fetch<T, kInterpolate, true>(
-                             data, walk, LanePosition(first, step, whole), rest, windowed));
+                             data, walk, LanePosition(first, step, whole), rest, path));
     std::memcpy(run.scratch + whole, restValues, rest * sizeof(float));
   }
 }

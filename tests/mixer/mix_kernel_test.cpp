@@ -18,18 +18,24 @@ struct RunCase {
   uint32_t frames;
 };
 
-// A step of each kind the kernels tell apart: still, small enough for a
-// window, gathered, backwards, and too long a reach for 32-bit lanes.
+// A step of each kind the kernels tell apart: still, short enough for a
+// window of four frames or of two, gathered, backwards, and too long a
+// reach for 32-bit lanes.
 int64_t RandomStep(std::mt19937& random, bool sixteenBit) {
   const int64_t window = sixteenBit ? 2 << 14 : 4 << 14;
-  switch (random() % 8) {
+  const int64_t pair = sixteenBit ? 6 << 14 : 14 << 14;
+  const auto upTo = [&random](int64_t limit) { return static_cast<int64_t>(random() % limit) + 1; };
+  switch (random() % 11) {
     case 0: return 0;
-    case 1: return window;  // the largest windowed step
-    case 2: return static_cast<int64_t>(random() % window) + 1;
-    case 3: return -static_cast<int64_t>(random() % window) - 1;
-    case 4: return window + 1 + static_cast<int64_t>(random() % (40 << 14));
-    case 5: return -window - 1 - static_cast<int64_t>(random() % (40 << 14));
-    case 6: return static_cast<int64_t>(random() % 64) + 1;  // far below one frame
+    case 1: return random() % 2 ? window : -window;  // the longest of each path
+    case 2: return random() % 2 ? pair : -pair;
+    case 3: return upTo(window);
+    case 4: return -upTo(window);
+    case 5: return window + upTo(pair - window);
+    case 6: return -window - upTo(pair - window);
+    case 7: return pair + upTo(40 << 14);
+    case 8: return -pair - upTo(40 << 14);
+    case 9: return upTo(64);  // far below one frame
     default: return (int64_t{1} << 20) + static_cast<int64_t>(random() % 4096);
   }
 }
