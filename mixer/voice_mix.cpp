@@ -5,6 +5,7 @@
 #include "mixer/flags.h"
 #include "mixer/mix_kernel.h"
 #include "mixer/qdriver_mixer.h"
+#include "mixer/run_steps.h"
 #include "mixer/sample_reader.h"
 
 namespace {
@@ -115,7 +116,7 @@ constexpr double kReachMargin = 1.0 + 1e-9;
 // the loop point or end ahead, at most frames + 1; 0 or less once the
 // position is past it. When that point lies clearly beyond the frames asked
 // for, the quotient can only be larger than they are, and frames + 1 stands
-// for it: the division is the slowest step of a run, and most runs end where
+// for it: the quotient is the slowest step of a run, and most runs end where
 // the chunk does. The count stays an integer from here on: converting it
 // back and forth would lengthen every run's chain of dependent steps.
 int64_t RunFrames(const MIXER_VOICE& voice, const PLAY_BOUNDS& bounds, uint32_t frames) {
@@ -129,11 +130,11 @@ int64_t RunFrames(const MIXER_VOICE& voice, const PLAY_BOUNDS& bounds, uint32_t 
   const int64_t beyond = static_cast<int64_t>(frames) + 1;
   const double reach = static_cast<double>(beyond) * voice.step * kReachMargin;
   if (voice.step > 0.0 ? distance > reach : distance < reach) return beyond;
-  const double quotient = distance / voice.step;
-  // Truncation through int64_t is exact below 2^52. Past that (or NaN) the
-  // point lies far behind: a quotient that large ahead was caught above.
-  if (std::fabs(quotient) < kAllWholeAbove) return static_cast<int64_t>(quotient) + 1;
-  return quotient > 0.0 ? beyond : 0;
+  int64_t steps;
+  if (WholeSteps(distance, voice.step, steps)) return steps + 1;
+  // Past 2^52 (or NaN) the point lies far behind: a quotient that large
+  // ahead was caught above.
+  return distance / voice.step > 0.0 ? beyond : 0;
 }
 
 // Frames the voice may play from here, or 0 when it has to stop. A looping
