@@ -75,18 +75,37 @@ inline void NextGains(RUN_GAINS& gains, uint32_t count, float* out) {
   }
 }
 
-template <class V, bool kRamp, bool kStereo>
-inline void AddGroup(float* out, typename V::Float values, RUN_GAINS& gains,
-                     typename V::Float constantGains) {
-  if constexpr (kRamp) {
-    alignas(32) float perFrame[2 * V::kLanes];
-    NextGains<kStereo>(gains, V::kLanes, perFrame);
-    if constexpr (kStereo) {
-      V::AddStereo(out, values, V::Load(perFrame), V::Load(perFrame + V::kLanes));
-    } else {
-      V::AddMono(out, values, V::Load(perFrame));
-    }
-  } else if constexpr (kStereo) {
+// Ramp gains are added up one frame after the other, and the groups load
+// them as vectors. Worked out a block of frames ahead, they have left the
+// store queue by the time they are loaded: loaded right after their scalar
+// stores, every group would wait for stores that cannot be forwarded.
+constexpr uint32_t kRampBlockFrames = 64;
+
+// Calls add(frame, gains) for every group of the first `whole` frames of a
+// run, with the ramp's gains of the group's frames (interleaved in stereo).
+template <class V, bool kStereo, typename Add>
+inline void ForRampGroups(uint32_t whole, RUN_GAINS& gains, Add&& add) {
+  constexpr uint32_t kChannels = kStereo ? 2 : 1;
+  alignas(32) float block[kChannels * kRampBlockFrames];
+  for (uint32_t j = 0; j < whole; j += kRampBlockFrames) {
+    const uint32_t count = whole - j < kRampBlockFrames ? whole - j : kRampBlockFrames;
+    NextGains<kStereo>(gains, count, block);
+    for (uint32_t g = 0; g < count; g += V::kLanes) add(j + g, block + g * kChannels);
+  }
+}
+
+template <class V, bool kStereo>
+inline void AddWithGains(float* out, typename V::Float values, const float* frameGains) {
+  if constexpr (kStereo) {
+    V::AddStereo(out, values, V::Load(frameGains), V::Load(frameGains + V::kLanes));
+  } else {
+    V::AddMono(out, values, V::Load(frameGains));
+  }
+}
+
+template <class V, bool kStereo>
+inline void AddConstant(float* out, typename V::Float values, typename V::Float constantGains) {
+  if constexpr (kStereo) {
     V::AddStereo(out, values, constantGains, constantGains);
   } else {
     V::AddMono(out, values, constantGains);
@@ -180,12 +199,18 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, FETCH_P
     voice.y1 = static_cast<float>(filter.y1);
     voice.y2 = static_cast<float>(filter.y2);
   } else {
-    for (uint32_t j = 0; j < whole; j += kLanes) {
-      AddGroup<V, kRamp, kStereo>(
-          output + j * kChannels,
-          V::template Fetch<T, kInterpolate, false>(
-              data, walk, LanePosition(first, step, j), kLanes, path),
-          gains, constantGains);
+    const auto fetch = [&](uint32_t j) {
+      return V::template Fetch<T, kInterpolate, false>(data, walk, LanePosition(first, step, j),
+                                                       kLanes, path);
+    };
+    if constexpr (kRamp) {
+      ForRampGroups<V, kStereo>(whole, gains, [&](uint32_t j, const float* frameGains) {
+        AddWithGains<V, kStereo>(output + j * kChannels, fetch(j), frameGains);
+      });
+    } else {
+      for (uint32_t j = 0; j < whole; j += kLanes) {
+        AddConstant<V, kStereo>(output + j * kChannels, fetch(j), constantGains);
+      }
     }
     AddRest<kRamp, kStereo>(output + whole * kChannels, restValues, rest, gains);
   }
@@ -281,9 +306,14 @@ void AddValues(const MIX_RUN& run, RUN_GAINS& gains) {
   float* const output = run.output;
   const float* const values = run.scratch;
   const uint32_t whole = run.frames - run.frames % kLanes;
-  for (uint32_t j = 0; j < whole; j += kLanes) {
-    AddGroup<V, kRamp, kStereo>(output + j * kChannels, V::Load(values + j), gains,
-                                constantGains);
+  if constexpr (kRamp) {
+    ForRampGroups<V, kStereo>(whole, gains, [&](uint32_t j, const float* frameGains) {
+      AddWithGains<V, kStereo>(output + j * kChannels, V::Load(values + j), frameGains);
+    });
+  } else {
+    for (uint32_t j = 0; j < whole; j += kLanes) {
+      AddConstant<V, kStereo>(output + j * kChannels, V::Load(values + j), constantGains);
+    }
   }
   AddRest<kRamp, kStereo>(output + whole * kChannels, values + whole, run.frames - whole, gains);
 }
