@@ -56,7 +56,14 @@ void QDRIVER_MIXER::StartTick() {
   const unsigned used = UsedVoices();
   const bool noclick = (modeFlags & MODE_NOCLICK) != 0;
   if (noclick) {
-    for (unsigned i = 0; i < used; ++i) fadeVoices_[i] = voices_[i];
+    // Only a voice that plays can leave a sound to fade out.
+    for (unsigned i = 0; i < used; ++i) {
+      if (voices_[i].active) {
+        fadeVoices_[i] = voices_[i];
+      } else {
+        fadeVoices_[i].active = 0;
+      }
+    }
   }
   OnTick();
   // The song's Tick may have changed anything, the voice count included.
