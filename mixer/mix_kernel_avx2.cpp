@@ -85,7 +85,7 @@ struct AVX2_LANES {
   // at the whole frames of the run's frames low0 and low1.
   template <typename T>
   KERNEL_INLINE static Int Windows(const T* data, const Walk& walk, int32_t first, uint32_t low0,
-                     uint32_t low1) {
+                                   uint32_t low1) {
     const T* window0 = data + (LanePosition(first, walk.step, low0) >> kFractionBits);
     const T* window1 = data + (LanePosition(first, walk.step, low1) >> kFractionBits);
     return _mm256_inserti128_si256(
@@ -108,7 +108,7 @@ struct AVX2_LANES {
   // last of them, so that nothing outside the run is read.
   template <typename T, bool kInterpolate, bool kTail>
   KERNEL_INLINE static Float Fetch(const T* data, const Walk& walk, int32_t first, uint32_t valid,
-                     FETCH_PATH path) {
+                                   FETCH_PATH path) {
     Int fixed;
     if constexpr (kTail) {
       const Int frames =
@@ -125,8 +125,8 @@ struct AVX2_LANES {
     Int words;
     if (path == FETCH_WINDOW) {
       const uint32_t low = forward ? 0 : 3;
-      const Int window = Windows(data, walk, first, InRun<kTail>(low, valid),
-                                 InRun<kTail>(low + 4, valid));
+      const Int window =
+          Windows(data, walk, first, InRun<kTail>(low, valid), InRun<kTail>(low + 4, valid));
       const Int start =
           forward ? _mm256_shuffle_epi32(index, 0x00) : _mm256_shuffle_epi32(index, 0xFF);
       words = _mm256_shuffle_epi8(window, PairControl<T, kInterpolate>(index, start));
@@ -134,10 +134,10 @@ struct AVX2_LANES {
       // Frames 0, 1 and 4, 5 from one pair of windows, 2, 3 and 6, 7 from
       // the other: one shuffle control serves both, and a blend joins them.
       const uint32_t low = forward ? 0 : 1;
-      const Int windows01 = Windows(data, walk, first, InRun<kTail>(low, valid),
-                                    InRun<kTail>(low + 4, valid));
-      const Int windows23 = Windows(data, walk, first, InRun<kTail>(low + 2, valid),
-                                    InRun<kTail>(low + 6, valid));
+      const Int windows01 =
+          Windows(data, walk, first, InRun<kTail>(low, valid), InRun<kTail>(low + 4, valid));
+      const Int windows23 =
+          Windows(data, walk, first, InRun<kTail>(low + 2, valid), InRun<kTail>(low + 6, valid));
       const Int start =
           forward ? _mm256_shuffle_epi32(index, 0xA0) : _mm256_shuffle_epi32(index, 0xF5);
       const Int control = PairControl<T, kInterpolate>(index, start);

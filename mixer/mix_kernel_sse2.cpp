@@ -35,7 +35,7 @@ struct SSE2_LANES {
   // last of them, so that nothing outside the run is read.
   template <typename T, bool kInterpolate, bool kTail>
   KERNEL_INLINE static Float Fetch(const T* data, const Walk& walk, int32_t first, uint32_t valid,
-                     FETCH_PATH /*path: no window here*/) {
+                                   FETCH_PATH /*path: no window here*/) {
     int32_t positions[kLanes];
     int32_t pairs[kLanes];
     for (uint32_t j = 0; j < kLanes; ++j) {

@@ -16,7 +16,7 @@
 // quotient and the division's result within 1: where no whole number lies
 // within eight of them, both truncate alike. The division settles the rest.
 inline bool WholeSteps(double distance, double step, int64_t& steps) {
-  constexpr double kAllWhole = 4503599627370496.0;  // 2^52
+  constexpr double kAllWhole = 4503599627370496.0;      // 2^52
   constexpr double kMargin = 1.0 / 1125899906842624.0;  // 2^-50
   const double estimate = distance * (1.0 / step);
   if (std::fabs(estimate) < kAllWhole) {

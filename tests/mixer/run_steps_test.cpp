@@ -62,10 +62,24 @@ TEST(RunSteps, MatchTheDivisionOnPositionsAndEdges) {
 
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  // Quotients of 0 and of whole numbers, a reciprocal that overflows, and
+  // the ends of the range that truncates exactly.
   const double edges[][2] = {
-      {0.0, 1.0},   {-0.0, 1.0},  {0.5, -1.0},  {-0.5, 1.0},  {1.0, 1.0},   {-1.0, 1.0},
-      {3.0, 1e-300}, {1e300, 1e-10}, {inf, 1.0}, {nan, 1.0},   {1.0, inf},   {1.0, 5e-324},
-      {4503599627370495.0, 1.0}, {4503599627370496.0, 1.0}, {-4503599627370496.0, 1.0},
+      {0.0, 1.0},
+      {-0.0, 1.0},
+      {0.5, -1.0},
+      {-0.5, 1.0},
+      {1.0, 1.0},
+      {-1.0, 1.0},
+      {3.0, 1e-300},
+      {1e300, 1e-10},
+      {inf, 1.0},
+      {nan, 1.0},
+      {1.0, inf},
+      {1.0, 5e-324},
+      {4503599627370495.0, 1.0},
+      {4503599627370496.0, 1.0},
+      {-4503599627370496.0, 1.0},
   };
   for (const auto& edge : edges) ExpectSameAsDivision(edge[0], edge[1]);
 }
