@@ -122,8 +122,8 @@ BENCHMARK_CAPTURE(MixerThroughput, s16_stereo/short_loops,
                   Options{.sixteenBitSamples = true, .mode = kStereo, .filter = false,
                           .loopFrames = 40});
 BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_interp/short_loops,
-                  Options{.sixteenBitSamples = true, .mode = kStereo | kInterpolate, .filter = false,
-                          .loopFrames = 40});
+                  Options{.sixteenBitSamples = true, .mode = kStereo | kInterpolate,
+                          .filter = false, .loopFrames = 40});
 BENCHMARK_CAPTURE(MixerThroughput, s16_stereo_noclick/short_loops,
                   Options{.sixteenBitSamples = true, .mode = kStereo | kNoclick, .filter = false,
                           .loopFrames = 40});
