@@ -35,12 +35,15 @@ struct AVX2_LANES {
   using Float = __m256;
   struct Walk {
     int32_t step;
-    Int stepLanes;  // 0 .. 7 steps
+    Int stepLanes;        // 0 .. 7 steps
+    Int stereoStepLanes;  // the same in stereo order: 0, 1, 4, 5, 2, 3, 6, 7 steps
   };
 
   static Int LaneNumbers() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
   static Walk MakeWalk(int32_t step) {
-    return Walk{step, _mm256_mullo_epi32(LaneNumbers(), _mm256_set1_epi32(step))};
+    const Int steps = _mm256_set1_epi32(step);
+    return Walk{step, _mm256_mullo_epi32(LaneNumbers(), steps),
+                _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7), steps)};
   }
   static Float Set1(float value) { return _mm256_set1_ps(value); }
   // In registers: built in memory, as compilers like to, the first loads of
@@ -116,14 +119,21 @@ struct AVX2_LANES {
       fixed = _mm256_add_epi32(_mm256_set1_epi32(first),
                                _mm256_mullo_epi32(frames, _mm256_set1_epi32(walk.step)));
     } else {
-      fixed = _mm256_add_epi32(_mm256_set1_epi32(first), walk.stepLanes);
+      const Int lanes = path == FETCH_STEREO_WINDOW ? walk.stereoStepLanes : walk.stepLanes;
+      fixed = _mm256_add_epi32(_mm256_set1_epi32(first), lanes);
     }
     const Int index = _mm256_srai_epi32(fixed, kFractionBits);
     // Windows start at the lowest frame they serve: the first one
     // forwards, the last one backwards.
     const bool forward = walk.step >= 0;
     Int words;
-    if (path == FETCH_WINDOW) {
+    if (path == FETCH_STEREO_WINDOW) {
+      // Never the last frames of a run: those come in their own order.
+      const Int window = Windows(data, walk, first, forward ? 0 : 5, forward ? 2 : 7);
+      const Int start =
+          forward ? _mm256_shuffle_epi32(index, 0x00) : _mm256_shuffle_epi32(index, 0xFF);
+      words = _mm256_shuffle_epi8(window, PairControl<T, kInterpolate>(index, start));
+    } else if (path == FETCH_WINDOW) {
       const uint32_t low = forward ? 0 : 3;
       const Int window =
           Windows(data, walk, first, InRun<kTail>(low, valid), InRun<kTail>(low + 4, valid));
@@ -168,6 +178,16 @@ struct AVX2_LANES {
 
   static void AddMono(float* out, Float values, Float gains) {
     _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), _mm256_mul_ps(values, gains)));
+  }
+
+  // Values in stereo order (FETCH_STEREO_WINDOW): in each half, its first
+  // two frames twice each, then its other two.
+  static void AddStereoInOrder(float* out, Float values, Float gains0, Float gains1) {
+    const Float first = _mm256_unpacklo_ps(values, values);
+    const Float second = _mm256_unpackhi_ps(values, values);
+    _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), _mm256_mul_ps(first, gains0)));
+    _mm256_storeu_ps(out + 8,
+                     _mm256_add_ps(_mm256_loadu_ps(out + 8), _mm256_mul_ps(second, gains1)));
   }
 
   static void AddStereo(float* out, Float values, Float gains0, Float gains1) {

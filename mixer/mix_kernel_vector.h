@@ -22,7 +22,7 @@
 // For the lane primitives, which are meant to melt into the loops that call
 // them: a call for every group, which the compiler picks once Fetch has a
 // few paths, costs more than the group's work.
-#define KERNEL_INLINE [[gnu::always_inline]]
+#define KERNEL_INLINE __attribute__((always_inline))
 
 namespace {
 
@@ -35,7 +35,13 @@ constexpr int64_t kLanePositionLimit = int64_t{1} << 30;
 // frames to a 16-byte window, two frames to a window, or one by one with a
 // gather where the steps are too long for either. One branch per group that
 // always goes the same way, instead of another copy of every kernel.
-enum FETCH_PATH : uint8_t { FETCH_WINDOW, FETCH_PAIRS, FETCH_GATHER };
+//
+// FETCH_STEREO_WINDOW is the window path for the stereo mix, with the frames
+// of a group in the lanes in the order 0, 1, 4, 5 | 2, 3, 6, 7: each 128-bit
+// half then holds the frames whose gains it meets in the mix, and a
+// shuffle within each half gives every value twice, for left and right.
+// Each window spans six frames then, so the steps are shorter.
+enum FETCH_PATH : uint8_t { FETCH_WINDOW, FETCH_PAIRS, FETCH_GATHER, FETCH_STEREO_WINDOW };
 
 // The largest steps (18.14) for which four frames, or two, and the frame
 // after them lie inside one 16-byte window: 2 and 6 frames of 16-bit data,
@@ -45,9 +51,16 @@ constexpr int64_t kWindowStep = sizeof(T) == 2 ? 2 << kFractionBits : 4 << kFrac
 template <typename T>
 constexpr int64_t kPairStep = sizeof(T) == 2 ? 6 << kFractionBits : 14 << kFractionBits;
 
+// Five steps apart, the frames of a window in stereo order end no further
+// than 14 bytes of 8-bit data or 6 frames of 16-bit data after its start:
+// the pair after them still lies inside it.
+template <typename T>
+constexpr int64_t kStereoWindowSteps = sizeof(T) == 2 ? 6 << kFractionBits : 14 << kFractionBits;
+
 template <class V, typename T>
-FETCH_PATH FetchPathFor(int64_t magnitude) {
+FETCH_PATH FetchPathFor(int64_t magnitude, bool stereoOrder = false) {
   if (!V::kHasWindow) return FETCH_GATHER;
+  if (stereoOrder && 5 * magnitude <= kStereoWindowSteps<T>) return FETCH_STEREO_WINDOW;
   if (magnitude <= kWindowStep<T>) return FETCH_WINDOW;
   return magnitude <= kPairStep<T> ? FETCH_PAIRS : FETCH_GATHER;
 }
@@ -94,22 +107,37 @@ inline void ForRampGroups(uint32_t whole, RUN_GAINS& gains, Add&& add) {
   }
 }
 
+// stereoOrder: the values come from FETCH_STEREO_WINDOW (a branch that goes
+// the same way for the whole run).
 template <class V, bool kStereo>
-inline void AddWithGains(float* out, typename V::Float values, const float* frameGains) {
-  if constexpr (kStereo) {
-    V::AddStereo(out, values, V::Load(frameGains), V::Load(frameGains + V::kLanes));
+KERNEL_INLINE inline void AddStereoOrMono(float* out, typename V::Float values,
+                                          typename V::Float gains0, typename V::Float gains1,
+                                          bool stereoOrder) {
+  if constexpr (!kStereo) {
+    V::AddMono(out, values, gains0);
   } else {
-    V::AddMono(out, values, V::Load(frameGains));
+    if constexpr (V::kHasWindow) {
+      if (stereoOrder) {
+        V::AddStereoInOrder(out, values, gains0, gains1);
+        return;
+      }
+    }
+    V::AddStereo(out, values, gains0, gains1);
   }
 }
 
 template <class V, bool kStereo>
-inline void AddConstant(float* out, typename V::Float values, typename V::Float constantGains) {
-  if constexpr (kStereo) {
-    V::AddStereo(out, values, constantGains, constantGains);
-  } else {
-    V::AddMono(out, values, constantGains);
-  }
+KERNEL_INLINE inline void AddWithGains(float* out, typename V::Float values,
+                                       const float* frameGains, bool stereoOrder = false) {
+  const typename V::Float gains0 = V::Load(frameGains);
+  const typename V::Float gains1 = kStereo ? V::Load(frameGains + V::kLanes) : gains0;
+  AddStereoOrMono<V, kStereo>(out, values, gains0, gains1, stereoOrder);
+}
+
+template <class V, bool kStereo>
+KERNEL_INLINE inline void AddConstant(float* out, typename V::Float values,
+                                      typename V::Float constantGains, bool stereoOrder = false) {
+  AddStereoOrMono<V, kStereo>(out, values, constantGains, constantGains, stereoOrder);
 }
 
 // The last frames of a run, fewer than a group, one by one.
@@ -166,6 +194,8 @@ inline int32_t LanePosition(int32_t first, int32_t step, uint32_t frame) {
   return static_cast<int32_t>(first + static_cast<int64_t>(frame) * step);
 }
 
+// `path` is the groups' path; the last frames of the run, fewer than a
+// group, always come in the frames' own order.
 template <class V, typename T, bool kInterpolate, bool kFilter, bool kRamp, bool kStereo>
 void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, FETCH_PATH path) {
   constexpr uint32_t kLanes = V::kLanes;
@@ -183,8 +213,9 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, FETCH_P
       kStereo ? V::Interleave(gains.left, gains.right) : V::Set1(gains.left);
   alignas(32) float restValues[kLanes];
   if (rest > 0) {
+    const FETCH_PATH restPath = path == FETCH_STEREO_WINDOW ? FETCH_WINDOW : path;
     V::Store(restValues, V::template Fetch<T, kInterpolate, true>(
-                             data, walk, LanePosition(first, step, whole), rest, path));
+                             data, walk, LanePosition(first, step, whole), rest, restPath));
   }
 
   if constexpr (kFilter) {
@@ -199,17 +230,19 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, FETCH_P
     voice.y1 = static_cast<float>(filter.y1);
     voice.y2 = static_cast<float>(filter.y2);
   } else {
-    const auto fetch = [&](uint32_t j) {
+    const auto fetch = [&](uint32_t j) KERNEL_INLINE {
       return V::template Fetch<T, kInterpolate, false>(data, walk, LanePosition(first, step, j),
                                                        kLanes, path);
     };
+    const bool stereoOrder = path == FETCH_STEREO_WINDOW;
     if constexpr (kRamp) {
-      ForRampGroups<V, kStereo>(whole, gains, [&](uint32_t j, const float* frameGains) {
-        AddWithGains<V, kStereo>(output + j * kChannels, fetch(j), frameGains);
-      });
+      const auto add = [&](uint32_t j, const float* frameGains) KERNEL_INLINE {
+        AddWithGains<V, kStereo>(output + j * kChannels, fetch(j), frameGains, stereoOrder);
+      };
+      ForRampGroups<V, kStereo>(whole, gains, add);
     } else {
       for (uint32_t j = 0; j < whole; j += kLanes) {
-        AddConstant<V, kStereo>(output + j * kChannels, fetch(j), constantGains);
+        AddConstant<V, kStereo>(output + j * kChannels, fetch(j), constantGains, stereoOrder);
       }
     }
     AddRest<kRamp, kStereo>(output + whole * kChannels, restValues, rest, gains);
@@ -260,7 +293,8 @@ void MixVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
     ScalarMixKernels()[kVariant](run, voice);
     return;
   }
-  const FETCH_PATH path = FetchPathFor<V, T>(magnitude);
+  // The filter takes the values one by one, in the frames' own order.
+  const FETCH_PATH path = FetchPathFor<V, T>(magnitude, kStereo && !kFilter);
   WithRunGains<(kVariant & KERNEL_RAMP) != 0>(run, voice, [&](RUN_GAINS& gains, auto ramping) {
     MixGroups<V, T, kInterpolate, kFilter, decltype(ramping)::value, kStereo>(run, voice, gains,
                                                                               path);

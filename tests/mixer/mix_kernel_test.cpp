@@ -19,16 +19,18 @@ struct RunCase {
 };
 
 // A step of each kind the kernels tell apart: still, short enough for a
-// window of four frames or of two, gathered, backwards, and too long a
-// reach for 32-bit lanes.
+// window of six frames (stereo order), four or two, gathered, backwards,
+// and too long a reach for 32-bit lanes.
 int64_t RandomStep(std::mt19937& random, bool sixteenBit) {
+  const int64_t stereoWindow = (sixteenBit ? 6 << 14 : 14 << 14) / 5;
   const int64_t window = sixteenBit ? 2 << 14 : 4 << 14;
   const int64_t pair = sixteenBit ? 6 << 14 : 14 << 14;
   const auto upTo = [&random](int64_t limit) { return static_cast<int64_t>(random() % limit) + 1; };
-  switch (random() % 11) {
+  const int64_t sign = random() % 2 ? 1 : -1;
+  switch (random() % 12) {
     case 0: return 0;
-    case 1: return random() % 2 ? window : -window;  // the longest of each path
-    case 2: return random() % 2 ? pair : -pair;
+    case 1: return sign * window;  // the longest step of each path
+    case 2: return sign * pair;
     case 3: return upTo(window);
     case 4: return -upTo(window);
     case 5: return window + upTo(pair - window);
@@ -36,6 +38,7 @@ int64_t RandomStep(std::mt19937& random, bool sixteenBit) {
     case 7: return pair + upTo(40 << 14);
     case 8: return -pair - upTo(40 << 14);
     case 9: return upTo(64);  // far below one frame
+    case 10: return sign * (stereoWindow + static_cast<int64_t>(random() % 2));  // and one more
     default: return (int64_t{1} << 20) + static_cast<int64_t>(random() % 4096);
   }
 }
