@@ -37,13 +37,49 @@ struct AVX2_LANES {
     int32_t step;
     Int stepLanes;        // 0 .. 7 steps
     Int stereoStepLanes;  // the same in stereo order: 0, 1, 4, 5, 2, 3, 6, 7 steps
+    Int groupStep;        // 8 steps in every lane
+    // Byte shuffles that give every lane the whole frame its window starts
+    // at: the lowest frame of its half, or of its pair of lanes (the first
+    // forwards, the last backwards). One shuffle, whichever the direction.
+    Int windowStart;
+    Int pairStart;
   };
 
   static Int LaneNumbers() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
   static Walk MakeWalk(int32_t step) {
     const Int steps = _mm256_set1_epi32(step);
-    return Walk{step, _mm256_mullo_epi32(LaneNumbers(), steps),
-                _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7), steps)};
+    const bool forward = step >= 0;
+    return Walk{step,
+                _mm256_mullo_epi32(LaneNumbers(), steps),
+                _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7), steps),
+                _mm256_set1_epi32(8 * step),
+                LaneBytes(forward ? 0x00000000 : 0x03030303, forward ? 0x00000000 : 0x03030303),
+                LaneBytes(forward ? 0x00000000 : 0x01010101, forward ? 0x02020202 : 0x03030303)};
+  }
+
+  // The control that copies, in each half, lane `low` into lanes 0 and 1
+  // and lane `high` into lanes 2 and 3; given as each lane's number in all
+  // four bytes.
+  static Int LaneBytes(int32_t low, int32_t high) {
+    const Int lanes = _mm256_setr_epi32(low, low, high, high, low, low, high, high);
+    return _mm256_add_epi8(_mm256_slli_epi32(lanes, 2), _mm256_set1_epi32(0x03020100));
+  }
+
+  // The positions of a whole group's frames, in the lanes' order for `path`.
+  static Int GroupLanes(const Walk& walk, int32_t first, FETCH_PATH path) {
+    const Int lanes = path == FETCH_STEREO_WINDOW ? walk.stereoStepLanes : walk.stepLanes;
+    return _mm256_add_epi32(_mm256_set1_epi32(first), lanes);
+  }
+  static Int NextGroup(Int lanes, const Walk& walk) {
+    return _mm256_add_epi32(lanes, walk.groupStep);
+  }
+  // The positions of a run's last frames, fewer than a group; the lanes
+  // after them repeat the last one.
+  static Int TailLanes(const Walk& walk, int32_t first, uint32_t valid) {
+    const Int frames =
+        _mm256_min_epi32(LaneNumbers(), _mm256_set1_epi32(static_cast<int32_t>(valid - 1)));
+    return _mm256_add_epi32(_mm256_set1_epi32(first),
+                            _mm256_mullo_epi32(frames, _mm256_set1_epi32(walk.step)));
   }
   static Float Set1(float value) { return _mm256_set1_ps(value); }
   // In registers: built in memory, as compilers like to, the first loads of
@@ -107,21 +143,13 @@ struct AVX2_LANES {
     return _mm256_add_epi8(spread, PairBytes<T, kInterpolate>());
   }
 
-  // The first `valid` lanes are frames of the run; the others repeat the
-  // last of them, so that nothing outside the run is read.
+  // The values of the frames at the positions `fixed` (from GroupLanes or,
+  // for a tail, TailLanes), the first of them at `first`. In a tail only
+  // the first `valid` lanes are frames of the run, and the others repeat
+  // the last of them, so that nothing outside the run is read.
   template <typename T, bool kInterpolate, bool kTail>
-  KERNEL_INLINE static Float Fetch(const T* data, const Walk& walk, int32_t first, uint32_t valid,
-                                   FETCH_PATH path) {
-    Int fixed;
-    if constexpr (kTail) {
-      const Int frames =
-          _mm256_min_epi32(LaneNumbers(), _mm256_set1_epi32(static_cast<int32_t>(valid - 1)));
-      fixed = _mm256_add_epi32(_mm256_set1_epi32(first),
-                               _mm256_mullo_epi32(frames, _mm256_set1_epi32(walk.step)));
-    } else {
-      const Int lanes = path == FETCH_STEREO_WINDOW ? walk.stereoStepLanes : walk.stepLanes;
-      fixed = _mm256_add_epi32(_mm256_set1_epi32(first), lanes);
-    }
+  KERNEL_INLINE static Float Fetch(const T* data, const Walk& walk, int32_t first, Int fixed,
+                                   uint32_t valid, FETCH_PATH path) {
     const Int index = _mm256_srai_epi32(fixed, kFractionBits);
     // Windows start at the lowest frame they serve: the first one
     // forwards, the last one backwards.
@@ -130,15 +158,13 @@ struct AVX2_LANES {
     if (path == FETCH_STEREO_WINDOW) {
       // Never the last frames of a run: those come in their own order.
       const Int window = Windows(data, walk, first, forward ? 0 : 5, forward ? 2 : 7);
-      const Int start =
-          forward ? _mm256_shuffle_epi32(index, 0x00) : _mm256_shuffle_epi32(index, 0xFF);
+      const Int start = _mm256_shuffle_epi8(index, walk.windowStart);
       words = _mm256_shuffle_epi8(window, PairControl<T, kInterpolate>(index, start));
     } else if (path == FETCH_WINDOW) {
       const uint32_t low = forward ? 0 : 3;
       const Int window =
           Windows(data, walk, first, InRun<kTail>(low, valid), InRun<kTail>(low + 4, valid));
-      const Int start =
-          forward ? _mm256_shuffle_epi32(index, 0x00) : _mm256_shuffle_epi32(index, 0xFF);
+      const Int start = _mm256_shuffle_epi8(index, walk.windowStart);
       words = _mm256_shuffle_epi8(window, PairControl<T, kInterpolate>(index, start));
     } else if (path == FETCH_PAIRS) {
       // Frames 0, 1 and 4, 5 from one pair of windows, 2, 3 and 6, 7 from
@@ -148,8 +174,7 @@ struct AVX2_LANES {
           Windows(data, walk, first, InRun<kTail>(low, valid), InRun<kTail>(low + 4, valid));
       const Int windows23 =
           Windows(data, walk, first, InRun<kTail>(low + 2, valid), InRun<kTail>(low + 6, valid));
-      const Int start =
-          forward ? _mm256_shuffle_epi32(index, 0xA0) : _mm256_shuffle_epi32(index, 0xF5);
+      const Int start = _mm256_shuffle_epi8(index, walk.pairStart);
       const Int control = PairControl<T, kInterpolate>(index, start);
       words = _mm256_blend_epi32(_mm256_shuffle_epi8(windows01, control),
                                  _mm256_shuffle_epi8(windows23, control), 0xCC);

@@ -18,10 +18,25 @@ struct SSE2_LANES {
   struct Walk {
     int32_t step;
     Int stepLanes;  // 0, 1, 2, 3 steps
+    Int groupStep;  // 4 steps in every lane
   };
 
   static Walk MakeWalk(int32_t step) {
-    return Walk{step, _mm_setr_epi32(0, step, LanePosition(0, step, 2), LanePosition(0, step, 3))};
+    return Walk{step, _mm_setr_epi32(0, step, LanePosition(0, step, 2), LanePosition(0, step, 3)),
+                _mm_set1_epi32(LanePosition(0, step, 4))};
+  }
+  // The positions of a group's frames, of the next group's, and of a run's
+  // last frames (the lanes after the `valid` ones repeat the last).
+  static Int GroupLanes(const Walk& walk, int32_t first, FETCH_PATH /*path*/) {
+    return _mm_add_epi32(_mm_set1_epi32(first), walk.stepLanes);
+  }
+  static Int NextGroup(Int lanes, const Walk& walk) { return _mm_add_epi32(lanes, walk.groupStep); }
+  static Int TailLanes(const Walk& walk, int32_t first, uint32_t valid) {
+    int32_t positions[kLanes];
+    for (uint32_t j = 0; j < kLanes; ++j) {
+      positions[j] = LanePosition(first, walk.step, j < valid ? j : valid - 1);
+    }
+    return _mm_setr_epi32(positions[0], positions[1], positions[2], positions[3]);
   }
   static Float Set1(float value) { return _mm_set1_ps(value); }
   static Float Interleave(float left, float right) {
@@ -31,18 +46,19 @@ struct SSE2_LANES {
   static Float Load(const float* from) { return _mm_loadu_ps(from); }
   static void Store(float* to, Float values) { _mm_storeu_ps(to, values); }
 
-  // The first `valid` lanes are frames of the run; the others repeat the
-  // last of them, so that nothing outside the run is read.
+  // The values of the frames at the positions `fixed` (from GroupLanes or
+  // TailLanes), the first of them at `first`. In a tail only the first
+  // `valid` lanes are frames of the run, and the others repeat the last of
+  // them, so that nothing outside the run is read.
   template <typename T, bool kInterpolate, bool kTail>
-  KERNEL_INLINE static Float Fetch(const T* data, const Walk& walk, int32_t first, uint32_t valid,
-                                   FETCH_PATH /*path: no window here*/) {
-    int32_t positions[kLanes];
+  KERNEL_INLINE static Float Fetch(const T* data, const Walk& walk, int32_t first, Int fixed,
+                                   uint32_t valid, FETCH_PATH /*path: no window here*/) {
     int32_t pairs[kLanes];
     for (uint32_t j = 0; j < kLanes; ++j) {
       const uint32_t frame = kTail && j >= valid ? valid - 1 : j;
-      positions[j] = LanePosition(first, walk.step, frame);
       // x0 and x1 (and, for 8-bit data, two bytes after them).
-      std::memcpy(&pairs[j], data + (positions[j] >> kFractionBits), sizeof(int32_t));
+      const int32_t position = LanePosition(first, walk.step, frame);
+      std::memcpy(&pairs[j], data + (position >> kFractionBits), sizeof(int32_t));
     }
     // Built from registers: a load of what was just stored would stall.
     Int words = _mm_setr_epi32(pairs[0], pairs[1], pairs[2], pairs[3]);
@@ -51,8 +67,6 @@ struct SSE2_LANES {
       words = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(words, _mm_set1_epi32(0xFF)), 8),
                            _mm_slli_epi32(_mm_and_si128(words, _mm_set1_epi32(0xFF00)), 16));
     }
-    const Int fixed = kTail ? _mm_setr_epi32(positions[0], positions[1], positions[2], positions[3])
-                            : _mm_add_epi32(_mm_set1_epi32(first), walk.stepLanes);
     Int value;
     if constexpr (kInterpolate) {
       const Int q = _mm_and_si128(fixed, _mm_set1_epi32((1 << kFractionBits) - 1));

@@ -214,26 +214,32 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, FETCH_P
   alignas(32) float restValues[kLanes];
   if (rest > 0) {
     const FETCH_PATH restPath = path == FETCH_STEREO_WINDOW ? FETCH_WINDOW : path;
+    const int32_t restFirst = LanePosition(first, step, whole);
     V::Store(restValues, V::template Fetch<T, kInterpolate, true>(
-                             data, walk, LanePosition(first, step, whole), rest, restPath));
+                             data, walk, restFirst, V::TailLanes(walk, restFirst, rest), rest,
+                             restPath));
   }
 
+  // The groups' lane positions, moved on by a group at every fetch: the
+  // groups are fetched in order.
+  typename V::Int lanes = V::GroupLanes(walk, first, path);
+  const auto fetch = [&](uint32_t j) KERNEL_INLINE {
+    const typename V::Float values = V::template Fetch<T, kInterpolate, false>(
+        data, walk, LanePosition(first, step, j), lanes, kLanes, path);
+    lanes = V::NextGroup(lanes, walk);
+    return values;
+  };
   if constexpr (kFilter) {
     RUN_FILTER filter{voice.a, voice.b, voice.c, voice.y1, voice.y2};
     alignas(32) float values[kLanes];
     for (uint32_t j = 0; j < whole; j += kLanes) {
-      V::Store(values, V::template Fetch<T, kInterpolate, false>(
-                           data, walk, LanePosition(first, step, j), kLanes, path));
+      V::Store(values, fetch(j));
       FilterAndAdd<kRamp, kStereo>(values, kLanes, filter, output + j * kChannels, gains);
     }
     FilterAndAdd<kRamp, kStereo>(restValues, rest, filter, output + whole * kChannels, gains);
     voice.y1 = static_cast<float>(filter.y1);
     voice.y2 = static_cast<float>(filter.y2);
   } else {
-    const auto fetch = [&](uint32_t j) KERNEL_INLINE {
-      return V::template Fetch<T, kInterpolate, false>(data, walk, LanePosition(first, step, j),
-                                                       kLanes, path);
-    };
     const bool stereoOrder = path == FETCH_STEREO_WINDOW;
     if constexpr (kRamp) {
       const auto add = [&](uint32_t j, const float* frameGains) KERNEL_INLINE {
@@ -318,15 +324,19 @@ void FetchVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
   const auto first = static_cast<int32_t>(run.fraction);
   const typename V::Walk walk = V::MakeWalk(step);
   const uint32_t whole = run.frames - run.frames % kLanes;
+  typename V::Int lanes = V::GroupLanes(walk, first, path);
   for (uint32_t j = 0; j < whole; j += kLanes) {
     V::Store(run.scratch + j, V::template Fetch<T, kInterpolate, false>(
-                                  data, walk, LanePosition(first, step, j), kLanes, path));
+                                  data, walk, LanePosition(first, step, j), lanes, kLanes, path));
+    lanes = V::NextGroup(lanes, walk);
   }
   if (const uint32_t rest = run.frames - whole; rest > 0) {
     // Stored whole and copied in part: the values after the run are not ours.
     alignas(32) float restValues[kLanes];
+    const int32_t restFirst = LanePosition(first, step, whole);
     V::Store(restValues, V::template Fetch<T, kInterpolate, true>(
-                             data, walk, LanePosition(first, step, whole), rest, path));
+                             data, walk, restFirst, V::TailLanes(walk, restFirst, rest), rest,
+                             path));
     std::memcpy(run.scratch + whole, restValues, rest * sizeof(float));
   }
 }
