@@ -4,14 +4,32 @@
 
 void QDRIVER_RENDER::Init() {
   framesWritten_ = 0;
+  bytesHandedOver_ = 0;
   filled_ = 0;
   QDRIVER_MIXER::Init();
 }
 
 void QDRIVER_RENDER::Flush() {
-  const uint32_t frames = filled_ / static_cast<uint32_t>(FrameBytes());
+  const auto frameBytes = static_cast<uint32_t>(FrameBytes());
+  const uint32_t frames = filled_ / frameBytes;
   filled_ = 0;
+  bytesHandedOver_ += static_cast<uint64_t>(frames) * frameBytes;
   if (frames > 0) WriteFrames(buffer_, frames);
+}
+
+void QDRIVER_RENDER::FlushToPage() {
+  const auto frameBytes = static_cast<uint32_t>(FrameBytes());
+  const auto past = static_cast<uint32_t>((leadBytes_ + bytesHandedOver_ + filled_) % kPageBytes);
+  // Whole frames only: a header that leaves the frames off the page grid
+  // (none does) would make every write a whole buffer.
+  const uint32_t bytes = past < filled_ && past % frameBytes == 0 ? filled_ - past : filled_;
+  const uint32_t frames = bytes / frameBytes;
+  if (frames == 0) return;
+  const uint32_t handed = frames * frameBytes;
+  WriteFrames(buffer_, frames);
+  bytesHandedOver_ += handed;
+  filled_ -= handed;
+  std::memmove(buffer_, buffer_ + handed, filled_);
 }
 
 // The mix is converted straight into the collecting buffer. Where a
@@ -23,6 +41,7 @@ void QDRIVER_RENDER::Render(uint32_t frames) {
   const uint32_t pieceFrames = kPieceBytes / frameBytes;
   while (frames > 0) {
     const uint32_t n = frames < pieceFrames ? frames : pieceFrames;
+    if (filled_ >= kWriteBytes) FlushToPage();
     if (n * frameBytes > kBufferBytes - filled_) Flush();
     FillFrames(buffer_ + filled_, n);
     filled_ += n * frameBytes;

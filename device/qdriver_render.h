@@ -32,15 +32,28 @@ class QDRIVER_RENDER : public QDRIVER_MIXER {
   // Hands the collected frames to WriteFrames; the writers call it first
   // thing in Exit.
   void Flush();
+  // Bytes the writer puts before the frames (a header), so that the
+  // writes can end on the output's page boundaries.
+  uint32_t leadBytes_ = 0;
 
  private:
-  // Few system calls per second of audio.
-  static constexpr uint32_t kBufferBytes = 65536;
   // The most one FillFrames call mixes: a whole number of frames in every
   // mode. Renders have always been cut at this size.
   static constexpr uint32_t kPieceBytes = 16384;
+  // Few system calls per second of audio: writes of about 64 KiB, each
+  // ending on a page boundary of the output, so that no page of the file is
+  // written in two pieces and file systems can take whole large pages;
+  // what lies past the boundary waits for the next write.
+  static constexpr uint32_t kWriteBytes = 65536;
+  static constexpr uint32_t kPageBytes = 4096;
+  static constexpr uint32_t kBufferBytes = kWriteBytes + kPieceBytes;
+
+  // Hands over the collected frames up to the last page boundary of the
+  // output among them.
+  void FlushToPage();
 
   uint64_t framesWritten_ = 0;
+  uint64_t bytesHandedOver_ = 0;
   uint32_t filled_ = 0;  // bytes of buffer_ waiting for WriteFrames
   uint8_t buffer_[kBufferBytes];
   uint8_t held_[4];  // one frame of the widest mode

@@ -45,6 +45,7 @@ void QDRIVER_WAV::Init() {
   // if the run ends early.
   seekable_ = std::fseek(file_, 0, SEEK_CUR) == 0;
   if (!raw_) WriteHeader();
+  leadBytes_ = raw_ ? 0 : kWavHeaderBytes;
 }
 
 void QDRIVER_WAV::Exit() {
