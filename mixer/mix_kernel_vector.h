@@ -190,6 +190,23 @@ inline void FilterAndAdd(const float* values, uint32_t frames, RUN_FILTER& filte
   }
 }
 
+// The filtered values alone, for the kernel to add a block of them with
+// vector operations: the recursion of one voice leaves the processor idle
+// enough for the fetch, but the scalar multiplies and adds of every frame
+// beside it slow it down.
+inline void FilterInto(const float* values, uint32_t frames, RUN_FILTER& filter, float* out) {
+  for (uint32_t j = 0; j < frames; ++j) {
+    const double y = filter.a * values[j] + filter.b * filter.y1 + filter.c * filter.y2;
+    filter.y2 = filter.y1;
+    filter.y1 = y;
+    out[j] = static_cast<float>(y);
+  }
+}
+
+// Frames filtered ahead of their adding: far enough for the filtered values
+// to have left the store queue when they are loaded as vectors.
+constexpr uint32_t kFilterBlockFrames = 32;
+
 inline int32_t LanePosition(int32_t first, int32_t step, uint32_t frame) {
   return static_cast<int32_t>(first + static_cast<int64_t>(frame) * step);
 }
@@ -232,9 +249,26 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, FETCH_P
   if constexpr (kFilter) {
     RUN_FILTER filter{voice.a, voice.b, voice.c, voice.y1, voice.y2};
     alignas(32) float values[kLanes];
-    for (uint32_t j = 0; j < whole; j += kLanes) {
-      V::Store(values, fetch(j));
-      FilterAndAdd<kRamp, kStereo>(values, kLanes, filter, output + j * kChannels, gains);
+    if constexpr (!kRamp) {
+      // A block filtered, then added with vector operations. Ramps keep
+      // the frame-by-frame form, which measured faster for them.
+      alignas(32) float filtered[kFilterBlockFrames];
+      for (uint32_t j = 0; j < whole; j += kFilterBlockFrames) {
+        const uint32_t count = whole - j < kFilterBlockFrames ? whole - j : kFilterBlockFrames;
+        for (uint32_t g = 0; g < count; g += kLanes) {
+          V::Store(values, fetch(j + g));
+          FilterInto(values, kLanes, filter, filtered + g);
+        }
+        for (uint32_t g = 0; g < count; g += kLanes) {
+          AddConstant<V, kStereo>(output + (j + g) * kChannels, V::Load(filtered + g),
+                                  constantGains);
+        }
+      }
+    } else {
+      for (uint32_t j = 0; j < whole; j += kLanes) {
+        V::Store(values, fetch(j));
+        FilterAndAdd<kRamp, kStereo>(values, kLanes, filter, output + j * kChannels, gains);
+      }
     }
     FilterAndAdd<kRamp, kStereo>(restValues, rest, filter, output + whole * kChannels, gains);
     voice.y1 = static_cast<float>(filter.y1);
