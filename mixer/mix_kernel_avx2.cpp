@@ -143,6 +143,16 @@ struct AVX2_LANES {
     return _mm256_add_epi8(spread, PairBytes<T, kInterpolate>());
   }
 
+  // The pair bytes of every lane, out of the two windows (one to each half)
+  // at the frames low0 and low1, which are the lowest frames of each half.
+  template <typename T, bool kInterpolate>
+  KERNEL_INLINE static Int FromWindows(const T* data, const Walk& walk, int32_t first, Int index,
+                                       uint32_t low0, uint32_t low1) {
+    const Int window = Windows(data, walk, first, low0, low1);
+    const Int start = _mm256_shuffle_epi8(index, walk.windowStart);
+    return _mm256_shuffle_epi8(window, PairControl<T, kInterpolate>(index, start));
+  }
+
   // The values of the frames at the positions `fixed` (from GroupLanes or,
   // for a tail, TailLanes), the first of them at `first`. In a tail only
   // the first `valid` lanes are frames of the run, and the others repeat
@@ -157,15 +167,12 @@ struct AVX2_LANES {
     Int words;
     if (path == FETCH_STEREO_WINDOW) {
       // Never the last frames of a run: those come in their own order.
-      const Int window = Windows(data, walk, first, forward ? 0 : 5, forward ? 2 : 7);
-      const Int start = _mm256_shuffle_epi8(index, walk.windowStart);
-      words = _mm256_shuffle_epi8(window, PairControl<T, kInterpolate>(index, start));
+      words = FromWindows<T, kInterpolate>(data, walk, first, index, forward ? 0 : 5,
+                                           forward ? 2 : 7);
     } else if (path == FETCH_WINDOW) {
       const uint32_t low = forward ? 0 : 3;
-      const Int window =
-          Windows(data, walk, first, InRun<kTail>(low, valid), InRun<kTail>(low + 4, valid));
-      const Int start = _mm256_shuffle_epi8(index, walk.windowStart);
-      words = _mm256_shuffle_epi8(window, PairControl<T, kInterpolate>(index, start));
+      words = FromWindows<T, kInterpolate>(data, walk, first, index, InRun<kTail>(low, valid),
+                                           InRun<kTail>(low + 4, valid));
     } else if (path == FETCH_PAIRS) {
       // Frames 0, 1 and 4, 5 from one pair of windows, 2, 3 and 6, 7 from
       // the other: one shuffle control serves both, and a blend joins them.

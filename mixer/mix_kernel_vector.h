@@ -158,25 +158,28 @@ inline void AddRest(float* out, const float* values, uint32_t count, RUN_GAINS& 
 }
 
 // The filter's recursion is serial: its latency sets the pace, and the
-// fetch of the next values and the adding of each filtered value into the
-// mix go on beside it at next to no cost. The history is carried in double
-// through the whole run, as the reference does.
+// fetch of the next values goes on beside it at next to no cost. The
+// history is carried in double through the whole run, as the reference does.
 struct RUN_FILTER {
   double a;
   double b;
   double c;
   double y1;
   double y2;
+
+  float Next(float x) {
+    const double y = a * x + b * y1 + c * y2;
+    y2 = y1;
+    y1 = y;
+    return static_cast<float>(y);
+  }
 };
 
 template <bool kRamp, bool kStereo>
 inline void FilterAndAdd(const float* values, uint32_t frames, RUN_FILTER& filter, float* out,
                          RUN_GAINS& gains) {
   for (uint32_t j = 0; j < frames; ++j) {
-    const double y = filter.a * values[j] + filter.b * filter.y1 + filter.c * filter.y2;
-    filter.y2 = filter.y1;
-    filter.y1 = y;
-    const auto value = static_cast<float>(y);
+    const float value = filter.Next(values[j]);
     if constexpr (kStereo) {
       out[2 * j] += value * gains.left;
       out[2 * j + 1] += value * gains.right;
@@ -195,12 +198,7 @@ inline void FilterAndAdd(const float* values, uint32_t frames, RUN_FILTER& filte
 // enough for the fetch, but the scalar multiplies and adds of every frame
 // beside it slow it down.
 inline void FilterInto(const float* values, uint32_t frames, RUN_FILTER& filter, float* out) {
-  for (uint32_t j = 0; j < frames; ++j) {
-    const double y = filter.a * values[j] + filter.b * filter.y1 + filter.c * filter.y2;
-    filter.y2 = filter.y1;
-    filter.y1 = y;
-    out[j] = static_cast<float>(y);
-  }
+  for (uint32_t j = 0; j < frames; ++j) out[j] = filter.Next(values[j]);
 }
 
 // Frames filtered ahead of their adding: far enough for the filtered values

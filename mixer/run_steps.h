@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdint>
 
+// Doubles of this magnitude and more are all whole numbers.
+constexpr double kAllWholeAbove = 4503599627370496.0;  // 2^52
+
 // trunc(distance / step), truncating the correctly rounded quotient, into
 // `steps`; false (and `steps` untouched) when that quotient is NaN or of
 // 2^52 or more in magnitude, where the caller decides.
@@ -16,10 +19,9 @@
 // quotient and the division's result within 1: where no whole number lies
 // within eight of them, both truncate alike. The division settles the rest.
 inline bool WholeSteps(double distance, double step, int64_t& steps) {
-  constexpr double kAllWhole = 4503599627370496.0;      // 2^52
   constexpr double kMargin = 1.0 / 1125899906842624.0;  // 2^-50
   const double estimate = distance * (1.0 / step);
-  if (std::fabs(estimate) < kAllWhole) {
+  if (std::fabs(estimate) < kAllWholeAbove) {
     const auto whole = static_cast<int64_t>(estimate);
     // Exact: whole and estimate are within a factor of two of each other.
     const double rest = std::fabs(estimate - static_cast<double>(whole));
@@ -30,7 +32,7 @@ inline bool WholeSteps(double distance, double step, int64_t& steps) {
     }
   }
   const double quotient = distance / step;
-  if (!(std::fabs(quotient) < kAllWhole)) return false;
+  if (!(std::fabs(quotient) < kAllWholeAbove)) return false;
   steps = static_cast<int64_t>(quotient);
   return true;
 }

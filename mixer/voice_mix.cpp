@@ -13,8 +13,6 @@ namespace {
 // trunc and floor without a library call for every run (the x86-64
 // baseline has no rounding instruction): exact for the magnitudes that
 // positions and run lengths have, the library's for anything larger.
-constexpr double kAllWholeAbove = 4503599627370496.0;  // 2^52
-
 double Truncate(double x) {
   if (!(std::fabs(x) < kAllWholeAbove)) return std::trunc(x);
   return static_cast<double>(static_cast<int64_t>(x));

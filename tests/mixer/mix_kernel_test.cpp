@@ -57,6 +57,18 @@ float RandomGain(std::mt19937& random) {
   return random() % 6 == 0 ? 0.0f : gain(random);
 }
 
+RunCase RandomRun(std::mt19937& random, bool sixteenBit) {
+  const int64_t step = RandomStep(random, sixteenBit);
+  const auto fraction = static_cast<uint32_t>(random() % 16384);
+  return RunCase{step, fraction, RandomFrames(random)};
+}
+
+testing::Message Describe(unsigned set, unsigned variant, const RunCase& run) {
+  return testing::Message() << KernelSetName(static_cast<KERNEL_SET>(set)) << " variant "
+                            << variant << " step " << run.step << " fraction " << run.fraction
+                            << " frames " << run.frames;
+}
+
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 size_t DifferingBits(const std::vector<float>& expected, const std::vector<float>& actual) {
@@ -119,8 +131,7 @@ TEST(MixKernels, EveryVariantOnEverySetMatchesTheReference) {
       const bool sixteenBit = (variant & KERNEL_16BIT) != 0;
       const uint32_t channels = (variant & KERNEL_STEREO) ? 2 : 1;
       for (int trial = 0; trial < 60; ++trial) {
-        RunCase run{RandomStep(random, sixteenBit), static_cast<uint32_t>(random() % 16384),
-                    RandomFrames(random)};
+        const RunCase run = RandomRun(random, sixteenBit);
         const RunData data = MakeRunData(random, run, sixteenBit);
         std::vector<float> expected(run.frames * channels + 1);
         for (float& value : expected) value = RandomGain(random) * 1000.0f;
@@ -134,10 +145,7 @@ TEST(MixKernels, EveryVariantOnEverySetMatchesTheReference) {
         mix.output = actual.data();
         kernels[variant](mix, actualVoice);
 
-        SCOPED_TRACE(testing::Message() << KernelSetName(static_cast<KERNEL_SET>(set))
-                                        << " variant " << variant << " step " << run.step
-                                        << " fraction " << run.fraction << " frames "
-                                        << run.frames);
+        SCOPED_TRACE(Describe(set, variant, run));
         ASSERT_EQ(DifferingBits(expected, actual), 0u) << "values differ";
         EXPECT_TRUE(SameBits(expectedVoice.currentLeft, actualVoice.currentLeft));
         EXPECT_TRUE(SameBits(expectedVoice.currentRight, actualVoice.currentRight));
@@ -167,12 +175,8 @@ TEST(MixKernels, TheHalvesOfEveryVariantOnEverySetMatchTheReference) {
       const bool sixteenBit = (variant & KERNEL_16BIT) != 0;
       const uint32_t channels = (variant & KERNEL_STEREO) ? 2 : 1;
       for (int trial = 0; trial < 30; ++trial) {
-        RunCase run{RandomStep(random, sixteenBit), static_cast<uint32_t>(random() % 16384),
-                    RandomFrames(random)};
-        SCOPED_TRACE(testing::Message() << KernelSetName(static_cast<KERNEL_SET>(set))
-                                        << " variant " << variant << " step " << run.step
-                                        << " fraction " << run.fraction << " frames "
-                                        << run.frames);
+        const RunCase run = RandomRun(random, sixteenBit);
+        SCOPED_TRACE(Describe(set, variant, run));
         const RunData data = MakeRunData(random, run, sixteenBit);
         std::vector<float> output(run.frames * channels + 1);
         std::vector<float> expected(run.frames + 1, kUntouched);

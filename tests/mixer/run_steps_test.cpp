@@ -16,7 +16,7 @@ namespace {
 // The division's answer, or nothing where WholeSteps leaves it to the caller.
 bool ByDivision(double distance, double step, int64_t& steps) {
   const double quotient = distance / step;
-  if (!(std::fabs(quotient) < 4503599627370496.0)) return false;
+  if (!(std::fabs(quotient) < kAllWholeAbove)) return false;
   steps = static_cast<int64_t>(quotient);
   return true;
 }
