@@ -46,13 +46,14 @@ void QDRIVER_WAV::Init() {
   seekable_ = std::fseek(file_, 0, SEEK_CUR) == 0;
   if (!raw_) WriteHeader();
   leadBytes_ = raw_ ? 0 : kWavHeaderBytes;
+  writer_.Start(file_);
 }
 
 void QDRIVER_WAV::Exit() {
   if (file_) {
     Flush();
-    bool failed = false;
-    if (!raw_ && seekable_) {
+    bool failed = !writer_.Finish();
+    if (!raw_ && seekable_ && !failed) {
       failed = std::fseek(file_, 0, SEEK_SET) != 0;
       if (!failed) WriteHeader();
     }
@@ -67,5 +68,6 @@ void QDRIVER_WAV::Exit() {
 }
 
 void QDRIVER_WAV::WriteFrames(const uint8_t* data, uint32_t frames) {
-  WriteOrFail(data, static_cast<std::size_t>(frames) * static_cast<std::size_t>(FrameBytes()));
+  const auto bytes = static_cast<std::size_t>(frames) * static_cast<std::size_t>(FrameBytes());
+  if (!writer_.Write(data, bytes)) Fatal("Cannot write output file");
 }
