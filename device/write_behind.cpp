@@ -15,7 +15,27 @@ bool KeepOffThisCpu(pthread_attr_t* attributes) {
   return pthread_attr_setaffinity_np(attributes, sizeof cpus, &cpus) == 0;
 }
 
+// The mix waits for the writer without sleeping, for up to a millisecond
+// or two: woken by the writer, Linux would move it onto the writer's CPU,
+// and the two would take turns from then on. A writer held up for longer
+// (a pipe that is read slowly) lets it sleep.
+constexpr int kWaitSpins = 1 << 15;
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 }  // namespace
+
+void WRITE_BEHIND::WaitIdle() {
+  for (int spin = 0; spin < kWaitSpins; ++spin) {
+    if (idle_.try_acquire()) return;
+    Pause();
+  }
+  idle_.acquire();
+}
 
 void WRITE_BEHIND::Start(std::FILE* file) {
   Finish();
@@ -45,7 +65,7 @@ void* WRITE_BEHIND::Run(void* self) {
 }
 
 bool WRITE_BEHIND::Write(const void* data, std::size_t bytes) {
-  if (threaded_) idle_.acquire();
+  if (threaded_) WaitIdle();
   // After a failure nothing more is written.
   const bool ok = file_ != nullptr && !failed_;
   data_ = data;
@@ -61,7 +81,7 @@ bool WRITE_BEHIND::Write(const void* data, std::size_t bytes) {
 
 bool WRITE_BEHIND::Finish() {
   if (threaded_) {
-    idle_.acquire();
+    WaitIdle();
     stop_ = true;
     handedOver_.release();
     pthread_join(thread_, nullptr);

@@ -32,6 +32,7 @@ class WRITE_BEHIND {
  private:
   static void* Run(void* self);
   bool WriteNow();
+  void WaitIdle();
 
   std::FILE* file_ = nullptr;
   const void* data_ = nullptr;
