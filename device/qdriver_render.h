@@ -42,12 +42,12 @@ class QDRIVER_RENDER : public QDRIVER_MIXER {
   // The most one FillFrames call mixes: a whole number of frames in every
   // mode. Renders have always been cut at this size.
   static constexpr uint32_t kPieceBytes = 16384;
-  // Writes of about 256 KiB, each ending on a page boundary of the output,
+  // Writes of about 128 KiB, each ending on a page boundary of the output,
   // so that no page of the file is written in two pieces and file systems
   // can take whole large pages; what lies past the boundary waits for the
-  // next write. A writer on a thread of its own is woken a few times per
+  // next write. A writer on a thread of its own is woken about once per
   // second of audio, and each write outlasts the wake-up many times over.
-  static constexpr uint32_t kWriteBytes = 262144;
+  static constexpr uint32_t kWriteBytes = 131072;
   static constexpr uint32_t kPageBytes = 4096;
   static constexpr uint32_t kBufferBytes = kWriteBytes + kPieceBytes;
 

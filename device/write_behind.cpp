@@ -4,49 +4,42 @@
 
 namespace {
 
-// Linux places a thread that another wakes on the waker's CPU, where the
-// two could only take turns: the writer is kept off the CPU the mix runs
-// on. With a single CPU there is nothing to gain, and no thread.
-bool KeepOffThisCpu(pthread_attr_t* attributes) {
-  cpu_set_t cpus;
-  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 2) return false;
-  const int here = sched_getcpu();
-  if (here >= 0 && here < CPU_SETSIZE) CPU_CLR(here, &cpus);
-  return pthread_attr_setaffinity_np(attributes, sizeof cpus, &cpus) == 0;
-}
-
-// The mix waits for the writer without sleeping, for up to a millisecond
-// or two: woken by the writer, Linux would move it onto the writer's CPU,
-// and the two would take turns from then on. A writer held up for longer
-// (a pipe that is read slowly) lets it sleep.
-constexpr int kWaitSpins = 1 << 15;
-
-void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
+// The CPUs the writer may use: the process's, but the one the mix runs on.
+// False when that leaves none.
+bool CpusBesides(int cpu, cpu_set_t* cpus) {
+  if (sched_getaffinity(0, sizeof *cpus, cpus) != 0) return false;
+  if (cpu >= 0 && cpu < CPU_SETSIZE) CPU_CLR(cpu, cpus);
+  return CPU_COUNT(cpus) > 0;
 }
 
 }  // namespace
-
-void WRITE_BEHIND::WaitIdle() {
-  for (int spin = 0; spin < kWaitSpins; ++spin) {
-    if (idle_.try_acquire()) return;
-    Pause();
-  }
-  idle_.acquire();
-}
 
 void WRITE_BEHIND::Start(std::FILE* file) {
   Finish();
   file_ = file;
   failed_ = false;
   stop_ = false;
+  // With a single CPU there is nothing to gain, and no thread.
+  mixCpu_ = sched_getcpu();
+  cpu_set_t cpus;
+  if (!CpusBesides(mixCpu_, &cpus)) return;
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return;
-  if (KeepOffThisCpu(&attributes))
+  if (pthread_attr_setaffinity_np(&attributes, sizeof cpus, &cpus) == 0)
     threaded_ = pthread_create(&thread_, &attributes, Run, this) == 0;
   pthread_attr_destroy(&attributes);
+}
+
+// Linux wakes a thread on the CPU of the thread that wakes it, where the
+// two could only take turns: the writer is kept off the CPU the mix runs
+// on, and moved off it again when the mix has moved (woken by the writer,
+// the mix may have come onto the writer's CPU).
+void WRITE_BEHIND::KeepOffTheMix() {
+  const int cpu = sched_getcpu();
+  if (cpu == mixCpu_) return;
+  mixCpu_ = cpu;
+  cpu_set_t cpus;
+  if (CpusBesides(cpu, &cpus)) pthread_setaffinity_np(thread_, sizeof cpus, &cpus);
 }
 
 bool WRITE_BEHIND::WriteNow() {
@@ -65,7 +58,10 @@ void* WRITE_BEHIND::Run(void* self) {
 }
 
 bool WRITE_BEHIND::Write(const void* data, std::size_t bytes) {
-  if (threaded_) WaitIdle();
+  if (threaded_) {
+    idle_.acquire();
+    KeepOffTheMix();
+  }
   // After a failure nothing more is written.
   const bool ok = file_ != nullptr && !failed_;
   data_ = data;
@@ -81,7 +77,7 @@ bool WRITE_BEHIND::Write(const void* data, std::size_t bytes) {
 
 bool WRITE_BEHIND::Finish() {
   if (threaded_) {
-    WaitIdle();
+    idle_.acquire();
     stop_ = true;
     handedOver_.release();
     pthread_join(thread_, nullptr);

@@ -1,8 +1,9 @@
 // WRITE_BEHIND: a render's file writes on a thread of their own, so that
-// the mix of the next piece goes on while the last one is written out (the
-// write costs a render about as much as the mix of a few voices). One
-// write is in flight at most. Without a thread, when none can be started,
-// every write is made on the spot.
+// the mix of the next piece goes on while the last one is written out
+// (writing the WAV file of a song of a few voices takes a third of the time
+// of its render, even to a file system in memory). One write is in flight
+// at most. Without a second CPU, or when no thread can be started, every
+// write is made on the spot.
 #pragma once
 
 #include <pthread.h>
@@ -32,7 +33,7 @@ class WRITE_BEHIND {
  private:
   static void* Run(void* self);
   bool WriteNow();
-  void WaitIdle();
+  void KeepOffTheMix();
 
   std::FILE* file_ = nullptr;
   const void* data_ = nullptr;
@@ -40,6 +41,7 @@ class WRITE_BEHIND {
   bool failed_ = false;
   bool stop_ = false;
   bool threaded_ = false;
+  int mixCpu_ = -1;  // where the mix ran when the writer was last placed
   pthread_t thread_{};
   // Handed over: a write, or the stop. Idle: the thread has done the last.
   std::binary_semaphore handedOver_{0};

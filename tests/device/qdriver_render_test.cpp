@@ -80,7 +80,7 @@ TEST(QdriverRender, WritesEndOnPageBoundariesAndKeepEveryFrame) {
       for (size_t i = 0; i + 1 < writes.size(); ++i) {
         end += writes[i].size();
         EXPECT_EQ(end % 4096, 0u) << "mode " << mode << ", lead " << lead << ", write " << i;
-        EXPECT_GE(writes[i].size(), 250000u);
+        EXPECT_GE(writes[i].size(), 120000u);
       }
       EXPECT_EQ(Joined(writes), unaligned) << "mode " << mode << ", lead " << lead;
     }
