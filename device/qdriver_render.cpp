@@ -6,7 +6,6 @@ void QDRIVER_RENDER::Init() {
   framesWritten_ = 0;
   bytesHandedOver_ = 0;
   filled_ = 0;
-  current_ = 0;
   QDRIVER_MIXER::Init();
 }
 
@@ -15,9 +14,7 @@ void QDRIVER_RENDER::Flush() {
   const uint32_t frames = filled_ / frameBytes;
   filled_ = 0;
   bytesHandedOver_ += static_cast<uint64_t>(frames) * frameBytes;
-  if (frames == 0) return;
-  WriteFrames(buffers_[current_], frames);
-  current_ ^= 1;
+  if (frames > 0) WriteFrames(buffer_, frames);
 }
 
 void QDRIVER_RENDER::FlushToPage() {
@@ -29,12 +26,10 @@ void QDRIVER_RENDER::FlushToPage() {
   const uint32_t frames = bytes / frameBytes;
   if (frames == 0) return;
   const uint32_t handed = frames * frameBytes;
-  const uint8_t* handedOver = buffers_[current_];
-  WriteFrames(handedOver, frames);
+  WriteFrames(buffer_, frames);
   bytesHandedOver_ += handed;
   filled_ -= handed;
-  current_ ^= 1;
-  std::memcpy(buffers_[current_], handedOver + handed, filled_);
+  std::memmove(buffer_, buffer_ + handed, filled_);
 }
 
 // The mix is converted straight into the collecting buffer. Where a
@@ -48,7 +43,7 @@ void QDRIVER_RENDER::Render(uint32_t frames) {
     const uint32_t n = frames < pieceFrames ? frames : pieceFrames;
     if (filled_ >= kWriteBytes) FlushToPage();
     if (n * frameBytes > kBufferBytes - filled_) Flush();
-    FillFrames(buffers_[current_] + filled_, n);
+    FillFrames(buffer_ + filled_, n);
     filled_ += n * frameBytes;
     framesWritten_ += n;
     frames -= n;
@@ -60,7 +55,7 @@ void QDRIVER_RENDER::HoldFrame() { FillFrames(held_, 1); }
 void QDRIVER_RENDER::WriteHeldFrame() {
   const auto frameBytes = static_cast<uint32_t>(FrameBytes());
   if (frameBytes > kBufferBytes - filled_) Flush();
-  std::memcpy(buffers_[current_] + filled_, held_, frameBytes);
+  std::memcpy(buffer_ + filled_, held_, frameBytes);
   filled_ += frameBytes;
   framesWritten_++;
 }

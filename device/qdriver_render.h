@@ -27,8 +27,6 @@ class QDRIVER_RENDER : public QDRIVER_MIXER {
  protected:
   // Writes frames in the mode's output format (16-bit signed little-endian
   // or 8-bit unsigned, left first in stereo); a failure ends the process.
-  // The data stays unchanged until the next call returns, so that a writer
-  // may write it out while the next frames are mixed.
   virtual void WriteFrames(const uint8_t* data, uint32_t frames) = 0;
   int FrameBytes() const { return static_cast<int>(FramesToBytes(1)); }
   // Hands the collected frames to WriteFrames; the writers call it first
@@ -42,12 +40,11 @@ class QDRIVER_RENDER : public QDRIVER_MIXER {
   // The most one FillFrames call mixes: a whole number of frames in every
   // mode. Renders have always been cut at this size.
   static constexpr uint32_t kPieceBytes = 16384;
-  // Writes of about 128 KiB, each ending on a page boundary of the output,
-  // so that no page of the file is written in two pieces and file systems
-  // can take whole large pages; what lies past the boundary waits for the
-  // next write. A writer on a thread of its own is woken about once per
-  // second of audio, and each write outlasts the wake-up many times over.
-  static constexpr uint32_t kWriteBytes = 131072;
+  // Few system calls per second of audio: writes of about 64 KiB, each
+  // ending on a page boundary of the output, so that no page of the file is
+  // written in two pieces and file systems can take whole large pages;
+  // what lies past the boundary waits for the next write.
+  static constexpr uint32_t kWriteBytes = 65536;
   static constexpr uint32_t kPageBytes = 4096;
   static constexpr uint32_t kBufferBytes = kWriteBytes + kPieceBytes;
 
@@ -57,10 +54,7 @@ class QDRIVER_RENDER : public QDRIVER_MIXER {
 
   uint64_t framesWritten_ = 0;
   uint64_t bytesHandedOver_ = 0;
-  uint32_t filled_ = 0;  // bytes of the current buffer waiting for WriteFrames
-  // The frames are collected in one buffer while the writer may still hold
-  // the other.
-  uint8_t buffers_[2][kBufferBytes];
-  unsigned current_ = 0;
+  uint32_t filled_ = 0;  // bytes of buffer_ waiting for WriteFrames
+  uint8_t buffer_[kBufferBytes];
   uint8_t held_[4];  // one frame of the widest mode
 };

@@ -46,14 +46,13 @@ void QDRIVER_WAV::Init() {
   seekable_ = std::fseek(file_, 0, SEEK_CUR) == 0;
   if (!raw_) WriteHeader();
   leadBytes_ = raw_ ? 0 : kWavHeaderBytes;
-  writer_.Start(file_);
 }
 
 void QDRIVER_WAV::Exit() {
   if (file_) {
     Flush();
-    bool failed = !writer_.Finish();
-    if (!raw_ && seekable_ && !failed) {
+    bool failed = false;
+    if (!raw_ && seekable_) {
       failed = std::fseek(file_, 0, SEEK_SET) != 0;
       if (!failed) WriteHeader();
     }
@@ -68,6 +67,5 @@ void QDRIVER_WAV::Exit() {
 }
 
 void QDRIVER_WAV::WriteFrames(const uint8_t* data, uint32_t frames) {
-  const auto bytes = static_cast<std::size_t>(frames) * static_cast<std::size_t>(FrameBytes());
-  if (!writer_.Write(data, bytes)) Fatal("Cannot write output file");
+  WriteOrFail(data, static_cast<std::size_t>(frames) * static_cast<std::size_t>(FrameBytes()));
 }

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "device/qdriver_render.h"
-#include "device/write_behind.h"
 
 class QDRIVER_WAV : public QDRIVER_RENDER {
  public:
@@ -32,5 +31,4 @@ class QDRIVER_WAV : public QDRIVER_RENDER {
   bool raw_;
   bool seekable_ = false;
   std::FILE* file_ = nullptr;
-  WRITE_BEHIND writer_;  // the frames; the header is written on the spot
 };

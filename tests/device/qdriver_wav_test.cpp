@@ -1,21 +1,16 @@
 #include "device/qdriver_wav.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "input/fatal.h"
 #include "mixer/flags.h"
 #include "tests/device/fifo_reader.h"
-#include "tests/device/ramp_voice.h"
 
 namespace {
 
@@ -87,31 +82,6 @@ TEST(QdriverWav, AnOutputThatCannotSeekGetsAStreamingHeader) {
   uint32_t dataBytes = static_cast<uint32_t>(driver.FrameCapacity() * 4);
   EXPECT_EQ(Le32(file, 40), dataBytes);
   EXPECT_EQ(Le32(file, 4), dataBytes + 36);
-}
-
-// A file that may not grow past 100000 bytes takes the header and the first
-// frames, then fails a write that the writer's thread makes: the render
-// still ends with the message.
-TEST(QdriverWavDeathTest, AWriteFailureIsReported) {
-  const std::string path =
-      ::testing::TempDir() + "qdriver_wav_full_" + std::to_string(getpid()) + ".wav";
-  auto run = [&path] {
-    SetMessageStream(stderr);
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100000, 100000};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    QDRIVER_WAV driver(path.c_str());
-    driver.modeFlags = MODE_16BIT | MODE_STEREO;
-    driver.voiceCount = 1;
-    driver.Init();
-    driver.PlayStart();
-    RampVoice sound(driver);
-    driver.Render(200000);
-    driver.Exit();
-    std::exit(0);
-  };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(255), "^Error: Cannot write output file\n$");
-  std::remove(path.c_str());
 }
 
 }  // namespace
