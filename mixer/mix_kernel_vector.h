@@ -205,6 +205,31 @@ inline void FilterInto(const float* values, uint32_t frames, RUN_FILTER& filter,
 // to have left the store queue when they are loaded as vectors.
 constexpr uint32_t kFilterBlockFrames = 32;
 
+// Calls groups(path as a std::integral_constant): a loop of groups built
+// for one path, without a branch on it in every group.
+template <class V, typename Groups>
+KERNEL_INLINE inline void WithFetchPath(FETCH_PATH path, Groups&& groups) {
+  using std::integral_constant;
+  if constexpr (!V::kHasWindow) {
+    groups(integral_constant<FETCH_PATH, FETCH_GATHER>{});
+  } else {
+    switch (path) {
+      case FETCH_STEREO_WINDOW:
+        groups(integral_constant<FETCH_PATH, FETCH_STEREO_WINDOW>{});
+        break;
+      case FETCH_WINDOW:
+        groups(integral_constant<FETCH_PATH, FETCH_WINDOW>{});
+        break;
+      case FETCH_PAIRS:
+        groups(integral_constant<FETCH_PATH, FETCH_PAIRS>{});
+        break;
+      case FETCH_GATHER:
+        groups(integral_constant<FETCH_PATH, FETCH_GATHER>{});
+        break;
+    }
+  }
+}
+
 inline int32_t LanePosition(int32_t first, int32_t step, uint32_t frame) {
   return static_cast<int32_t>(first + static_cast<int64_t>(frame) * step);
 }
@@ -236,14 +261,16 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, FETCH_P
   }
 
   // The groups' lane positions, moved on by a group at every fetch: the
-  // groups are fetched in order.
+  // groups are fetched in order. `groupPath` is `path`, or the same as a
+  // constant.
   typename V::Int lanes = V::GroupLanes(walk, first, path);
-  const auto fetch = [&](uint32_t j) KERNEL_INLINE {
+  const auto fetchOn = [&](uint32_t j, FETCH_PATH groupPath) KERNEL_INLINE {
     const typename V::Float values = V::template Fetch<T, kInterpolate, false>(
-        data, walk, LanePosition(first, step, j), lanes, kLanes, path);
+        data, walk, LanePosition(first, step, j), lanes, kLanes, groupPath);
     lanes = V::NextGroup(lanes, walk);
     return values;
   };
+  const auto fetch = [&](uint32_t j) KERNEL_INLINE { return fetchOn(j, path); };
   if constexpr (kFilter) {
     RUN_FILTER filter{voice.a, voice.b, voice.c, voice.y1, voice.y2};
     alignas(32) float values[kLanes];
@@ -272,17 +299,22 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, FETCH_P
     voice.y1 = static_cast<float>(filter.y1);
     voice.y2 = static_cast<float>(filter.y2);
   } else {
-    const bool stereoOrder = path == FETCH_STEREO_WINDOW;
-    if constexpr (kRamp) {
-      const auto add = [&](uint32_t j, const float* frameGains) KERNEL_INLINE {
-        AddWithGains<V, kStereo>(output + j * kChannels, fetch(j), frameGains, stereoOrder);
-      };
-      ForRampGroups<V, kStereo>(whole, gains, add);
-    } else {
-      for (uint32_t j = 0; j < whole; j += kLanes) {
-        AddConstant<V, kStereo>(output + j * kChannels, fetch(j), constantGains, stereoOrder);
+    WithFetchPath<V>(path, [&](auto fixedPath) KERNEL_INLINE {
+      constexpr FETCH_PATH kPath = decltype(fixedPath)::value;
+      constexpr bool kStereoOrder = kPath == FETCH_STEREO_WINDOW;
+      if constexpr (kRamp) {
+        const auto add = [&](uint32_t j, const float* frameGains) KERNEL_INLINE {
+          AddWithGains<V, kStereo>(output + j * kChannels, fetchOn(j, kPath), frameGains,
+                                   kStereoOrder);
+        };
+        ForRampGroups<V, kStereo>(whole, gains, add);
+      } else {
+        for (uint32_t j = 0; j < whole; j += kLanes) {
+          AddConstant<V, kStereo>(output + j * kChannels, fetchOn(j, kPath), constantGains,
+                                  kStereoOrder);
+        }
       }
-    }
+    });
     AddRest<kRamp, kStereo>(output + whole * kChannels, restValues, rest, gains);
   }
 }
