@@ -389,11 +389,15 @@ void FetchVectorKernel(const MIX_RUN& run, MIXER_VOICE& voice) {
   const typename V::Walk walk = V::MakeWalk(step);
   const uint32_t whole = run.frames - run.frames % kLanes;
   typename V::Int lanes = V::GroupLanes(walk, first, path);
-  for (uint32_t j = 0; j < whole; j += kLanes) {
-    V::Store(run.scratch + j, V::template Fetch<T, kInterpolate, false>(
-                                  data, walk, LanePosition(first, step, j), lanes, kLanes, path));
-    lanes = V::NextGroup(lanes, walk);
-  }
+  WithFetchPath<V>(path, [&](auto fixedPath) KERNEL_INLINE {
+    constexpr FETCH_PATH kPath = decltype(fixedPath)::value;
+    for (uint32_t j = 0; j < whole; j += kLanes) {
+      V::Store(run.scratch + j,
+               V::template Fetch<T, kInterpolate, false>(data, walk, LanePosition(first, step, j),
+                                                         lanes, kLanes, kPath));
+      lanes = V::NextGroup(lanes, walk);
+    }
+  });
   if (const uint32_t rest = run.frames - whole; rest > 0) {
     // Stored whole and copied in part: the values after the run are not ours.
     alignas(32) float restValues[kLanes];
