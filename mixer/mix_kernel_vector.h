@@ -107,8 +107,8 @@ inline void ForRampGroups(uint32_t whole, RUN_GAINS& gains, Add&& add) {
   }
 }
 
-// stereoOrder: the values come from FETCH_STEREO_WINDOW (a branch that goes
-// the same way for the whole run).
+// stereoOrder: the values come from FETCH_STEREO_WINDOW (a constant in the
+// loops built for each path).
 template <class V, bool kStereo>
 KERNEL_INLINE inline void AddStereoOrMono(float* out, typename V::Float values,
                                           typename V::Float gains0, typename V::Float gains1,
