@@ -182,7 +182,8 @@ void QDRIVER_MIXER::MixRuns(MIXER_VOICE& voice, float* output, uint32_t frames, 
 
   const auto part = static_cast<KERNEL_PART>(pass.part);
   const MixKernel plain = SelectMixKernel(variant, part);
-  const MixKernel ramped = SelectMixKernel(variant | KERNEL_RAMP, part);
+  // Only noclick mixing ramps.
+  const MixKernel ramped = noclick ? SelectMixKernel(variant | KERNEL_RAMP, part) : nullptr;
 
   MatchStepToDirection(voice);
   while (frames > 0) {
