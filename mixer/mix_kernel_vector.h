@@ -264,13 +264,12 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, FETCH_P
   // groups are fetched in order. `groupPath` is `path`, or the same as a
   // constant.
   typename V::Int lanes = V::GroupLanes(walk, first, path);
-  const auto fetchOn = [&](uint32_t j, FETCH_PATH groupPath) KERNEL_INLINE {
+  const auto fetch = [&](uint32_t j, FETCH_PATH groupPath) KERNEL_INLINE {
     const typename V::Float values = V::template Fetch<T, kInterpolate, false>(
         data, walk, LanePosition(first, step, j), lanes, kLanes, groupPath);
     lanes = V::NextGroup(lanes, walk);
     return values;
   };
-  const auto fetch = [&](uint32_t j) KERNEL_INLINE { return fetchOn(j, path); };
   if constexpr (kFilter) {
     RUN_FILTER filter{voice.a, voice.b, voice.c, voice.y1, voice.y2};
     alignas(32) float values[kLanes];
@@ -281,7 +280,7 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, FETCH_P
       for (uint32_t j = 0; j < whole; j += kFilterBlockFrames) {
         const uint32_t count = whole - j < kFilterBlockFrames ? whole - j : kFilterBlockFrames;
         for (uint32_t g = 0; g < count; g += kLanes) {
-          V::Store(values, fetch(j + g));
+          V::Store(values, fetch(j + g, path));
           FilterInto(values, kLanes, filter, filtered + g);
         }
         for (uint32_t g = 0; g < count; g += kLanes) {
@@ -291,7 +290,7 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, FETCH_P
       }
     } else {
       for (uint32_t j = 0; j < whole; j += kLanes) {
-        V::Store(values, fetch(j));
+        V::Store(values, fetch(j, path));
         FilterAndAdd<kRamp, kStereo>(values, kLanes, filter, output + j * kChannels, gains);
       }
     }
@@ -304,13 +303,13 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, FETCH_P
       constexpr bool kStereoOrder = kPath == FETCH_STEREO_WINDOW;
       if constexpr (kRamp) {
         const auto add = [&](uint32_t j, const float* frameGains) KERNEL_INLINE {
-          AddWithGains<V, kStereo>(output + j * kChannels, fetchOn(j, kPath), frameGains,
+          AddWithGains<V, kStereo>(output + j * kChannels, fetch(j, kPath), frameGains,
                                    kStereoOrder);
         };
         ForRampGroups<V, kStereo>(whole, gains, add);
       } else {
         for (uint32_t j = 0; j < whole; j += kLanes) {
-          AddConstant<V, kStereo>(output + j * kChannels, fetchOn(j, kPath), constantGains,
+          AddConstant<V, kStereo>(output + j * kChannels, fetch(j, kPath), constantGains,
                                   kStereoOrder);
         }
       }
