@@ -35,12 +35,15 @@ void QDRIVER_RENDER::FlushToPage() {
 // The mix is converted straight into the collecting buffer. Where a
 // request is cut into pieces decides where the mixer's runs end, and so the
 // rounding of the voices' positions: the pieces are the same whatever the
-// buffer holds already, and a piece that does not fit flushes it first.
+// buffer holds already, and a piece that does not fit flushes it first. The
+// first frame of a tick begun ahead rides on the first piece, whose runs
+// it ends apart.
 void QDRIVER_RENDER::Render(uint32_t frames) {
   const auto frameBytes = static_cast<uint32_t>(FrameBytes());
   const uint32_t pieceFrames = kPieceBytes / frameBytes;
   while (frames > 0) {
-    const uint32_t n = frames < pieceFrames ? frames : pieceFrames;
+    const uint32_t most = pieceFrames + (TickBegunAhead() ? 1 : 0);
+    const uint32_t n = frames < most ? frames : most;
     if (filled_ >= kWriteBytes) FlushToPage();
     if (n * frameBytes > kBufferBytes - filled_) Flush();
     FillFrames(buffer_ + filled_, n);
@@ -48,16 +51,6 @@ void QDRIVER_RENDER::Render(uint32_t frames) {
     framesWritten_ += n;
     frames -= n;
   }
-}
-
-void QDRIVER_RENDER::HoldFrame() { FillFrames(held_, 1); }
-
-void QDRIVER_RENDER::WriteHeldFrame() {
-  const auto frameBytes = static_cast<uint32_t>(FrameBytes());
-  if (frameBytes > kBufferBytes - filled_) Flush();
-  std::memcpy(buffer_ + filled_, held_, frameBytes);
-  filled_ += frameBytes;
-  framesWritten_++;
 }
 
 void QDRIVER_RENDER::Update() { Render(static_cast<uint32_t>(4096 / FrameBytes())); }

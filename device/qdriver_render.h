@@ -15,10 +15,6 @@ class QDRIVER_RENDER : public QDRIVER_MIXER {
   // Mixes exactly `frames` frames for the output. They are collected and
   // reach the writer in large pieces; Flush hands over the rest.
   void Render(uint32_t frames);
-  // Mixes one frame but keeps it back until WriteHeldFrame: a render that
-  // ends instead drops it.
-  void HoldFrame();
-  void WriteHeldFrame();
   // Frames rendered for the output, handed over or not.
   uint64_t FramesWritten() const { return framesWritten_; }
   // The most frames the output can hold.
@@ -46,7 +42,9 @@ class QDRIVER_RENDER : public QDRIVER_MIXER {
   // what lies past the boundary waits for the next write.
   static constexpr uint32_t kWriteBytes = 65536;
   static constexpr uint32_t kPageBytes = 4096;
-  static constexpr uint32_t kBufferBytes = kWriteBytes + kPieceBytes;
+  // A piece may carry the first frame of a tick begun ahead on top: one
+  // frame of the widest mode.
+  static constexpr uint32_t kBufferBytes = kWriteBytes + kPieceBytes + 4;
 
   // Hands over the collected frames up to the last page boundary of the
   // output among them.
@@ -56,5 +54,4 @@ class QDRIVER_RENDER : public QDRIVER_MIXER {
   uint64_t bytesHandedOver_ = 0;
   uint32_t filled_ = 0;  // bytes of buffer_ waiting for WriteFrames
   uint8_t buffer_[kBufferBytes];
-  uint8_t held_[4];  // one frame of the widest mode
 };

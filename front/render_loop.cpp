@@ -8,13 +8,10 @@ uint64_t RenderSong(QMODULE& module, QDRIVER_RENDER& driver, uint64_t frameLimit
   uint64_t written = 0;
   while (written < frameLimit) {
     if (driver.TickRemaining() == 0) {
-      // The next tick starts on a frame held back. A song that finishes in
-      // this tick plays nothing in it, so none of its frames belong to it.
-      driver.HoldFrame();
+      // A song that finishes in this tick plays nothing in it, so none of
+      // its frames belong to it.
+      driver.BeginTick();
       if (module.IsFinished()) break;
-      driver.WriteHeldFrame();
-      written++;
-      continue;
     }
     uint64_t frames = driver.TickRemaining();
     if (frames > frameLimit - written) frames = frameLimit - written;

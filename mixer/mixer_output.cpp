@@ -39,17 +39,29 @@ void QDRIVER_MIXER::FillFrames(void* output, uint32_t frames) {
   auto* out = static_cast<uint8_t*>(output);
   while (frames > 0) {
     if (tickRemaining_ == 0) StartTick();
+    // The first frame of a tick begun ahead is a run apart at the head of a
+    // chunk that ends where it would have ended after that frame alone.
+    const uint32_t apart = tickBegunAhead_ ? 1 : 0;
+    tickBegunAhead_ = false;
     // The mode may change after PlayStart; the buffer must hold a chunk anyway.
     const uint32_t bufferLimit =
         (modeFlags & MODE_STEREO) ? kMixBufferValues / 2 : kMixBufferValues;
-    uint32_t n = frames < tickRemaining_ ? frames : tickRemaining_;
+    uint32_t n = (frames < tickRemaining_ ? frames : tickRemaining_) - apart;
     if (n > static_cast<uint32_t>(chunkLimit_)) n = static_cast<uint32_t>(chunkLimit_);
     if (n > bufferLimit) n = bufferLimit;
+    n += apart;
+    runBreak_ = apart;
     MixChunk(out, n);
+    runBreak_ = 0;
     tickRemaining_ -= n;
     frames -= n;
     if (out) out += FramesToBytes(n);
   }
+}
+
+void QDRIVER_MIXER::BeginTick() {
+  StartTick();
+  tickBegunAhead_ = true;
 }
 
 void QDRIVER_MIXER::StartTick() {

@@ -55,6 +55,7 @@ void QDRIVER_MIXER::PlayStart() {
   // Volume ramps need interpolated reads to fade without steps.
   if (modeFlags & MODE_NOCLICK) modeFlags |= MODE_INTERPOLATE;
   tickRemaining_ = 0;
+  tickBegunAhead_ = false;
 }
 
 void QDRIVER_MIXER::PlayStop() {}

@@ -133,6 +133,14 @@ class QDRIVER_MIXER : public QDRIVER {
   uint32_t BytesToFrames(uint32_t bytes) const;
   // Silence for the current output format; returns the byte count.
   int FillSilence(void* output, int bytes) const;
+  // Runs the next tick now, before any of its frames is mixed, so that the
+  // caller can see what it did first (a render stops on a song that has
+  // finished). The tick's first frame is then a run of its own in every
+  // voice, mixed in one chunk with the frames after it: renders have always
+  // rounded the voices' positions there.
+  void BeginTick();
+  // Whether the tick begun last has not had its first frame mixed yet.
+  bool TickBegunAhead() const { return tickBegunAhead_; }
 
   float Peak() const { return peak_; }
   float MasterGain() const { return masterGain_; }
@@ -165,14 +173,18 @@ class QDRIVER_MIXER : public QDRIVER {
   const SAMPLE_SLOT* SlotFor(const MIXER_VOICE& voice) const;
 
   SAMPLE_READER reader_;
-  float mixBuffer_[kMixBufferValues];
-  float scratch_[kMixBufferValues];
+  // Room for a whole chunk and the first frame of a tick begun ahead.
+  float mixBuffer_[kMixBufferValues + 2];
+  float scratch_[kMixBufferValues + 2];
   FILTER_STAGE stages_[kFilterGroup];
   bool groupFilters_ = true;
   MIXER_VOICE voices_[kMaxVoices];
   MIXER_VOICE fadeVoices_[kMaxVoices];
   SAMPLE_SLOT samples_[kSampleSlots];
   uint32_t tickRemaining_ = 0;
+  bool tickBegunAhead_ = false;
+  // Frames from the chunk's start at which every voice's run ends (0: none).
+  uint32_t runBreak_ = 0;
   uint8_t tempo_ = 125;
   int chunkLimit_ = 4096;
   float masterGain_ = 1.0f;

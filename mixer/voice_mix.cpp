@@ -185,6 +185,8 @@ void QDRIVER_MIXER::MixRuns(MIXER_VOICE& voice, float* output, uint32_t frames, 
   // Only noclick mixing ramps.
   const MixKernel ramped = noclick ? SelectMixKernel(variant | KERNEL_RAMP, part) : nullptr;
 
+  // Frames left before the chunk's run break.
+  uint32_t toBreak = runBreak_;
   MatchStepToDirection(voice);
   while (frames > 0) {
     if (!FollowLoop(voice, bounds)) return;
@@ -193,6 +195,7 @@ void QDRIVER_MIXER::MixRuns(MIXER_VOICE& voice, float* output, uint32_t frames, 
       Silence(voice);
       return;
     }
+    if (toBreak != 0 && k > toBreak) k = toBreak;
     const bool ramp = noclick && voice.rampCount != 0;
     if (ramp && k > voice.rampCount) k = voice.rampCount;
 
@@ -235,6 +238,7 @@ void QDRIVER_MIXER::MixRuns(MIXER_VOICE& voice, float* output, uint32_t frames, 
       }
     }
     voice.position += voice.step * k;
+    if (toBreak != 0) toBreak -= k;
     frames -= k;
     output += k * channels;
   }

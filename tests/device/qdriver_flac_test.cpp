@@ -90,9 +90,8 @@ void RenderRamp(DRIVER& driver, unsigned mode, uint32_t rate, uint32_t frames) {
   driver.Init();
   driver.PlayStart();
   RampVoice sound(driver);
-  driver.Render(frames - 1);
-  driver.HoldFrame();
-  driver.WriteHeldFrame();
+  driver.BeginTick();
+  driver.Render(frames);
   EXPECT_EQ(driver.FramesWritten(), frames);
   driver.PlayStop();
   driver.Exit();

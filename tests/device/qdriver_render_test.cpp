@@ -39,12 +39,13 @@ std::vector<std::vector<uint8_t>> RenderInPieces(uint32_t leadBytes, unsigned mo
   render.Init();
   render.PlayStart();
   RampVoice sound(render);
-  // Requests of every size, as the render loop and Update make them.
-  const uint32_t requests[] = {1, 881, 882, 30000, 7, 4096, 65536, 1, 12345, 100000};
+  // Requests of every size, as the render loop and Update make them; a
+  // request at a tick's start begins the tick ahead, as the render loop
+  // does, and carries its first frame on top of a piece.
+  const uint32_t requests[] = {1, 881, 882, 30000, 7, 4096, 65536, 1, 12345, 100000, 8192, 16385};
   for (const uint32_t frames : requests) {
+    if (render.TickRemaining() == 0) render.BeginTick();
     render.Render(frames);
-    render.HoldFrame();
-    render.WriteHeldFrame();
   }
   render.Exit();
   return render.writes;

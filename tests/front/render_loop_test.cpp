@@ -169,36 +169,45 @@ TEST_F(RenderLoopTest, HeldFramesKeepTheirPlace) {
 
 // Frames are collected into large writes, but where a collection fills up
 // must not cut the mixer's runs, which would move the voices' positions:
-// the render equals the mixer fed the held frame and then the rest of each
-// tick.
+// the render equals the mixer fed each tick's first frame by itself and
+// then the rest of the tick, also where a tick is longer than what the
+// render mixes at a time (tempo 1: 20000 frames).
 TEST_F(RenderLoopTest, CollectingFramesDoesNotCutTheMixersRuns) {
   constexpr uint64_t kFrames = 40000;  // more than two collections
-  driver.modeFlags |= MODE_INTERPOLATE;
-  {
-    NoiseModule song(&driver);
-    playing = &song;
-    EXPECT_EQ(RenderSong(song, driver, kFrames), kFrames);
-  }
-  driver.Exit();
-
-  QDRIVER_MIXER mixer;
-  StartMixer(mixer, driver.modeFlags);
-  std::string want(44 + 4 * kFrames, '\0');
-  {
-    NoiseModule again(&mixer);
-    playing = &again;
-    for (uint64_t done = 0; done < kFrames;) {
-      uint64_t n = mixer.TickRemaining() == 0 ? 1 : mixer.TickRemaining();
-      if (n > kFrames - done) n = kFrames - done;
-      mixer.FillFrames(&want[44 + 4 * done], static_cast<uint32_t>(n));
-      done += n;
+  for (const int tempo : {125, 1}) {
+    SCOPED_TRACE(testing::Message() << "tempo " << tempo);
+    const std::string file = path + "." + std::to_string(tempo);
+    QDRIVER_WAV render(file.c_str());
+    StartMixer(render, MODE_16BIT | MODE_STEREO | MODE_INTERPOLATE);
+    render.SetTempo(tempo);
+    {
+      NoiseModule song(&render);
+      playing = &song;
+      EXPECT_EQ(RenderSong(song, render, kFrames), kFrames);
     }
-  }
-  mixer.Exit();
+    render.Exit();
 
-  const std::string rendered = Contents(path);
-  ASSERT_EQ(rendered.size(), want.size());
-  EXPECT_TRUE(rendered.compare(44, std::string::npos, want, 44) == 0);
+    QDRIVER_MIXER mixer;
+    StartMixer(mixer, render.modeFlags);
+    mixer.SetTempo(tempo);
+    std::string want(44 + 4 * kFrames, '\0');
+    {
+      NoiseModule again(&mixer);
+      playing = &again;
+      for (uint64_t done = 0; done < kFrames;) {
+        uint64_t n = mixer.TickRemaining() == 0 ? 1 : mixer.TickRemaining();
+        if (n > kFrames - done) n = kFrames - done;
+        mixer.FillFrames(&want[44 + 4 * done], static_cast<uint32_t>(n));
+        done += n;
+      }
+    }
+    mixer.Exit();
+
+    const std::string rendered = Contents(file);
+    std::remove(file.c_str());
+    ASSERT_EQ(rendered.size(), want.size());
+    EXPECT_TRUE(rendered.compare(44, std::string::npos, want, 44) == 0);
+  }
 }
 
 TEST_F(RenderLoopTest, StopsAtTheFrameLimit) {

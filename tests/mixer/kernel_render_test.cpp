@@ -3,6 +3,7 @@
 // voice that plays a filtered ping-pong loop with changing volume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -46,9 +47,37 @@ std::vector<uint8_t> RenderBuiltSong(const ModuleFormat& format, const std::vect
   return out;
 }
 
+// How a render asks for its frames: all at once, or tick by tick the way
+// the render loop does, with each tick's first frame mixed by itself (as it
+// used to be) or the tick begun ahead (as it is now).
+enum class FILL { kWhole, kFirstFrameApart, kBegunAhead };
+
+std::vector<uint8_t> Fill(TestMixer& mixer, uint32_t frames, FILL fill) {
+  std::vector<uint8_t> out(mixer.FramesToBytes(frames));
+  uint32_t done = 0;
+  auto mix = [&](uint32_t n) {
+    mixer.FillFrames(out.data() + mixer.FramesToBytes(done), n);
+    done += n;
+  };
+  if (fill == FILL::kWhole) mix(frames);
+  while (done < frames) {
+    if (mixer.TickRemaining() == 0) {
+      if (fill == FILL::kBegunAhead) {
+        mixer.BeginTick();
+      } else {
+        mix(1);
+      }
+      continue;
+    }
+    mix(std::min(mixer.TickRemaining(), frames - done));
+  }
+  return out;
+}
+
 // One voice of an 8-bit or 16-bit sample in a ping-pong loop, its filter,
 // volume and pitch changing from tick to tick.
-std::vector<uint8_t> RenderPingPong(bool sixteenBit, unsigned mode) {
+std::vector<uint8_t> RenderPingPong(bool sixteenBit, unsigned mode, FILL fill = FILL::kWhole,
+                                    int tempo = 125) {
   TestMixer mixer;
   mixer.mixingRate = 44100;
   mixer.modeFlags = static_cast<uint16_t>(mode);
@@ -66,7 +95,7 @@ std::vector<uint8_t> RenderPingPong(bool sixteenBit, unsigned mode) {
   input.SetLittleEndian(1);
   const int sample = mixer.SampleLoad(&input, 2000, 300, 1700, flags);
   mixer.PlayStart();
-  mixer.SetTempo(125);
+  mixer.SetTempo(tempo);
   for (int v = 0; v < 2; ++v) {
     mixer.AllocateVoice();
     mixer.StartVoice(v, sample, 0, 2000, 300, 1700, 0, 0, flags | (v ? SF_SURROUND : 0u));
@@ -81,9 +110,7 @@ std::vector<uint8_t> RenderPingPong(bool sixteenBit, unsigned mode) {
       mixer.SetVoiceFilter(v, 20 + mixer.ticks % 100, mixer.ticks % 3 == 0 ? 0 : 90);
     }
   };
-  std::vector<uint8_t> out(mixer.FramesToBytes(kFrames / 3));
-  mixer.FillFrames(out.data(), kFrames / 3);
-  return out;
+  return Fill(mixer, kFrames / 3, fill);
 }
 
 // Five voices in every mode the filter meets: 8- and 16-bit samples,
@@ -91,7 +118,8 @@ std::vector<uint8_t> RenderPingPong(bool sixteenBit, unsigned mode) {
 // (voices that end mid-chunk), steps of their own, the filter turning on
 // and off and the volume falling to 0 from tick to tick, so the voices of a
 // group end their runs at different frames and some skip runs.
-std::vector<uint8_t> RenderFilteredVoices(bool grouped, unsigned mode) {
+std::vector<uint8_t> RenderFilteredVoices(bool grouped, unsigned mode, FILL fill = FILL::kWhole,
+                                          int tempo = 125) {
   constexpr int kVoices = 5;
   TestMixer mixer;
   mixer.mixingRate = 44100;
@@ -125,7 +153,7 @@ std::vector<uint8_t> RenderFilteredVoices(bool grouped, unsigned mode) {
         mixer.SampleLoad(&input, sound.length, sound.loopStart, sound.loopEnd, sound.flags);
   }
   mixer.PlayStart();
-  mixer.SetTempo(125);
+  mixer.SetTempo(tempo);
   for (int v = 0; v < kVoices; ++v) mixer.AllocateVoice();
   mixer.onTick = [&] {
     const int t = mixer.ticks;
@@ -144,9 +172,7 @@ std::vector<uint8_t> RenderFilteredVoices(bool grouped, unsigned mode) {
                            filtered ? (t + v) % 2 * 100 : 0);
     }
   };
-  std::vector<uint8_t> out(mixer.FramesToBytes(kFrames / 3));
-  mixer.FillFrames(out.data(), kFrames / 3);
-  return out;
+  return Fill(mixer, kFrames / 3, fill);
 }
 
 const unsigned kModes[] = {
@@ -198,6 +224,28 @@ TEST(KernelRenders, FilteredVoicesInGroupsRenderTheSameBytesAsOneByOne) {
                                       << mode);
       EXPECT_TRUE(RenderFilteredVoices(true, mode) == reference);
       EXPECT_TRUE(RenderFilteredVoices(false, mode) == reference);
+    }
+  }
+}
+
+// The render loop runs each tick before it mixes any of it. The tick's
+// first frame then ends every voice's run by itself, in one chunk with the
+// rest, as when it was mixed in a chunk of its own; ticks longer than a
+// chunk (tempo 20) and noclick ramps, filters and ping-pong turns included.
+TEST(KernelRenders, ATickBegunAheadRendersTheBytesOfItsFirstFrameMixedApart) {
+  for (unsigned mode : kModes) {
+    for (int tempo : {125, 20}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " tempo " << tempo);
+      for (bool sixteenBit : {false, true}) {
+        EXPECT_TRUE(RenderPingPong(sixteenBit, mode, FILL::kBegunAhead, tempo) ==
+                    RenderPingPong(sixteenBit, mode, FILL::kFirstFrameApart, tempo))
+            << "ping-pong, 16-bit " << sixteenBit;
+      }
+      for (bool grouped : {false, true}) {
+        EXPECT_TRUE(RenderFilteredVoices(grouped, mode, FILL::kBegunAhead, tempo) ==
+                    RenderFilteredVoices(false, mode, FILL::kFirstFrameApart, tempo))
+            << "filtered voices, grouped " << grouped;
+      }
     }
   }
 }
