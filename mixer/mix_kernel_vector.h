@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "mixer/mix_kernel.h"
+#include "mixer/ramp_sums.h"
 
 // For the lane primitives, which are meant to melt into the loops that call
 // them: a call for every group, which the compiler picks once Fetch has a
@@ -72,27 +73,18 @@ struct RUN_GAINS {
   float stepRight;
 };
 
-// The ramp's gains for the next `count` frames, added up one frame after
-// the other as the reference does; interleaved in stereo.
+// The ramp's gains for the next `count` frames, the reference's frame by
+// frame sums; interleaved in stereo.
 template <bool kStereo>
 inline void NextGains(RUN_GAINS& gains, uint32_t count, float* out) {
-  for (uint32_t j = 0; j < count; ++j) {
-    if constexpr (kStereo) {
-      out[2 * j] = gains.left;
-      out[2 * j + 1] = gains.right;
-    } else {
-      out[j] = gains.left;
-    }
-    gains.left += gains.stepLeft;
-    gains.right += gains.stepRight;
-  }
+  RampSums<kStereo>(gains.left, gains.right, gains.stepLeft, gains.stepRight, count, out);
 }
 
 // Ramp gains are added up one frame after the other, and the groups load
 // them as vectors. Worked out a block of frames ahead, they have left the
 // store queue by the time they are loaded: loaded right after their scalar
 // stores, every group would wait for stores that cannot be forwarded.
-constexpr uint32_t kRampBlockFrames = 64;
+constexpr uint32_t kRampBlockFrames = 256;
 
 // Calls add(frame, gains) for every group of the first `whole` frames of a
 // run, with the ramp's gains of the group's frames (interleaved in stereo).
