@@ -36,8 +36,8 @@ void QDRIVER_RENDER::FlushToPage() {
 // request is cut into pieces decides where the mixer's runs end, and so the
 // rounding of the voices' positions: the pieces are the same whatever the
 // buffer holds already, and a piece that does not fit flushes it first. The
-// first frame of a tick begun ahead rides on the first piece, whose runs
-// it ends apart.
+// first frame of a tick begun ahead comes on top of the tick's first piece
+// (the mixer ends every voice's run after that frame).
 void QDRIVER_RENDER::Render(uint32_t frames) {
   const auto frameBytes = static_cast<uint32_t>(FrameBytes());
   const uint32_t pieceFrames = kPieceBytes / frameBytes;
