@@ -50,7 +50,13 @@ void PlayInEveryMode(QMODULE& song, QDRIVER_MIXER& driver, int ticksPerMode) {
       // Whole ticks, a little at a time, as the device loop asks for them.
       do driver.FillFrames(block, driver.TickRemaining() < 64 ? driver.TickRemaining() : 64);
       while (driver.TickRemaining() > 0);
-      driver.FillFrames(block, 1);
+      // The next tick starts with its first frame, or, every other time, is
+      // begun ahead as a render begins it.
+      if (tick % 2) {
+        driver.BeginTick();
+      } else {
+        driver.FillFrames(block, 1);
+      }
       if (tick == ticksPerMode / 4) song.SaveState(&saved);
       if (tick == ticksPerMode / 3) song.NextPosition();
       if (tick == ticksPerMode / 2) song.PrevPosition();
