@@ -310,8 +310,8 @@ void MixGroups(const MIX_RUN& run, MIXER_VOICE& voice, RUN_GAINS& gains, FETCH_P
   }
 }
 
-// Runs shorter than a group (the render loop's held frame at every tick
-// start, the last frames before a loop point) cost less without the vector
+// Runs shorter than a group (the first frame of every tick in a render,
+// the last frames before a loop point) cost less without the vector
 // set-up, and runs that reach too far for 32-bit lane positions go to the
 // reference too.
 template <class V>

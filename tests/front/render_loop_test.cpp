@@ -140,9 +140,10 @@ TEST_F(RenderLoopTest, ASongFinishedFromTheStartRendersNothing) {
   EXPECT_EQ(RenderSong(finished, driver, 1000000), 0u);
 }
 
-// The frame that starts each tick is held back and then written in its
-// place: the render equals one straight run of the mixer.
-TEST_F(RenderLoopTest, HeldFramesKeepTheirPlace) {
+// Each tick is begun before any of its frames is mixed, and its frames
+// still come in their places: the render equals one straight run of the
+// mixer.
+TEST_F(RenderLoopTest, TicksBegunAheadKeepTheirFramesInPlace) {
   {
     RampModule song(&driver, 6);
     playing = &song;
