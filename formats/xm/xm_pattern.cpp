@@ -3,16 +3,27 @@
 // bytes the pattern holds.
 #include "formats/xm/xm_module.h"
 
+#include <array>
+
 namespace {
 
 constexpr uint32_t kMaxRowOffset = 65530;
 
+// Bytes a packed note takes after its first byte flags some of the five
+// fields in its low bits: one, and one for each field flagged. Looked up:
+// loading walks every note of every pattern.
+constexpr std::array<uint8_t, 32> kPackedNoteSizes = [] {
+  std::array<uint8_t, 32> sizes{};
+  for (unsigned flags = 0; flags < 32; flags++) {
+    sizes[flags] = 1;
+    for (unsigned bit = 0; bit < 5; bit++) sizes[flags] += (flags >> bit) & 1;
+  }
+  return sizes;
+}();
+
 // Bytes one packed note takes, from its first byte.
 uint32_t PackedNoteSize(uint8_t first) {
-  if (!(first & 0x80)) return 5;
-  uint32_t size = 1;
-  for (int bit = 0; bit < 5; bit++) size += (first >> bit) & 1;
-  return size;
+  return (first & 0x80) ? kPackedNoteSizes[first & 31] : 5;
 }
 
 }  // namespace
@@ -35,13 +46,22 @@ uint32_t XmDecodeNote(const uint8_t* data, uint32_t size, uint32_t offset, XM_NO
   note = XM_NOTE{};
   if (offset >= size) return offset;
   const uint8_t first = data[offset++];
-  uint8_t* fields[5] = {&note.note, &note.instrument, &note.volume, &note.effect, &note.parameter};
-  if (!(first & 0x80)) {
+  // Unpacked, the first byte is the note and the other four fields follow.
+  unsigned flags = 0x1E;
+  if (first & 0x80) {
+    flags = first;
+  } else {
     note.note = first;
-    for (int f = 1; f < 5 && offset < size; f++) *fields[f] = data[offset++];
-    return offset;
   }
-  for (int f = 0; f < 5 && offset < size; f++)
-    if (first & (1 << f)) *fields[f] = data[offset++];
+  // Field by field, each while the data lasts; every row is decoded at
+  // every tick.
+  auto field = [&](unsigned bit, uint8_t& value) {
+    if ((flags & bit) && offset < size) value = data[offset++];
+  };
+  field(0x01, note.note);
+  field(0x02, note.instrument);
+  field(0x04, note.volume);
+  field(0x08, note.effect);
+  field(0x10, note.parameter);
   return offset;
 }
