@@ -80,10 +80,11 @@ inline void NextGains(RUN_GAINS& gains, uint32_t count, float* out) {
   RampSums<kStereo>(gains.left, gains.right, gains.stepLeft, gains.stepRight, count, out);
 }
 
-// Ramp gains are added up one frame after the other, and the groups load
-// them as vectors. Worked out a block of frames ahead, they have left the
-// store queue by the time they are loaded: loaded right after their scalar
-// stores, every group would wait for stores that cannot be forwarded.
+// Ramp gains are worked out a block of frames ahead of the groups that load
+// them as vectors, so that they have left the store queue by then: loaded
+// right after stores of other widths and places, every group would wait
+// for stores that cannot be forwarded. A block holds a whole ramp at the
+// usual rates.
 constexpr uint32_t kRampBlockFrames = 256;
 
 // Calls add(frame, gains) for every group of the first `whole` frames of a
