@@ -16,8 +16,8 @@
 # second of audio written (a song may end before SECONDS in one player and
 # not in another), both for the wall-clock time and for the CPU time (user
 # plus system: steadier on a busy machine). -B adds a second Tarvex build,
-# for before/after numbers. Peak memory is the largest resident set of any
-# repeat, in KiB.
+# for before/after numbers. Peak memory is the largest resident set of one
+# more run of each player and mode, untimed, in KiB.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -86,23 +86,33 @@ command_for() {
 }
 
 # Runs a command with its output discarded; prints its wall-clock and CPU
-# seconds, its peak resident set in KiB and its exit status. The peak comes from GNU time:
-# a process keeps the peak of whatever ran before its exec, and time is
-# smaller than any player, the Python timer is not.
+# seconds and its exit status. The player is started straight from the
+# timer: a wrapper's own start-up (over a millisecond for GNU time) would be
+# counted in every run and push short renders' ratios towards 1.
 measure() {
-  python3 - "$work/rss" "$@" <<'PY'
+  python3 - "$@" <<'PY'
 import os, sys, time
-rss, argv = sys.argv[1], ["/usr/bin/time", "-f", "%M", "-o", sys.argv[1]] + sys.argv[2:]
+argv = sys.argv[1:]
 null = [(os.POSIX_SPAWN_OPEN, fd, os.devnull, os.O_WRONLY, 0) for fd in (1, 2)]
 start = time.perf_counter()
-pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=null)
+try:
+    pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=null)
+except OSError:
+    print("0 0 127")
+    sys.exit()
 _, status, usage = os.wait4(pid, 0)
 wall = time.perf_counter() - start
-with open(rss) as f:
-    peak = f.read().split()[-1]
 code = os.waitstatus_to_exitcode(status)
-print(f"{wall:.4f} {usage.ru_utime + usage.ru_stime:.4f} {peak} {code}")
+print(f"{wall:.4f} {usage.ru_utime + usage.ru_stime:.4f} {code}")
 PY
+}
+
+# The peak resident set of a command in KiB, from a run of its own under
+# GNU time: a process keeps the peak of whatever ran before its exec, and
+# time is smaller than any player, the Python timer is not.
+peak_of() {
+  /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>&1 || true
+  tail -n 1 "$work/rss"
 }
 
 # Seconds of audio in a 16-bit stereo 44100 Hz WAV file (header ignored).
@@ -134,7 +144,7 @@ for module in "${modules[@]}"; do
         out=$work/$player.wav
         rm -f "$out"
         command_for "$player" "$mode" "$out" "$module"
-        read -r w c m status <<< "$(measure "${cmd[@]}")"
+        read -r w c status <<< "$(measure "${cmd[@]}")"
         # A run that failed or wrote nothing is not a time.
         if [ "$status" != 0 ] || [ ! -s "$out" ]; then
           echo "note: $player failed on $(basename "$module") ($mode), status $status" >&2
@@ -142,7 +152,8 @@ for module in "${modules[@]}"; do
         fi
         smaller "$w" "${wall[$player]:-}" && wall[$player]=$w
         smaller "$c" "${cpu[$player]:-}" && cpu[$player]=$c
-        smaller "${peak[$player]:-0}" "$m" && peak[$player]=$m
+        # Memory once per player and mode, in a run that is not timed.
+        [ $rep = 0 ] && peak[$player]=$(peak_of "${cmd[@]}")
         audio[$player]=$(audio_seconds "$out")
       done
     done
