@@ -88,12 +88,18 @@ command_for() {
 # Runs a command with its output discarded; prints its wall-clock and CPU
 # seconds and its exit status. The player is started straight from the
 # timer: a wrapper's own start-up (over a millisecond for GNU time) would be
-# counted in every run and push short renders' ratios towards 1.
+# counted in every run and push short renders' ratios towards 1. So would
+# the first process a fresh interpreter starts, which takes over a
+# millisecond longer than the next: a trivial one goes first, untimed.
 measure() {
   python3 - "$@" <<'PY'
 import os, sys, time
 argv = sys.argv[1:]
 null = [(os.POSIX_SPAWN_OPEN, fd, os.devnull, os.O_WRONLY, 0) for fd in (1, 2)]
+try:
+    os.wait4(os.posix_spawnp("true", ["true"], os.environ, file_actions=null), 0)
+except OSError:
+    pass
 start = time.perf_counter()
 try:
     pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=null)
