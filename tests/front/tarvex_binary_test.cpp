@@ -407,6 +407,42 @@ TEST_F(TarvexRenderTest, SongInformationOnATerminal) {
   EXPECT_EQ(quiet.out.find("File:"), std::string::npos) << quiet.out;
 }
 
+// The loaders seek: a module that arrives through a FIFO or a pipe is read
+// in first, and renders as the file itself does.
+TEST_F(TarvexRenderTest, AModuleThroughAPipeOrFifoPlaysAsTheFile) {
+  ASSERT_EQ(Tarvex("-o file.wav song.mod").status, 0);
+  const std::string expected = ReadFile(dir + "/file.wav");
+  ASSERT_GT(expected.size(), 44u);
+
+  ASSERT_EQ(mkfifo((dir + "/song.fifo").c_str(), 0600), 0);
+  std::string writer = "cd '" + dir + "' && (cat song.mod >song.fifo &)";
+  ASSERT_EQ(std::system(writer.c_str()), 0);
+  Outcome run = Tarvex("-o fifo.wav song.fifo");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFile(dir + "/fifo.wav"), expected);
+
+  std::string command = "cd '" + dir + "' && cat song.mod | '" TARVEX_BINARY
+                        "' -o pipe.wav /dev/stdin >stdout 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(dir + "/stdout");
+  EXPECT_EQ(ReadFile(dir + "/pipe.wav"), expected);
+}
+
+// Offsets in a module are 32-bit: a file of 2 GiB or more is refused by
+// name before anything is loaded (a sparse file: no disk is used).
+TEST_F(TarvexBinaryTest, AModuleFileOf2GiBIsRefused) {
+  const std::string big = dir + "/big.xm";
+  {
+    std::ofstream(big) << "Extended Module: ";
+  }
+  if (truncate(big.c_str(), (off_t{1} << 31) + 100) != 0)
+    GTEST_SKIP() << "this file system holds no file of 2 GiB";
+  Outcome run = Tarvex("-o out.wav big.xm");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            kBanner + "Can't open 'big.xm': it is 2 GiB or larger, too large for a module file\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/out.wav"));
+}
+
 TEST_F(TarvexRenderTest, RawOutputStopsAtTheTimeLimit) {
   Outcome run = Tarvex("-m --time=0.5 -o - song.mod");
   EXPECT_EQ(run.status, 0) << run.err;
