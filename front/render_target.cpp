@@ -64,6 +64,9 @@ TargetKind ClassifyTarget(const char* path, int moduleDescriptor) {
 }
 
 void RenderTarget::Prepare(const char* path, std::FILE* module) {
+  // Checked here, before the song is loaded: an empty name would otherwise
+  // only fail at the rename, after the whole render.
+  if (!path[0]) Fatal("The output file name is empty");
   TargetKind kind = ClassifyTarget(path, fileno(module));
   if (kind == TargetKind::kSameAsModule) {
     std::string message =

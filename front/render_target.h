@@ -15,8 +15,8 @@ class RenderTarget {
   RenderTarget& operator=(const RenderTarget&) = delete;
   ~RenderTarget();  // removes a temporary file that was not committed
 
-  // Decides how `path` is written. The module file is refused as a target;
-  // errors end the process with an "Error:" line.
+  // Decides how `path` is written. An empty name and the module file are
+  // refused; errors end the process with an "Error:" line.
   void Prepare(const char* path, std::FILE* module);
   // The file the renderer opens: the temporary file, or the target itself.
   const char* WritePath() const { return writePath_.c_str(); }

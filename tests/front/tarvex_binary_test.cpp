@@ -277,6 +277,18 @@ TEST_F(TarvexBinaryTest, UnknownModuleWhenRenderingLeavesNoFile) {
   EXPECT_EQ(raw.err, kBanner + "Error: Unknown module type\n");
 }
 
+// An empty output name is refused before the module is read (this one is
+// no module), not after a render into a hidden file.
+TEST_F(TarvexBinaryTest, AnEmptyOutputNameIsRefusedFirst) {
+  for (const char* option : {"-o ''", "--output="}) {
+    Outcome run = Tarvex(std::string(option) + " junk.bin");
+    EXPECT_EQ(run.status, 255) << option;
+    EXPECT_EQ(run.out, kBanner + "Error: The output file name is empty\n") << option;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 3)
+        << option;  // junk.bin, stdout, stderr
+  }
+}
+
 TEST_F(TarvexBinaryTest, RejectedTimes) {
   for (const char* time : {"abc", "-1", "2s", ""}) {
     Outcome run = Tarvex(std::string("--time='") + time + "' -o out.wav junk.bin");
