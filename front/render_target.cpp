@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,6 +46,27 @@ std::string ResolvedTarget(const char* path) {
   return path;
 }
 
+// The temporary name's parts around its stem: "." STEM ".tarvex-XXXXXX".
+constexpr char kTemporaryTag[] = ".tarvex-";
+constexpr size_t kTemporaryExtra = 1 + sizeof kTemporaryTag - 1 + 6;
+
+// The stem of the temporary name: the target's name, or, when that would
+// pass the folder's limit on names, its beginning cut between UTF-8
+// characters and a hash of the whole, so that each long name keeps a
+// pattern of its own.
+std::string TemporaryStem(const std::string& base, const std::string& folder) {
+  long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+  size_t nameMax = limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
+  if (base.size() + kTemporaryExtra <= nameMax) return base;
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (unsigned char c : base) hash = (hash ^ c) * 16777619u;
+  char mark[10];
+  std::snprintf(mark, sizeof mark, "~%08x", hash);
+  size_t keep = nameMax > kTemporaryExtra + 9 ? nameMax - kTemporaryExtra - 9 : 0;
+  while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+  return base.substr(0, keep) + mark;
+}
+
 mode_t CreationMode() {
   mode_t mask = umask(0);
   umask(mask);
@@ -78,7 +101,9 @@ void RenderTarget::Prepare(const char* path, std::FILE* module) {
   if (kind != TargetKind::kReplace && kind != TargetKind::kCreate) return;
 
   target_ = ResolvedTarget(path);
-  std::string pattern = FolderOf(target_) + "/." + BaseOf(target_) + ".tarvex-XXXXXX";
+  std::string folder = FolderOf(target_);
+  std::string pattern =
+      folder + "/." + TemporaryStem(BaseOf(target_), folder) + kTemporaryTag + "XXXXXX";
   if (pattern.size() > PATH_MAX) Fatal("Cannot open output file");
   std::strcpy(pendingTemporary, pattern.c_str());
   AddExitCleanup(RemovePendingTemporary);

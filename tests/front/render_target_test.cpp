@@ -109,6 +109,62 @@ TEST_F(RenderTargetTest, ReplacesThroughASymbolicLink) {
   EXPECT_EQ(content, "new");
 }
 
+// True when `text` holds whole UTF-8 characters only.
+bool WholeCharacters(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Every name the folder takes can be rendered to: where ".NAME.tarvex-XXXXXX"
+// would be too long, the temporary name is shortened, between characters.
+TEST_F(RenderTargetTest, NamesUpToTheFoldersLimitWork) {
+  const size_t nameMax = static_cast<size_t>(pathconf(dir.c_str(), _PC_NAME_MAX));
+  ASSERT_GE(nameMax, 255u);
+  std::string e = "\xC3\xA9";  // é
+  std::string ees;
+  while (ees.size() + 2 <= nameMax) ees += e;
+  const std::string names[] = {
+      std::string(nameMax - 15, 'a'),  // the longest that needs no shortening
+      std::string(nameMax - 14, 'a'),
+      std::string(nameMax - 5, 'a') + ".flac",
+      "a" + ees,
+      ees,  // a cut would fall inside an é
+  };
+  std::string previous;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.size());
+    {
+      RenderTarget target;
+      target.Prepare((dir + "/" + name).c_str(), module);
+      std::string temporary = std::filesystem::path(target.WritePath()).filename();
+      EXPECT_LE(temporary.size(), nameMax);
+      ASSERT_GT(temporary.size(), 15u);
+      EXPECT_EQ(temporary[0], '.');
+      EXPECT_EQ(temporary.substr(temporary.size() - 14, 8), ".tarvex-");
+      EXPECT_TRUE(WholeCharacters(temporary.substr(0, temporary.size() - 14)));
+      if (name.size() + 15 <= nameMax) {
+        EXPECT_EQ(temporary, "." + name + temporary.substr(temporary.size() - 14));
+      }
+      // Long names that begin alike keep patterns of their own.
+      EXPECT_NE(temporary.substr(0, temporary.size() - 6), previous);
+      previous = temporary.substr(0, temporary.size() - 6);
+      std::ofstream(target.WritePath()) << "new";
+      target.Commit();
+    }
+    std::string content;
+    std::ifstream(dir + "/" + name) >> content;
+    EXPECT_EQ(content, "new");
+    std::filesystem::remove(dir + "/" + name);
+  }
+}
+
 TEST_F(RenderTargetTest, NonRegularTargetsAreWrittenDirectly) {
   RenderTarget target;
   target.Prepare("/dev/null", module);
