@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "front/exit_cleanup.h"
 #include "input/fatal.h"
@@ -35,15 +38,32 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A symbolic link to an existing file is followed, so that the file is
-// replaced and the link stays.
-std::string ResolvedTarget(const char* path) {
+[[noreturn]] void RefuseTarget(const char* path, const char* why) {
+  std::string message = std::string("'") + path + "' " + why;
+  Fatal(message.c_str());
+}
+
+// Where a chain of symbolic links ends: the file to replace, or the name to
+// create where the last link dangles, so that the links stay links. A
+// relative link is read from its own folder.
+std::string FollowedTarget(const char* path) {
+  std::string current = path;
+  std::vector<std::pair<dev_t, ino_t>> links;
   struct stat link;
-  if (lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
-    char resolved[PATH_MAX];
-    if (realpath(path, resolved)) return resolved;
+  while (lstat(current.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    std::pair<dev_t, ino_t> id{link.st_dev, link.st_ino};
+    if (std::find(links.begin(), links.end(), id) != links.end())
+      RefuseTarget(path, "leads into a loop of symbolic links");
+    links.push_back(id);
+    std::string folder = FolderOf(current);
+    char text[PATH_MAX];
+    ssize_t length = readlink(current.c_str(), text, sizeof text);
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof text))
+      Fatal("Cannot open output file");
+    std::string next(text, static_cast<size_t>(length));
+    current = next[0] == '/' ? next : (folder == "/" ? "" : folder) + "/" + next;
   }
-  return path;
+  return current;
 }
 
 // The temporary name's parts around its stem: "." STEM ".tarvex-XXXXXX".
@@ -91,16 +111,13 @@ void RenderTarget::Prepare(const char* path, std::FILE* module) {
   // only fail at the rename, after the whole render.
   if (!path[0]) Fatal("The output file name is empty");
   TargetKind kind = ClassifyTarget(path, fileno(module));
-  if (kind == TargetKind::kSameAsModule) {
-    std::string message =
-        std::string("'") + path + "' is the module file itself, not an output file";
-    Fatal(message.c_str());
-  }
+  if (kind == TargetKind::kSameAsModule)
+    RefuseTarget(path, "is the module file itself, not an output file");
   target_ = path;
   writePath_ = path;
   if (kind != TargetKind::kReplace && kind != TargetKind::kCreate) return;
 
-  target_ = ResolvedTarget(path);
+  target_ = FollowedTarget(path);
   std::string folder = FolderOf(target_);
   std::string pattern =
       folder + "/." + TemporaryStem(BaseOf(target_), folder) + kTemporaryTag + "XXXXXX";

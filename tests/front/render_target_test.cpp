@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "input/fatal.h"
+
 namespace {
 
 class RenderTargetTest : public ::testing::Test {
@@ -93,20 +95,71 @@ TEST_F(RenderTargetTest, AnUncommittedRenderLeavesNothing) {
   }
 }
 
-// A link to the target is followed: the file it names is replaced, the
-// link stays a link.
-TEST_F(RenderTargetTest, ReplacesThroughASymbolicLink) {
-  ASSERT_EQ(symlink("old.wav", (dir + "/link.wav").c_str()), 0);
-  {
-    RenderTarget target;
-    target.Prepare((dir + "/link.wav").c_str(), module);
-    std::ofstream(target.WritePath()) << "new";
-    target.Commit();
+// A link to the target is followed, through a chain and where it dangles:
+// the file it names is replaced or created, the links stay links. A
+// relative link is read from its own folder.
+TEST_F(RenderTargetTest, RendersThroughSymbolicLinks) {
+  std::filesystem::create_directory(dir + "/sub");
+  struct Link {
+    const char* name;
+    std::string to;
+  };
+  const Link links[] = {
+      {"link.wav", "old.wav"},
+      {"dangling.wav", "made.wav"},
+      {"chain.wav", "sub/step.wav"},
+      {"sub/step.wav", "../made-by-chain.wav"},
+      {"absolute.wav", dir + "/sub/made-absolute.wav"},
+  };
+  for (const Link& link : links)
+    ASSERT_EQ(symlink(link.to.c_str(), (dir + "/" + link.name).c_str()), 0) << link.name;
+  struct Case {
+    const char* link;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"link.wav", "old.wav"},
+      {"dangling.wav", "made.wav"},
+      {"chain.wav", "made-by-chain.wav"},
+      {"absolute.wav", "sub/made-absolute.wav"},
+  };
+  for (const Case& c : cases) {
+    {
+      RenderTarget target;
+      target.Prepare((dir + "/" + c.link).c_str(), module);
+      std::ofstream(target.WritePath()) << "new";
+      target.Commit();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/" + c.link)) << c.link;
+    std::string content;
+    std::ifstream(dir + "/" + c.file) >> content;
+    EXPECT_EQ(content, "new") << c.link;
   }
-  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.wav"));
-  std::string content;
-  std::ifstream(dir + "/old.wav") >> content;
-  EXPECT_EQ(content, "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/sub/step.wav"));
+  // No temporary is left: song.mod, old.wav, made.wav, made-by-chain.wav,
+  // sub and four links.
+  EXPECT_EQ(Entries(), 9);
+}
+
+// A loop of links is refused, not followed forever nor replaced by a file.
+TEST_F(RenderTargetTest, ALoopOfLinksIsRefused) {
+  ASSERT_EQ(symlink("self.wav", (dir + "/self.wav").c_str()), 0);
+  ASSERT_EQ(symlink("b.wav", (dir + "/a.wav").c_str()), 0);
+  ASSERT_EQ(symlink("c.wav", (dir + "/b.wav").c_str()), 0);
+  ASSERT_EQ(symlink("b.wav", (dir + "/c.wav").c_str()), 0);
+  for (const char* name : {"self.wav", "a.wav"}) {
+    std::string path = dir + "/" + name;
+    EXPECT_EXIT(
+        {
+          SetMessageStream(stderr);
+          RenderTarget target;
+          target.Prepare(path.c_str(), module);
+        },
+        ::testing::ExitedWithCode(255),
+        "^Error: '" + path + "' leads into a loop of symbolic links\n$");
+    EXPECT_TRUE(std::filesystem::is_symlink(path)) << name;
+  }
+  EXPECT_EQ(Entries(), 6);
 }
 
 // True when `text` holds whole UTF-8 characters only.
