@@ -43,6 +43,16 @@ std::string BaseOf(const std::string& path) {
   Fatal(message.c_str());
 }
 
+// The kernel's rule for shared folders such as /tmp (protected_symlinks):
+// another user's link in a sticky, world-writable folder is not followed,
+// so that nobody can steer a render onto a file of ours.
+bool MayFollow(const struct stat& link, const std::string& folder) {
+  struct stat shared;
+  if (stat(folder.c_str(), &shared) != 0) return true;
+  bool sharedFolder = (shared.st_mode & S_ISVTX) && (shared.st_mode & S_IWOTH);
+  return !sharedFolder || link.st_uid == geteuid() || link.st_uid == shared.st_uid;
+}
+
 // Where a chain of symbolic links ends: the file to replace, or the name to
 // create where the last link dangles, so that the links stay links. A
 // relative link is read from its own folder.
@@ -56,6 +66,10 @@ std::string FollowedTarget(const char* path) {
       RefuseTarget(path, "leads into a loop of symbolic links");
     links.push_back(id);
     std::string folder = FolderOf(current);
+    if (!MayFollow(link, folder))
+      RefuseTarget(path,
+                   "leads through another user's symbolic link in a shared folder, "
+                   "which is not followed");
     char text[PATH_MAX];
     ssize_t length = readlink(current.c_str(), text, sizeof text);
     if (length <= 0 || length >= static_cast<ssize_t>(sizeof text))

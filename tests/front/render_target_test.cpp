@@ -162,6 +162,40 @@ TEST_F(RenderTargetTest, ALoopOfLinksIsRefused) {
   EXPECT_EQ(Entries(), 6);
 }
 
+// Another user's link in a sticky, world-writable folder is not followed,
+// as the kernel would not follow it either: it could steer the render onto
+// any file of ours. Our own link there is followed.
+TEST_F(RenderTargetTest, AnotherUsersLinkInASharedFolderIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user takes root";
+  std::string shared = dir + "/shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  std::string theirs = shared + "/theirs.wav";
+  std::string ours = shared + "/ours.wav";
+  ASSERT_EQ(symlink("../old.wav", theirs.c_str()), 0);
+  ASSERT_EQ(lchown(theirs.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(symlink("../old.wav", ours.c_str()), 0);
+  EXPECT_EXIT(
+      {
+        SetMessageStream(stderr);
+        RenderTarget target;
+        target.Prepare(theirs.c_str(), module);
+      },
+      ::testing::ExitedWithCode(255),
+      "^Error: '" + theirs +
+          "' leads through another user's symbolic link in a shared folder, "
+          "which is not followed\n$");
+  {
+    RenderTarget target;
+    target.Prepare(ours.c_str(), module);
+    std::ofstream(target.WritePath()) << "new";
+    target.Commit();
+  }
+  std::string content;
+  std::ifstream(dir + "/old.wav") >> content;
+  EXPECT_EQ(content, "new");
+}
+
 // True when `text` holds whole UTF-8 characters only.
 bool WholeCharacters(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
