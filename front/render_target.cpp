@@ -1,10 +1,13 @@
 #include "front/render_target.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -101,6 +104,62 @@ std::string TemporaryStem(const std::string& base, const std::string& folder) {
   return base.substr(0, keep) + mark;
 }
 
+// Whether `name` is one of the temporary names that begin with `start`:
+// mkstemp ends them with six letters or digits.
+bool IsTemporaryName(const char* name, const std::string& start) {
+  if (std::strncmp(name, start.c_str(), start.size()) != 0) return false;
+  const char* tail = name + start.size();
+  if (std::strlen(tail) != 6) return false;
+  for (; *tail; ++tail)
+    if (!(('0' <= *tail && *tail <= '9') || ('A' <= *tail && *tail <= 'Z') ||
+          ('a' <= *tail && *tail <= 'z')))
+      return false;
+  return true;
+}
+
+// A render holds a lock on its temporary file to the end, and a killed one
+// (SIGKILL cannot be caught) leaves the file unlocked. A lock rather than a
+// process id in the name: the kernel drops it with the process, so a reused
+// id cannot make a leftover look alive, nor can a render on another machine
+// sharing the folder look dead where the file system shares locks (NFS
+// does). Removes this target's leftovers: regular files of ours, of its own
+// pattern, that nobody holds.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& start) {
+  DIR* listing = opendir(folder.c_str());
+  if (!listing) return;
+  int at = dirfd(listing);
+  while (dirent* entry = readdir(listing)) {
+    if (!IsTemporaryName(entry->d_name, start)) continue;
+    struct stat named;
+    if (fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != geteuid())
+      continue;
+    // Either access gets the lock; a file may have been given a mode that
+    // does not let us read it.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int file = openat(at, entry->d_name, O_RDONLY | flags);
+    if (file < 0 && errno == EACCES) file = openat(at, entry->d_name, O_WRONLY | flags);
+    if (file < 0) continue;
+    struct stat opened;
+    if (flock(file, LOCK_EX | LOCK_NB) == 0 && fstat(file, &opened) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+      unlinkat(at, entry->d_name, 0);
+    close(file);
+  }
+  closedir(listing);
+}
+
+// Locks a new temporary file for the run and checks that it still has its
+// name: a render of the same target starting at the same moment may have
+// taken it for a leftover before the lock. On a file system without locks
+// nobody removes it.
+bool HeldInPlace(int descriptor, const char* name) {
+  if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+  struct stat held, named;
+  return fstat(descriptor, &held) == 0 && lstat(name, &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
 mode_t CreationMode() {
   mode_t mask = umask(0);
   umask(mask);
@@ -133,12 +192,21 @@ void RenderTarget::Prepare(const char* path, std::FILE* module) {
 
   target_ = FollowedTarget(path);
   std::string folder = FolderOf(target_);
-  std::string pattern =
-      folder + "/." + TemporaryStem(BaseOf(target_), folder) + kTemporaryTag + "XXXXXX";
+  std::string start = "." + TemporaryStem(BaseOf(target_), folder) + kTemporaryTag;
+  std::string pattern = folder + "/" + start + "XXXXXX";
   if (pattern.size() > PATH_MAX) Fatal("Cannot open output file");
-  std::strcpy(pendingTemporary, pattern.c_str());
+  RemoveStaleTemporaries(folder, start);
   AddExitCleanup(RemovePendingTemporary);
-  int descriptor = mkstemp(pendingTemporary);
+  int descriptor = -1;
+  for (int attempt = 0; attempt < 3 && descriptor < 0; ++attempt) {
+    std::strcpy(pendingTemporary, pattern.c_str());
+    descriptor = mkostemp(pendingTemporary, O_CLOEXEC);
+    if (descriptor < 0) break;
+    if (!HeldInPlace(descriptor, pendingTemporary)) {
+      close(descriptor);
+      descriptor = -1;
+    }
+  }
   if (descriptor < 0) {
     pendingTemporary[0] = '\0';
     Fatal("Cannot open output file");
@@ -154,7 +222,7 @@ void RenderTarget::Prepare(const char* path, std::FILE* module) {
   } else {
     fchmod(descriptor, CreationMode());
   }
-  close(descriptor);
+  lock_ = descriptor;
   writePath_ = pendingTemporary;
   temporary_ = true;
 }
@@ -165,10 +233,13 @@ void RenderTarget::Commit() {
   pendingTemporary[0] = '\0';
   RemoveExitCleanup(RemovePendingTemporary);
   temporary_ = false;
+  close(lock_);
+  lock_ = -1;
 }
 
 RenderTarget::~RenderTarget() {
   if (!temporary_) return;
   RemovePendingTemporary();
   RemoveExitCleanup(RemovePendingTemporary);
+  close(lock_);
 }

@@ -2,7 +2,8 @@
 // file (or a new name) is written under a temporary name in the same folder
 // and renamed into place only once the render has succeeded; anything else
 // that exists (/dev/null, a FIFO, a terminal) is written directly and never
-// replaced. Standard output ("-") is written directly too.
+// replaced. Standard output ("-") is written directly too. The temporary
+// files that killed renders of the same target left behind are removed.
 #pragma once
 
 #include <cstdio>
@@ -27,6 +28,7 @@ class RenderTarget {
   std::string target_;     // the name the render ends up under
   std::string writePath_;  // what is opened
   bool temporary_ = false;
+  int lock_ = -1;  // the temporary file, locked while the render runs
 };
 
 // What Prepare decides for a path, without side effects (for tests).

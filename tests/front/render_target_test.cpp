@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "input/fatal.h"
 
@@ -250,6 +252,67 @@ TEST_F(RenderTargetTest, NamesUpToTheFoldersLimitWork) {
     EXPECT_EQ(content, "new");
     std::filesystem::remove(dir + "/" + name);
   }
+}
+
+// What a killed render left (an unlocked file of the target's pattern) is
+// removed by the next render of that target; nothing else is: not a live
+// render's file, another target's, another user's, nor other kinds of files
+// or names that only look alike.
+TEST_F(RenderTargetTest, LeftoversOfKilledRendersAreRemoved) {
+  const std::string start = dir + "/.old.wav.tarvex-";
+  auto make = [](const std::string& path) { std::ofstream(path) << "half a render"; };
+  make(start + "Stale1");
+  make(start + "Held12");
+  int held = open((start + "Held12").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  std::vector<std::string> kept = {".old.wav.tarvex-Held12"};
+  for (const char* name :
+       {".old.wav.tarvex-Short", ".old.wav.tarvex-Long123", ".old.wav.tarvex-Dash-1",
+        ".new.wav.tarvex-Other1", "old.wav.tarvex-NoDot1", ".old.wav.tarvex-Stale1.wav"}) {
+    make(dir + "/" + name);
+    kept.push_back(name);
+  }
+  ASSERT_EQ(symlink("gone", (start + "Link12").c_str()), 0);
+  ASSERT_EQ(mkfifo((start + "Fifo12").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((start + "Dir123").c_str(), 0700), 0);
+  kept.insert(kept.end(),
+              {".old.wav.tarvex-Link12", ".old.wav.tarvex-Fifo12", ".old.wav.tarvex-Dir123"});
+  if (geteuid() == 0) {
+    make(start + "Theirs");
+    ASSERT_EQ(chown((start + "Theirs").c_str(), 65534, 65534), 0);
+    kept.push_back(".old.wav.tarvex-Theirs");
+  }
+  {
+    RenderTarget target;
+    target.Prepare((dir + "/old.wav").c_str(), module);
+    EXPECT_FALSE(std::filesystem::exists(start + "Stale1"));
+    for (const std::string& name : kept)
+      EXPECT_TRUE(std::filesystem::is_symlink(dir + "/" + name) ||
+                  std::filesystem::exists(dir + "/" + name))
+          << name;
+    // Its own file is held: a render starting now leaves it alone.
+    int own = open(target.WritePath(), O_RDONLY);
+    EXPECT_NE(flock(own, LOCK_EX | LOCK_NB), 0);
+    close(own);
+  }
+  close(held);
+  EXPECT_EQ(Entries(), 2 + static_cast<int>(kept.size()));
+
+  // A long name's shortened pattern is its own too.
+  const std::string longName = dir + "/" + std::string(250, 'x');
+  std::string patterns[2];
+  for (int i = 0; i < 2; ++i) {
+    RenderTarget target;
+    target.Prepare((longName + char('1' + i)).c_str(), module);
+    patterns[i] = target.WritePath();
+    patterns[i].resize(patterns[i].size() - 6);
+  }
+  make(patterns[0] + "Stale1");
+  make(patterns[1] + "Stale1");
+  RenderTarget target;
+  target.Prepare((longName + '1').c_str(), module);
+  EXPECT_FALSE(std::filesystem::exists(patterns[0] + "Stale1"));
+  EXPECT_TRUE(std::filesystem::exists(patterns[1] + "Stale1"));
 }
 
 TEST_F(RenderTargetTest, NonRegularTargetsAreWrittenDirectly) {
