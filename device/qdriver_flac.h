@@ -22,6 +22,9 @@ class QDRIVER_FLAC : public QDRIVER_RENDER {
   void Exit() override;  // finishes the stream (its summary block) and closes it
   // The stream's sample count is a 36-bit field.
   uint64_t FrameCapacity() const override { return (uint64_t{1} << 36) - 1; }
+  const char* CapacityReason() const override {
+    return "a FLAC file counts at most 2^36 - 1 frames";
+  }
 
  protected:
   void WriteFrames(const uint8_t* data, uint32_t frames) override;

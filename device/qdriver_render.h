@@ -19,6 +19,8 @@ class QDRIVER_RENDER : public QDRIVER_MIXER {
   uint64_t FramesWritten() const { return framesWritten_; }
   // The most frames the output can hold.
   virtual uint64_t FrameCapacity() const = 0;
+  // Why, for the message of a render that stops there.
+  virtual const char* CapacityReason() const { return "the output holds no more"; }
 
  protected:
   // Writes frames in the mode's output format (16-bit signed little-endian

@@ -6,17 +6,17 @@
 #include "input/fatal.h"
 #include "mixer/flags.h"
 
-namespace {
-constexpr uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - (kWavHeaderBytes - 8);
-}
-
-QDRIVER_WAV::QDRIVER_WAV(const char* path, bool raw)
-    : path_(path), raw_(raw || std::strcmp(path, "-") == 0) {}
+QDRIVER_WAV::QDRIVER_WAV(const char* path, bool raw, uint64_t maxDataBytes)
+    : path_(path), raw_(raw || std::strcmp(path, "-") == 0), maxDataBytes_(maxDataBytes) {}
 
 bool QDRIVER_WAV::ToStandardOutput() const { return std::strcmp(path_, "-") == 0; }
 
 uint64_t QDRIVER_WAV::FrameCapacity() const {
-  return raw_ ? UINT64_MAX : kMaxWavDataBytes / static_cast<uint64_t>(FrameBytes());
+  return raw_ ? UINT64_MAX : maxDataBytes_ / static_cast<uint64_t>(FrameBytes());
+}
+
+const char* QDRIVER_WAV::CapacityReason() const {
+  return "a WAV file holds at most 4 GiB; -o NAME.flac renders longer";
 }
 
 void QDRIVER_WAV::WriteOrFail(const void* data, std::size_t bytes) {

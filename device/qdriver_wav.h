@@ -7,10 +7,13 @@
 #include <cstdio>
 
 #include "device/qdriver_render.h"
+#include "device/wav_header.h"
 
 class QDRIVER_WAV : public QDRIVER_RENDER {
  public:
-  explicit QDRIVER_WAV(const char* path, bool raw = false);
+  // maxDataBytes: less than a header can describe only in tests.
+  explicit QDRIVER_WAV(const char* path, bool raw = false,
+                       uint64_t maxDataBytes = kMaxWavDataBytes);
   QDRIVER_WAV(const QDRIVER_WAV&) = delete;
   QDRIVER_WAV& operator=(const QDRIVER_WAV&) = delete;
 
@@ -18,6 +21,7 @@ class QDRIVER_WAV : public QDRIVER_RENDER {
   void Exit() override;  // completes the header and closes the output
   // A WAV file's sizes are 32-bit; raw output has no limit.
   uint64_t FrameCapacity() const override;
+  const char* CapacityReason() const override;
 
  protected:
   void WriteFrames(const uint8_t* data, uint32_t frames) override;
@@ -29,6 +33,7 @@ class QDRIVER_WAV : public QDRIVER_RENDER {
 
   const char* path_;
   bool raw_;
+  uint64_t maxDataBytes_;
   bool seekable_ = false;
   std::FILE* file_ = nullptr;
 };

@@ -88,11 +88,8 @@ void Render(const Settings& settings, std::FILE* file) {
   std::fflush(out);
   uint64_t limit = OutputFrameLimit(settings, output.driver->mixingRate);
   RenderSong(*currentModule, *output.render, limit);
-  if (settings.seconds < 0 && !currentModule->IsFinished() &&
-      output.render->FramesWritten() >= limit)
-    std::fprintf(stderr,
-                 "Rendering stopped at the %g-second limit; --time=SECONDS renders longer\n",
-                 kRenderSecondsCap);
+  std::fputs(RenderStopNote(*currentModule, *output.render, limit, settings.seconds >= 0).c_str(),
+             stderr);
 
   UnloadSong(*output.driver);
   output.driver->Exit();

@@ -1,6 +1,9 @@
 #include "front/render_loop.h"
 
+#include <cstdio>
+
 #include "device/qdriver_render.h"
+#include "front/frame_limit.h"
 #include "module/qmodule.h"
 
 uint64_t RenderSong(QMODULE& module, QDRIVER_RENDER& driver, uint64_t frameLimit) {
@@ -19,4 +22,21 @@ uint64_t RenderSong(QMODULE& module, QDRIVER_RENDER& driver, uint64_t frameLimit
     written += frames;
   }
   return written;
+}
+
+std::string RenderStopNote(QMODULE& module, const QDRIVER_RENDER& driver, uint64_t frameLimit,
+                           bool timeGiven) {
+  if (module.IsFinished()) return "";
+  uint64_t written = driver.FramesWritten();
+  char line[200];
+  if (frameLimit > driver.FrameCapacity() && written >= driver.FrameCapacity())
+    std::snprintf(line, sizeof line, "Rendering stopped at %g seconds: %s\n",
+                  static_cast<double>(written) / driver.mixingRate, driver.CapacityReason());
+  else if (!timeGiven && written >= frameLimit)
+    std::snprintf(line, sizeof line,
+                  "Rendering stopped at the %g-second limit; --time=SECONDS renders longer\n",
+                  kRenderSecondsCap);
+  else
+    return "";
+  return line;
 }

@@ -2,7 +2,8 @@
 // file (or a new name) is written under a temporary name in the same folder
 // and renamed into place only once the render has succeeded; anything else
 // that exists (/dev/null, a FIFO, a terminal) is written directly and never
-// replaced. Standard output ("-") is written directly too.
+// replaced. Standard output ("-") is written directly too. The temporary
+// files that killed renders of the same target left behind are removed.
 #pragma once
 
 #include <cstdio>
@@ -15,8 +16,8 @@ class RenderTarget {
   RenderTarget& operator=(const RenderTarget&) = delete;
   ~RenderTarget();  // removes a temporary file that was not committed
 
-  // Decides how `path` is written. The module file is refused as a target;
-  // errors end the process with an "Error:" line.
+  // Decides how `path` is written. An empty name and the module file are
+  // refused; errors end the process with an "Error:" line.
   void Prepare(const char* path, std::FILE* module);
   // The file the renderer opens: the temporary file, or the target itself.
   const char* WritePath() const { return writePath_.c_str(); }
@@ -27,6 +28,7 @@ class RenderTarget {
   std::string target_;     // the name the render ends up under
   std::string writePath_;  // what is opened
   bool temporary_ = false;
+  int lock_ = -1;  // the temporary file, locked while the render runs
 };
 
 // What Prepare decides for a path, without side effects (for tests).

@@ -220,6 +220,44 @@ TEST_F(RenderLoopTest, StopsAtTheFrameLimit) {
   EXPECT_EQ(RenderSong(song, driver, 0), 0u);
 }
 
+// A render that stops before the song's end says where and why, unless
+// --time asked for it: at the 600-second cap, or where the output is full.
+// Here a WAV file holds 1000 frames (0.125 seconds).
+TEST_F(RenderLoopTest, SaysWhyItStoppedEarly) {
+  const std::string full =
+      "Rendering stopped at 0.125 seconds: a WAV file holds at most 4 GiB; -o NAME.flac renders "
+      "longer\n";
+  const std::string cap =
+      "Rendering stopped at the 600-second limit; --time=SECONDS renders longer\n";
+  struct Case {
+    uint64_t frameLimit;
+    bool timeGiven;
+    int finishAfter;  // ticks; 0: never
+    uint64_t frames;
+    std::string note;
+  };
+  const Case cases[] = {
+      {1000000, true, 0, 1000, full}, {1000000, false, 0, 1000, full},
+      {1000, true, 0, 1000, ""},  // --time ends it at the file's end
+      {999, false, 0, 999, cap},      {999, true, 0, 999, ""},
+      {1000000, true, 3, 240, ""},  // the song ends first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.frameLimit << (c.timeGiven ? " --time" : "") << " " << c.finishAfter);
+    QDRIVER_WAV small(path.c_str(), false, 4000);
+    StartMixer(small, MODE_16BIT | MODE_STEREO);
+    {
+      TickCountingModule song(&small, c.finishAfter);
+      playing = &song;
+      EXPECT_EQ(RenderSong(song, small, c.frameLimit), c.frames);
+      EXPECT_EQ(RenderStopNote(song, small, c.frameLimit, c.timeGiven), c.note);
+    }
+    small.Exit();
+    EXPECT_EQ(Contents(path).size(), 44 + 4 * c.frames);
+  }
+}
+
 TEST(OutputFrameLimit, TimeOptionAndRenderingCap) {
   Settings device;
   EXPECT_EQ(OutputFrameLimit(device, 44100), kNoFrameLimit);

@@ -1,6 +1,8 @@
 // Runs the built player and checks its texts and exit statuses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -277,6 +279,18 @@ TEST_F(TarvexBinaryTest, UnknownModuleWhenRenderingLeavesNoFile) {
   EXPECT_EQ(raw.err, kBanner + "Error: Unknown module type\n");
 }
 
+// An empty output name is refused before the module is read (this one is
+// no module), not after a render into a hidden file.
+TEST_F(TarvexBinaryTest, AnEmptyOutputNameIsRefusedFirst) {
+  for (const char* option : {"-o ''", "--output="}) {
+    Outcome run = Tarvex(std::string(option) + " junk.bin");
+    EXPECT_EQ(run.status, 255) << option;
+    EXPECT_EQ(run.out, kBanner + "Error: The output file name is empty\n") << option;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 3)
+        << option;  // junk.bin, stdout, stderr
+  }
+}
+
 TEST_F(TarvexBinaryTest, RejectedTimes) {
   for (const char* time : {"abc", "-1", "2s", ""}) {
     Outcome run = Tarvex(std::string("--time='") + time + "' -o out.wav junk.bin");
@@ -389,6 +403,41 @@ TEST_F(TarvexRenderTest, TheRenderCapSaysSo) {
   // A song that ends in time, or a render with --time, says nothing.
   EXPECT_EQ(Tarvex("-o short.wav song.mod").err, "");
   EXPECT_EQ(Tarvex("--time=1 -o long.wav long.mod").err, "");
+}
+
+// SIGKILL cannot be caught: a killed render leaves its temporary file, and
+// the next render of the same target removes it. The render is killed
+// while it waits for its module from a FIFO that gets nothing.
+TEST_F(TarvexRenderTest, TheNextRenderRemovesWhatAKilledOneLeft) {
+  ASSERT_EQ(mkfifo((dir + "/wait.mod").c_str(), 0600), 0);
+  // Read and write, so that opening it waits for nobody.
+  int fifo = open((dir + "/wait.mod").c_str(), O_RDWR);
+  ASSERT_GE(fifo, 0);
+  pid_t child = fork();
+  if (child == 0) {
+    int quiet = open("/dev/null", O_WRONLY);
+    if (chdir(dir.c_str()) != 0 || dup2(quiet, 1) < 0 || dup2(quiet, 2) < 0) _exit(127);
+    execl(TARVEX_BINARY, "tarvex", "-o", "out.wav", "wait.mod", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto temporaries = [&] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      count += entry.path().filename().string().rfind(".out.wav.tarvex-", 0) == 0;
+    return count;
+  };
+  for (int wait = 0; wait < 500 && temporaries() == 0; ++wait) usleep(10000);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(fifo);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(temporaries(), 1);
+
+  Outcome run = Tarvex("-o out.wav song.mod");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(temporaries(), 0);
+  EXPECT_EQ(ReadFile(dir + "/out.wav").substr(0, 4), "RIFF");
 }
 
 // On a terminal, the song information follows the specified lines.
