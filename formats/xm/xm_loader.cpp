@@ -4,8 +4,16 @@
 //
 // Every size in the file is untrusted. The loader measures the file once and
 // tests each section against it: a section the file cannot hold fails with
-// that section's message before anything is allocated for it, and the
-// reader never seeks backwards, so each step moves on through the file.
+// that section's message before anything is allocated for it.
+//
+// Each block ends where its declared size says, counted from the block's
+// start and limited to the file's end, even when that is before the fields
+// just read: short song headers (20 bytes and the order list in use) are
+// real. Moving back cannot loop: a pattern's data and the next pattern start
+// at or after the pattern's start, an instrument's sample headers at or
+// after its start and the next instrument after them. An instrument without
+// samples whose size is below the 29 bytes read still ends after them
+// ("Tekilla groove" has one and loads only so).
 #include "formats/xm/xm_module.h"
 #include "input/fatal.h"
 #include "input/qinput.h"
@@ -15,7 +23,9 @@
 namespace {
 
 constexpr int kSignatureLength = 17;
-constexpr long kHeaderEnd = 336;  // the order table's end
+constexpr long kHeaderEnd = 336;           // the order table's end
+constexpr uint64_t kSizeCountedFrom = 60;  // the song header size field's offset
+constexpr uint32_t kBareInstrumentHeaderRead = 29;
 constexpr uint32_t kInstrumentHeaderRead = 243;
 constexpr uint32_t kSampleHeaderSize = 40;
 
@@ -38,10 +48,8 @@ QMODULE_XM::~QMODULE_XM() {
   delete[] instruments;
 }
 
-// Moves to an absolute offset, never back and never past the file's end.
-void QMODULE_XM::SeekForwardTo(uint64_t offset) {
-  const long here = stream_->Tell();
-  if (offset <= static_cast<uint64_t>(here)) return;
+// Moves to an absolute offset, at most to the file's end.
+void QMODULE_XM::SeekTo(uint64_t offset) {
   if (offset > static_cast<uint64_t>(fileSize_)) offset = static_cast<uint64_t>(fileSize_);
   stream_->Seek(static_cast<int>(offset), 0);
 }
@@ -68,7 +76,7 @@ void QMODULE_XM::ReadHeader() {
   defaultBpm = in->ReadWord();
   in->Read(orderTable, kXmOrderTableSize);
   if (fileSize_ < kHeaderEnd) Fatal("Header too short");
-  SeekForwardTo(60 + static_cast<uint64_t>(headerSize));
+  SeekTo(kSizeCountedFrom + headerSize);
 
   // Positions exist only in the 256-entry order table.
   if (songLength > kXmOrderTableSize) songLength = kXmOrderTableSize;
@@ -90,7 +98,7 @@ void QMODULE_XM::ReadPattern(XM_PATTERN& pattern) {
   in->GetByte();  // packing type
   pattern.rows = in->ReadWord();
   const uint32_t packedSize = in->ReadWord();
-  SeekForwardTo(static_cast<uint64_t>(start) + headerLength);
+  SeekTo(static_cast<uint64_t>(start) + headerLength);
   if (packedSize == 0) return;
 
   // Only what the file holds is kept; the rows past it read as empty.
@@ -107,7 +115,7 @@ void QMODULE_XM::ReadPattern(XM_PATTERN& pattern) {
       XmBuildRowOffsets(pattern.data, pattern.size, offsetRows, storedChannels, pattern.rowOffsets);
   if (stored < 0) Fatal("Pattern too big");
   pattern.offsetCount = static_cast<uint16_t>(stored);
-  SeekForwardTo(static_cast<uint64_t>(dataStart) + packedSize);
+  SeekTo(static_cast<uint64_t>(dataStart) + packedSize);
 }
 
 void QMODULE_XM::ReadInstruments() {
@@ -123,7 +131,8 @@ void QMODULE_XM::ReadInstrument(XM_INSTRUMENT& instrument) {
   in->GetByte();  // instrument type
   instrument.sampleCount = in->ReadWord();
   if (instrument.sampleCount == 0) {
-    SeekForwardTo(static_cast<uint64_t>(start) + headerSize);
+    SeekTo(static_cast<uint64_t>(start) +
+           (headerSize > kBareInstrumentHeaderRead ? headerSize : kBareInstrumentHeaderRead));
     return;
   }
 
@@ -144,7 +153,7 @@ void QMODULE_XM::ReadInstrument(XM_INSTRUMENT& instrument) {
   in->ReadWord();  // reserved
   if (static_cast<uint64_t>(start) + kInstrumentHeaderRead > static_cast<uint64_t>(fileSize_))
     Fatal("instrument header corrupted");
-  SeekForwardTo(static_cast<uint64_t>(start) + headerSize);
+  SeekTo(static_cast<uint64_t>(start) + headerSize);
 
   const int volumeCount = bytes[0], panningCount = bytes[1];
   const uint8_t volumeFlags = bytes[8], panningFlags = bytes[9];

@@ -8,6 +8,9 @@
 //   vibrato leaves its output period in place after the tick.
 // - Tremolo and tremor change only the output volume and leave it there.
 // - B and D on one row: the channel handled later wins.
+// - Each block is read where the declared sizes put it, even back over the
+//   fields read, except that an instrument without samples whose size is
+//   below 29 still ends after its 29 bytes ("Tekilla groove" needs it).
 // Choices for what the format leaves open:
 // - Only the first 32 channels of a wider song play; the packed rows are
 //   still walked over all stored channels.
@@ -279,7 +282,7 @@ class QMODULE_XM : public QMODULE {
   void ReadInstrument(XM_INSTRUMENT& instrument);
   void ReadSampleHeader(XM_SAMPLE& sample);
   void LoadSampleBodies(XM_INSTRUMENT& instrument);
-  void SeekForwardTo(uint64_t offset);
+  void SeekTo(uint64_t offset);
   long fileSize_ = 0;
 
   // Replay (xm_replay.cpp).
