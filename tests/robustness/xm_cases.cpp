@@ -191,6 +191,31 @@ std::vector<GeneratedSong> XmSongs() {
   odd.patterns[2].notes = {
       {.row = 0, .channel = 5, .note = 96, .instrument = 1, .effect = 0xE, .parameter = 0x62}};
   songs.push_back(Song("odd", odd));
+
+  // Headers shorter than their fields: the song header of the fields and
+  // orders in use, a pattern header of 8 bytes (the data's first byte ends
+  // the data size, so the first note is five zero bytes), an instrument
+  // header without its reserved word and one without samples that claims
+  // no size at all.
+  XmSongPlan shortHeaders;
+  shortHeaders.orders = {0, 1};
+  shortHeaders.headerSize = 20 + 2;
+  shortHeaders.patterns = {XmPatternPlan{.rows = 6, .headerLength = 8},
+                           XmPatternPlan{.rows = 4, .headerLength = 8}};
+  XmInstrumentPlan clipped;
+  clipped.headerSize = 241;
+  clipped.samples = {{.frames = 80, .loopStart = 10, .loopLength = 70, .loopType = 1},
+                     {.frames = 30, .sixteenBit = true}};
+  clipped.sampleMap[XmNote(5, 0) - 1] = 1;
+  clipped.volumeEnvelope = {{{0, 64}, {6, 20}}, 1};
+  shortHeaders.instruments = {clipped, XmInstrumentPlan{.samples = {}, .headerSize = 0}, clipped};
+  for (XmPatternPlan& pattern : shortHeaders.patterns) {
+    pattern.notes = {{.row = 0, .channel = 0, .unpacked = true},
+                     {.row = 0, .channel = 1, .note = XmNote(4, 0), .instrument = 1},
+                     {.row = 1, .channel = 2, .note = XmNote(5, 0), .instrument = 3},
+                     {.row = 2, .channel = 3, .note = XmNote(3, 5), .instrument = 2}};
+  }
+  songs.push_back(Song("short", shortHeaders));
   return songs;
 }
 
