@@ -28,6 +28,10 @@ constexpr uint64_t kSizeCountedFrom = 60;  // the song header size field's offse
 constexpr uint32_t kBareInstrumentHeaderRead = 29;
 constexpr uint32_t kInstrumentHeaderRead = 243;
 constexpr uint32_t kSampleHeaderSize = 40;
+// Headers that overlap can make every 40 bytes of a file an instrument with
+// envelopes. Their tables share this many ticks: 2048 instruments with two
+// envelopes of the longest kind, many times what real songs use.
+constexpr uint32_t kEnvelopeTicksPerSong = 8u << 20;
 
 }  // namespace
 
@@ -119,6 +123,7 @@ void QMODULE_XM::ReadPattern(XM_PATTERN& pattern) {
 }
 
 void QMODULE_XM::ReadInstruments() {
+  envelopeTicksLeft_ = kEnvelopeTicksPerSong;
   instruments = NewZeroedArray<XM_INSTRUMENT>(static_cast<long>(instrumentCount) + 1);
   for (int i = 0; i < instrumentCount; i++) ReadInstrument(instruments[i]);
 }
@@ -161,10 +166,8 @@ void QMODULE_XM::ReadInstrument(XM_INSTRUMENT& instrument) {
     Fatal("too many volenv points - instrument header corrupted?");
   if ((panningFlags & XM_ENVELOPE_ON) && panningCount > kXmEnvelopePoints)
     Fatal("too many panenv points - instrument header corrupted?");
-  instrument.volumeEnvelope.Build(volumePoints, volumeCount, volumeFlags, bytes[2], bytes[3],
-                                  bytes[4]);
-  instrument.panningEnvelope.Build(panningPoints, panningCount, panningFlags, bytes[5], bytes[6],
-                                   bytes[7]);
+  BuildEnvelope(instrument.volumeEnvelope, volumePoints, volumeCount, volumeFlags, &bytes[2]);
+  BuildEnvelope(instrument.panningEnvelope, panningPoints, panningCount, panningFlags, &bytes[5]);
   instrument.vibratoType = bytes[10];
   instrument.vibratoSweep = bytes[11];
   instrument.vibratoDepth = bytes[12];
@@ -178,6 +181,16 @@ void QMODULE_XM::ReadInstrument(XM_INSTRUMENT& instrument) {
   instrument.samples = NewZeroedArray<XM_SAMPLE>(instrument.sampleCount);
   for (int s = 0; s < instrument.sampleCount; s++) ReadSampleHeader(instrument.samples[s]);
   LoadSampleBodies(instrument);
+}
+
+// Indices: sustain, loop start, loop end. Once the song's ticks are spent,
+// a table keeps its first tick only.
+void QMODULE_XM::BuildEnvelope(XM_ENVELOPE& envelope,
+                               const XM_ENVELOPE::Point points[kXmEnvelopePoints], int count,
+                               uint8_t flags, const uint8_t indices[3]) {
+  const int limit = envelopeTicksLeft_ > 0 ? static_cast<int>(envelopeTicksLeft_) : 1;
+  envelope.Build(points, count, flags, indices[0], indices[1], indices[2], limit);
+  envelopeTicksLeft_ -= envelope.length < envelopeTicksLeft_ ? envelope.length : envelopeTicksLeft_;
 }
 
 void QMODULE_XM::ReadSampleHeader(XM_SAMPLE& sample) {

@@ -26,6 +26,8 @@
 // - Envelope sustain or loop indices of 12 or more switch that sustain or
 //   loop off; entries that points with decreasing ticks leave unwritten hold
 //   the value before them, and every envelope value is limited to 0..64.
+// - An envelope table holds at most 2048 ticks, and the tables of one song
+//   8M ticks together; points past either are drawn at the last tick kept.
 // - Packed data shorter than its rows: rows past the data are empty rows and
 //   a note cut short has its missing fields 0.
 #pragma once
@@ -61,9 +63,10 @@ struct XM_ENVELOPE {
     uint16_t tick;
     int16_t value;
   };
-  // Expands the points; clears the on bit with fewer than 2 points.
+  // Expands the points; clears the on bit with fewer than 2 points. The
+  // table holds at most tickLimit (1 or more) ticks.
   void Build(const Point points[kXmEnvelopePoints], int count, uint8_t flagBits, int sustainIndex,
-             int loopStartIndex, int loopEndIndex);
+             int loopStartIndex, int loopEndIndex, int tickLimit);
   // The value at position, then moves the position on by one tick.
   int Step(uint16_t& position, bool keyOn) const;
   bool On() const { return (flags & XM_ENVELOPE_ON) != 0; }
@@ -283,7 +286,10 @@ class QMODULE_XM : public QMODULE {
   void ReadSampleHeader(XM_SAMPLE& sample);
   void LoadSampleBodies(XM_INSTRUMENT& instrument);
   void SeekTo(uint64_t offset);
+  void BuildEnvelope(XM_ENVELOPE& envelope, const XM_ENVELOPE::Point points[kXmEnvelopePoints],
+                     int count, uint8_t flags, const uint8_t indices[3]);
   long fileSize_ = 0;
+  uint32_t envelopeTicksLeft_ = 0;
 
   // Replay (xm_replay.cpp).
   void StartRow();

@@ -256,6 +256,26 @@ std::vector<MemoryBomb> XmBombs() {
     plan.instruments.assign(2000, far);
     bombs.push_back({"2000 instruments with 65535-tick envelopes", BuildXm(plan).bytes, 0, ""});
   }
+  // 65,535 instruments with a sample each, whose headers claim a size of 0:
+  // each one's sample header is its own first 40 bytes (a sample of length
+  // 0) and the next instrument follows it, so every 40 bytes of the file
+  // read as an instrument with envelopes reaching tick 65,535.
+  {
+    std::vector<uint8_t> bytes = BuildXm(NoPatternsNoInstruments()).bytes;
+    PutWord(bytes, kInstrumentCountField, 65535);
+    constexpr std::size_t kStep = 40;
+    std::vector<uint8_t> unit(kStep);
+    const auto put = [&](std::size_t offset, unsigned value) {
+      PutWord(unit, offset % kStep, value);
+    };
+    put(27, 1);                                 // sample count
+    put(131, 64), put(133, 65535);              // volume points (0, 64), (65535, 0)
+    put(181, 65535), put(183, 64);              // panning points (0, 0), (65535, 64)
+    unit[225 % kStep] = unit[226 % kStep] = 2;  // point counts
+    unit[233 % kStep] = unit[234 % kStep] = 1;  // both envelopes on
+    for (int i = 0; i < 65535 + 7; i++) bytes.insert(bytes.end(), unit.begin(), unit.end());
+    bombs.push_back({"65535 instruments in one another's headers", bytes, 0, ""});
+  }
   // One instrument that claims 65,535 sample headers.
   {
     XmSongPlan plan = NoPatternsNoInstruments();

@@ -373,6 +373,24 @@ TEST(XmEnvelope, BuildExpandsPointsIntoTicks) {
   }
 }
 
+// Each table holds at most 2048 ticks and all of a song's tables 8M: those
+// of 2048 instruments, after which a table keeps one tick.
+TEST(XmEnvelope, TablesOfOneSongShareTheirTicks) {
+  XmSongPlan plan = HeaderOnly();
+  XmInstrumentPlan far;
+  far.samples = {{.frames = 0}};
+  far.volumeEnvelope = {{{0, 64}, {65535, 0}}, 1};
+  far.panningEnvelope = {{{0, 0}, {65535, 64}}, 1};
+  plan.instruments.assign(2049, far);
+  XmSong song(plan, false);
+  EXPECT_EQ(song->instruments[0].volumeEnvelope.length, 2048);
+  EXPECT_EQ(song->instruments[2047].panningEnvelope.length, 2048);
+  const XM_ENVELOPE& past = song->instruments[2048].volumeEnvelope;
+  ASSERT_TRUE(past.On());
+  EXPECT_EQ(past.length, 1);
+  EXPECT_EQ(past.table[0], 0);
+}
+
 TEST(XmEnvelope, SustainAndLoopIndicesPastTheTwelvePointsAreOff) {
   XmSongPlan plan;
   plan.instruments[0].volumeEnvelope = {{{0, 64}, {4, 32}, {8, 0}}, 7, 12, 0, 1};
