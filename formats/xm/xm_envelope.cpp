@@ -17,7 +17,7 @@ int LimitValue(int value) {
 }  // namespace
 
 void XM_ENVELOPE::Build(const Point points[kXmEnvelopePoints], int count, uint8_t flagBits,
-                        int sustainIndex, int loopStartIndex, int loopEndIndex) {
+                        int sustainIndex, int loopStartIndex, int loopEndIndex, int tickLimit) {
   flags = flagBits;
   if (count < 2) flags &= static_cast<uint8_t>(~XM_ENVELOPE_ON);
   if (!On()) return;
@@ -27,10 +27,11 @@ void XM_ENVELOPE::Build(const Point points[kXmEnvelopePoints], int count, uint8_
     flags &= static_cast<uint8_t>(~XM_ENVELOPE_LOOP);
 
   const int n = count < kXmEnvelopePoints ? count : kXmEnvelopePoints;
+  const int limit = tickLimit < kMaxEnvelopeTicks ? tickLimit : kMaxEnvelopeTicks;
   Point kept[kXmEnvelopePoints];
   for (int i = 0; i < kXmEnvelopePoints; i++) {
     kept[i] = points[i];
-    if (kept[i].tick >= kMaxEnvelopeTicks) kept[i].tick = kMaxEnvelopeTicks - 1;
+    if (kept[i].tick >= limit) kept[i].tick = static_cast<uint16_t>(limit - 1);
   }
   points = kept;
   length = static_cast<uint16_t>(points[n - 1].tick + 1);

@@ -4,8 +4,16 @@
 //
 // Every size in the file is untrusted. The loader measures the file once and
 // tests each section against it: a section the file cannot hold fails with
-// that section's message before anything is allocated for it, and the
-// reader never seeks backwards, so each step moves on through the file.
+// that section's message before anything is allocated for it.
+//
+// Each block ends where its declared size says, counted from the block's
+// start and limited to the file's end, even when that is before the fields
+// just read: short song headers (20 bytes and the order list in use) are
+// real. Moving back cannot loop: a pattern's data and the next pattern start
+// at or after the pattern's start, an instrument's sample headers at or
+// after its start and the next instrument after them. An instrument without
+// samples whose size is below the 29 bytes read still ends after them
+// ("Tekilla groove" has one and loads only so).
 #include "formats/xm/xm_module.h"
 #include "input/fatal.h"
 #include "input/qinput.h"
@@ -15,9 +23,15 @@
 namespace {
 
 constexpr int kSignatureLength = 17;
-constexpr long kHeaderEnd = 336;  // the order table's end
+constexpr long kHeaderEnd = 336;           // the order table's end
+constexpr uint64_t kSizeCountedFrom = 60;  // the song header size field's offset
+constexpr uint32_t kBareInstrumentHeaderRead = 29;
 constexpr uint32_t kInstrumentHeaderRead = 243;
 constexpr uint32_t kSampleHeaderSize = 40;
+// Headers that overlap can make every 40 bytes of a file an instrument with
+// envelopes. Their tables share this many ticks: 2048 instruments with two
+// envelopes of the longest kind, many times what real songs use.
+constexpr uint32_t kEnvelopeTicksPerSong = 8u << 20;
 
 }  // namespace
 
@@ -38,10 +52,8 @@ QMODULE_XM::~QMODULE_XM() {
   delete[] instruments;
 }
 
-// Moves to an absolute offset, never back and never past the file's end.
-void QMODULE_XM::SeekForwardTo(uint64_t offset) {
-  const long here = stream_->Tell();
-  if (offset <= static_cast<uint64_t>(here)) return;
+// Moves to an absolute offset, at most to the file's end.
+void QMODULE_XM::SeekTo(uint64_t offset) {
   if (offset > static_cast<uint64_t>(fileSize_)) offset = static_cast<uint64_t>(fileSize_);
   stream_->Seek(static_cast<int>(offset), 0);
 }
@@ -68,7 +80,7 @@ void QMODULE_XM::ReadHeader() {
   defaultBpm = in->ReadWord();
   in->Read(orderTable, kXmOrderTableSize);
   if (fileSize_ < kHeaderEnd) Fatal("Header too short");
-  SeekForwardTo(60 + static_cast<uint64_t>(headerSize));
+  SeekTo(kSizeCountedFrom + headerSize);
 
   // Positions exist only in the 256-entry order table.
   if (songLength > kXmOrderTableSize) songLength = kXmOrderTableSize;
@@ -90,7 +102,7 @@ void QMODULE_XM::ReadPattern(XM_PATTERN& pattern) {
   in->GetByte();  // packing type
   pattern.rows = in->ReadWord();
   const uint32_t packedSize = in->ReadWord();
-  SeekForwardTo(static_cast<uint64_t>(start) + headerLength);
+  SeekTo(static_cast<uint64_t>(start) + headerLength);
   if (packedSize == 0) return;
 
   // Only what the file holds is kept; the rows past it read as empty.
@@ -107,10 +119,11 @@ void QMODULE_XM::ReadPattern(XM_PATTERN& pattern) {
       XmBuildRowOffsets(pattern.data, pattern.size, offsetRows, storedChannels, pattern.rowOffsets);
   if (stored < 0) Fatal("Pattern too big");
   pattern.offsetCount = static_cast<uint16_t>(stored);
-  SeekForwardTo(static_cast<uint64_t>(dataStart) + packedSize);
+  SeekTo(static_cast<uint64_t>(dataStart) + packedSize);
 }
 
 void QMODULE_XM::ReadInstruments() {
+  envelopeTicksLeft_ = kEnvelopeTicksPerSong;
   instruments = NewZeroedArray<XM_INSTRUMENT>(static_cast<long>(instrumentCount) + 1);
   for (int i = 0; i < instrumentCount; i++) ReadInstrument(instruments[i]);
 }
@@ -123,7 +136,8 @@ void QMODULE_XM::ReadInstrument(XM_INSTRUMENT& instrument) {
   in->GetByte();  // instrument type
   instrument.sampleCount = in->ReadWord();
   if (instrument.sampleCount == 0) {
-    SeekForwardTo(static_cast<uint64_t>(start) + headerSize);
+    SeekTo(static_cast<uint64_t>(start) +
+           (headerSize > kBareInstrumentHeaderRead ? headerSize : kBareInstrumentHeaderRead));
     return;
   }
 
@@ -144,7 +158,7 @@ void QMODULE_XM::ReadInstrument(XM_INSTRUMENT& instrument) {
   in->ReadWord();  // reserved
   if (static_cast<uint64_t>(start) + kInstrumentHeaderRead > static_cast<uint64_t>(fileSize_))
     Fatal("instrument header corrupted");
-  SeekForwardTo(static_cast<uint64_t>(start) + headerSize);
+  SeekTo(static_cast<uint64_t>(start) + headerSize);
 
   const int volumeCount = bytes[0], panningCount = bytes[1];
   const uint8_t volumeFlags = bytes[8], panningFlags = bytes[9];
@@ -152,10 +166,8 @@ void QMODULE_XM::ReadInstrument(XM_INSTRUMENT& instrument) {
     Fatal("too many volenv points - instrument header corrupted?");
   if ((panningFlags & XM_ENVELOPE_ON) && panningCount > kXmEnvelopePoints)
     Fatal("too many panenv points - instrument header corrupted?");
-  instrument.volumeEnvelope.Build(volumePoints, volumeCount, volumeFlags, bytes[2], bytes[3],
-                                  bytes[4]);
-  instrument.panningEnvelope.Build(panningPoints, panningCount, panningFlags, bytes[5], bytes[6],
-                                   bytes[7]);
+  BuildEnvelope(instrument.volumeEnvelope, volumePoints, volumeCount, volumeFlags, &bytes[2]);
+  BuildEnvelope(instrument.panningEnvelope, panningPoints, panningCount, panningFlags, &bytes[5]);
   instrument.vibratoType = bytes[10];
   instrument.vibratoSweep = bytes[11];
   instrument.vibratoDepth = bytes[12];
@@ -169,6 +181,16 @@ void QMODULE_XM::ReadInstrument(XM_INSTRUMENT& instrument) {
   instrument.samples = NewZeroedArray<XM_SAMPLE>(instrument.sampleCount);
   for (int s = 0; s < instrument.sampleCount; s++) ReadSampleHeader(instrument.samples[s]);
   LoadSampleBodies(instrument);
+}
+
+// Indices: sustain, loop start, loop end. Once the song's ticks are spent,
+// a table keeps its first tick only.
+void QMODULE_XM::BuildEnvelope(XM_ENVELOPE& envelope,
+                               const XM_ENVELOPE::Point points[kXmEnvelopePoints], int count,
+                               uint8_t flags, const uint8_t indices[3]) {
+  const int limit = envelopeTicksLeft_ > 0 ? static_cast<int>(envelopeTicksLeft_) : 1;
+  envelope.Build(points, count, flags, indices[0], indices[1], indices[2], limit);
+  envelopeTicksLeft_ -= envelope.length < envelopeTicksLeft_ ? envelope.length : envelopeTicksLeft_;
 }
 
 void QMODULE_XM::ReadSampleHeader(XM_SAMPLE& sample) {

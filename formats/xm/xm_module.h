@@ -8,6 +8,9 @@
 //   vibrato leaves its output period in place after the tick.
 // - Tremolo and tremor change only the output volume and leave it there.
 // - B and D on one row: the channel handled later wins.
+// - Each block is read where the declared sizes put it, even back over the
+//   fields read, except that an instrument without samples whose size is
+//   below 29 still ends after its 29 bytes ("Tekilla groove" needs it).
 // Choices for what the format leaves open:
 // - Only the first 32 channels of a wider song play; the packed rows are
 //   still walked over all stored channels.
@@ -23,6 +26,8 @@
 // - Envelope sustain or loop indices of 12 or more switch that sustain or
 //   loop off; entries that points with decreasing ticks leave unwritten hold
 //   the value before them, and every envelope value is limited to 0..64.
+// - An envelope table holds at most 2048 ticks, and the tables of one song
+//   8M ticks together; points past either are drawn at the last tick kept.
 // - Packed data shorter than its rows: rows past the data are empty rows and
 //   a note cut short has its missing fields 0.
 #pragma once
@@ -58,9 +63,10 @@ struct XM_ENVELOPE {
     uint16_t tick;
     int16_t value;
   };
-  // Expands the points; clears the on bit with fewer than 2 points.
+  // Expands the points; clears the on bit with fewer than 2 points. The
+  // table holds at most tickLimit (1 or more) ticks.
   void Build(const Point points[kXmEnvelopePoints], int count, uint8_t flagBits, int sustainIndex,
-             int loopStartIndex, int loopEndIndex);
+             int loopStartIndex, int loopEndIndex, int tickLimit);
   // The value at position, then moves the position on by one tick.
   int Step(uint16_t& position, bool keyOn) const;
   bool On() const { return (flags & XM_ENVELOPE_ON) != 0; }
@@ -279,8 +285,11 @@ class QMODULE_XM : public QMODULE {
   void ReadInstrument(XM_INSTRUMENT& instrument);
   void ReadSampleHeader(XM_SAMPLE& sample);
   void LoadSampleBodies(XM_INSTRUMENT& instrument);
-  void SeekForwardTo(uint64_t offset);
+  void SeekTo(uint64_t offset);
+  void BuildEnvelope(XM_ENVELOPE& envelope, const XM_ENVELOPE::Point points[kXmEnvelopePoints],
+                     int count, uint8_t flags, const uint8_t indices[3]);
   long fileSize_ = 0;
+  uint32_t envelopeTicksLeft_ = 0;
 
   // Replay (xm_replay.cpp).
   void StartRow();

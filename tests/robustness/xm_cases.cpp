@@ -191,6 +191,31 @@ std::vector<GeneratedSong> XmSongs() {
   odd.patterns[2].notes = {
       {.row = 0, .channel = 5, .note = 96, .instrument = 1, .effect = 0xE, .parameter = 0x62}};
   songs.push_back(Song("odd", odd));
+
+  // Headers shorter than their fields: the song header of the fields and
+  // orders in use, a pattern header of 8 bytes (the data's first byte ends
+  // the data size, so the first note is five zero bytes), an instrument
+  // header without its reserved word and one without samples that claims
+  // no size at all.
+  XmSongPlan shortHeaders;
+  shortHeaders.orders = {0, 1};
+  shortHeaders.headerSize = 20 + 2;
+  shortHeaders.patterns = {XmPatternPlan{.rows = 6, .headerLength = 8},
+                           XmPatternPlan{.rows = 4, .headerLength = 8}};
+  XmInstrumentPlan clipped;
+  clipped.headerSize = 241;
+  clipped.samples = {{.frames = 80, .loopStart = 10, .loopLength = 70, .loopType = 1},
+                     {.frames = 30, .sixteenBit = true}};
+  clipped.sampleMap[XmNote(5, 0) - 1] = 1;
+  clipped.volumeEnvelope = {{{0, 64}, {6, 20}}, 1};
+  shortHeaders.instruments = {clipped, XmInstrumentPlan{.samples = {}, .headerSize = 0}, clipped};
+  for (XmPatternPlan& pattern : shortHeaders.patterns) {
+    pattern.notes = {{.row = 0, .channel = 0, .unpacked = true},
+                     {.row = 0, .channel = 1, .note = XmNote(4, 0), .instrument = 1},
+                     {.row = 1, .channel = 2, .note = XmNote(5, 0), .instrument = 3},
+                     {.row = 2, .channel = 3, .note = XmNote(3, 5), .instrument = 2}};
+  }
+  songs.push_back(Song("short", shortHeaders));
   return songs;
 }
 
@@ -230,6 +255,26 @@ std::vector<MemoryBomb> XmBombs() {
     far.panningEnvelope = {{{0, 0}, {65535, 64}}, 1};
     plan.instruments.assign(2000, far);
     bombs.push_back({"2000 instruments with 65535-tick envelopes", BuildXm(plan).bytes, 0, ""});
+  }
+  // 65,535 instruments with a sample each, whose headers claim a size of 0:
+  // each one's sample header is its own first 40 bytes (a sample of length
+  // 0) and the next instrument follows it, so every 40 bytes of the file
+  // read as an instrument with envelopes reaching tick 65,535.
+  {
+    std::vector<uint8_t> bytes = BuildXm(NoPatternsNoInstruments()).bytes;
+    PutWord(bytes, kInstrumentCountField, 65535);
+    constexpr std::size_t kStep = 40;
+    std::vector<uint8_t> unit(kStep);
+    const auto put = [&](std::size_t offset, unsigned value) {
+      PutWord(unit, offset % kStep, value);
+    };
+    put(27, 1);                                 // sample count
+    put(131, 64), put(133, 65535);              // volume points (0, 64), (65535, 0)
+    put(181, 65535), put(183, 64);              // panning points (0, 0), (65535, 64)
+    unit[225 % kStep] = unit[226 % kStep] = 2;  // point counts
+    unit[233 % kStep] = unit[234 % kStep] = 1;  // both envelopes on
+    for (int i = 0; i < 65535 + 7; i++) bytes.insert(bytes.end(), unit.begin(), unit.end());
+    bombs.push_back({"65535 instruments in one another's headers", bytes, 0, ""});
   }
   // One instrument that claims 65,535 sample headers.
   {

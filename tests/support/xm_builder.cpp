@@ -1,5 +1,7 @@
 #include "tests/support/xm_builder.h"
 
+#include <algorithm>
+
 #include "tests/support/byte_writer.h"
 
 namespace {
@@ -28,7 +30,7 @@ std::vector<int> SampleValues(const XmSamplePlan& s) {
 
 void WriteInstrument(ByteWriter& w, const XmInstrumentPlan& in) {
   const std::size_t start = w.Size();
-  const uint32_t headerSize = in.headerSize        ? in.headerSize
+  const uint32_t headerSize = in.headerSize >= 0   ? static_cast<uint32_t>(in.headerSize)
                               : in.samples.empty() ? kBareInstrumentHeader
                                                    : kFullInstrumentHeader;
   w.Dword(headerSize);
@@ -36,7 +38,8 @@ void WriteInstrument(ByteWriter& w, const XmInstrumentPlan& in) {
   w.Byte(0);  // type
   w.Word(static_cast<unsigned>(in.samples.size()));
   if (in.samples.empty()) {
-    while (w.Size() < start + headerSize) w.Byte(0);
+    // These 29 bytes are stored whatever the size says, as in real files.
+    w.bytes.resize(start + std::max(headerSize, kBareInstrumentHeader));
     return;
   }
   w.Dword(in.sampleHeaderSize);
@@ -59,7 +62,7 @@ void WriteInstrument(ByteWriter& w, const XmInstrumentPlan& in) {
   w.Byte(in.vibratoRate);
   w.Word(static_cast<unsigned>(in.fadeout));
   w.Word(0);
-  while (w.Size() < start + headerSize) w.Byte(0);
+  w.bytes.resize(start + headerSize);  // a short header loses the fields past it
 }
 
 void WriteSampleHeader(ByteWriter& w, const XmSamplePlan& s) {
@@ -141,10 +144,11 @@ XmImage BuildXm(const XmSongPlan& plan) {
   w.Word(static_cast<unsigned>(plan.bpm));
   for (int i = 0; i < 256; i++)
     w.Byte(i < static_cast<int>(plan.orders.size()) ? plan.orders[i] : 0);
-  while (w.Size() < 60 + plan.headerSize) w.Byte(0);
+  w.bytes.resize(60 + plan.headerSize);  // a short header keeps only part of the order table
 
   for (const XmPatternPlan& p : plan.patterns) {
-    image.patterns.push_back(w.Size());
+    const std::size_t start = w.Size();
+    image.patterns.push_back(start);
     const std::vector<uint8_t> packed = p.noData ? std::vector<uint8_t>{}
                                         : !p.packed.empty()
                                             ? p.packed
@@ -154,7 +158,8 @@ XmImage BuildXm(const XmSongPlan& plan) {
     w.Word(static_cast<unsigned>(p.rows));
     w.Word(p.packedSizeWord >= 0 ? static_cast<unsigned>(p.packedSizeWord)
                                  : static_cast<unsigned>(packed.size()));
-    for (uint32_t k = 9; k < p.headerLength; k++) w.Byte(0);
+    // A length below 9 lets the data take the place of the header's last bytes.
+    w.bytes.resize(start + p.headerLength);
     w.bytes.insert(w.bytes.end(), packed.begin(), packed.end());
   }
 

@@ -35,7 +35,7 @@ struct XmPatternPlan {
   std::vector<uint8_t> packed = {};  // stored instead of the notes when not empty
   bool noData = false;               // packed size 0
   int packedSizeWord = -1;           // stored size; -1 = the data's size
-  uint32_t headerLength = 9;
+  uint32_t headerLength = 9;         // the header's bytes past it are dropped
 };
 
 struct XmEnvelopePlan {
@@ -68,7 +68,9 @@ struct XmInstrumentPlan {
   XmEnvelopePlan volumeEnvelope = {}, panningEnvelope = {};
   int vibratoType = 0, vibratoSweep = 0, vibratoDepth = 0, vibratoRate = 0;
   int fadeout = 0;
-  uint32_t headerSize = 0;         // 0 = 263 with samples, 29 without
+  // -1 = 263 with samples, 29 without. With samples, the fields past a
+  // smaller size are dropped; without, the 29 bytes are always stored.
+  int headerSize = -1;
   uint32_t sampleHeaderSize = 40;  // stored only
 };
 
@@ -82,7 +84,7 @@ struct XmSongPlan {
   int flags = 1;  // linear frequencies
   int tempo = 6;
   int bpm = 125;
-  uint32_t headerSize = 276;
+  uint32_t headerSize = 276;     // below it, the order table and fields past it are dropped
   int patternCountWord = -1;     // -1 = patterns.size()
   int instrumentCountWord = -1;  // -1 = instruments.size()
   std::vector<XmPatternPlan> patterns = {XmPatternPlan{}};

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "mixer/flags.h"
+#include "mixer/qdriver_mixer.h"
 #include "tests/formats/xm/xm_harness.h"
 #include "tests/support/child_process.h"
 
@@ -156,6 +159,137 @@ TEST(XmLoader, HeaderAndInstrumentSizesPlaceWhatFollows) {
   EXPECT_EQ(song->instruments[1].samples[0].length, 10u);
 }
 
+// Channel 1 plays instrument 2's sample, which is found only if every block
+// before it is placed by its declared size. The first cell is stored as five
+// zero bytes, so that a pattern header one byte short, whose data size ends
+// in the data's first byte, still gives the data's size.
+XmSongPlan SongOfSizes(uint32_t songHeader, uint32_t patternHeader, int instrumentHeader) {
+  XmSongPlan plan;
+  plan.channels = 2;
+  plan.headerSize = songHeader;
+  plan.patterns[0].headerLength = patternHeader;
+  plan.patterns[0].notes = {{.row = 0, .channel = 0, .unpacked = true},
+                            {.row = 0, .channel = 1, .note = kXmC4, .instrument = 2}};
+  XmInstrumentPlan second{.name = "second", .headerSize = instrumentHeader};
+  second.samples[0] = {
+      .frames = 6, .volume = 40, .relativeNote = 12, .values = {9, -9, 5, 1, 0, 3}};
+  plan.instruments = {XmInstrumentPlan{.headerSize = instrumentHeader}, second};
+  return plan;
+}
+
+// What SongOfSizes plays, checked whole for each case.
+void ExpectSecondInstrumentPlays(XmSong& song) {
+  ASSERT_EQ(song->instruments[1].sampleCount, 1);
+  EXPECT_STREQ(song->GetInstrumentName(1), "second                ");
+  ASSERT_EQ(song.driver.samples.size(), 2u);
+  EXPECT_EQ(song.driver.samples[1].bytes, DeltaCode({9, -9, 5, 1, 0, 3}, false));
+  const std::vector<XmVoiceTick> ticks = song.Run(1, 1);
+  EXPECT_TRUE(ticks[0].started);
+  EXPECT_EQ(ticks[0].period, kLinearC4 - 12 * 64);
+  EXPECT_EQ(ticks[0].volume, 40);
+  EXPECT_EQ(song.driver.voices[song.Channel(1).voice].sample, 1);
+  EXPECT_TRUE(song.StartTicks(12, 0).empty());
+}
+
+TEST(XmLoader, EachBlockStartsWhereTheSizeBeforeItSays) {
+  constexpr uint32_t kShortSongHeader = 20 + 1;  // the fields and one order
+  const struct {
+    const char* label;
+    uint32_t songHeader, patternHeader;
+    int instrumentHeader;
+  } cases[] = {
+      {"usual sizes", 276, 9, 263},
+      {"song header of the fields and orders in use", kShortSongHeader, 9, 263},
+      {"song header with more", 300, 9, 263},
+      {"pattern header one byte short", 276, 8, 263},
+      {"pattern header with more", 276, 12, 263},
+      {"instrument header of the bytes read", 276, 9, 243},
+      {"instrument header without its reserved word", 276, 9, 241},
+      {"all three short", kShortSongHeader, 8, 241},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    XmSong song(SongOfSizes(c.songHeader, c.patternHeader, c.instrumentHeader));
+    ExpectSecondInstrumentPlays(song);
+  }
+}
+
+// Such an instrument ("Tekilla groove" has one) reads its 29 bytes and then
+// ends there whatever its size says: the next instrument follows them.
+TEST(XmLoader, InstrumentWithoutSamplesSizedBelowItsFieldsEndsAfterThem) {
+  for (const int size : {0, 4, 28}) {
+    SCOPED_TRACE(size);
+    XmSongPlan plan;
+    plan.instruments = {XmInstrumentPlan{.samples = {}, .headerSize = size},
+                        XmInstrumentPlan{.name = "second"}};
+    plan.instruments[1].samples[0] = {.frames = 3, .values = {4, 5, 6}};
+    XmSong song(plan, false);
+    EXPECT_EQ(song->instruments[0].sampleCount, 0);
+    EXPECT_STREQ(song->GetInstrumentName(1), "second                ");
+    ASSERT_EQ(song->instruments[1].sampleCount, 1);
+    ASSERT_EQ(song.driver.samples.size(), 1u);
+    EXPECT_EQ(song.driver.samples[0].bytes, DeltaCode({4, 5, 6}, false));
+  }
+}
+
+// Renders a built song through the real mixer: 16-bit stereo, interpolated.
+std::vector<uint8_t> RenderXm(const std::vector<uint8_t>& file, uint32_t frames) {
+  struct SongMixer : QDRIVER_MIXER {
+    void OnTick() override {
+      if (song) song->Tick();
+    }
+    QMODULE* song = nullptr;
+  } mixer;
+  mixer.mixingRate = 44100;
+  mixer.modeFlags = MODE_16BIT | MODE_STEREO | MODE_INTERPOLATE;
+  mixer.voiceCount = 32;
+  mixer.amplification = 100;
+  mixer.Init();
+  QINPUT_MEMORY input(file.data(), file.size());
+  std::unique_ptr<QMODULE> song(XMFormat.Create(&mixer, &input));
+  mixer.song = song.get();
+  mixer.voiceCount = static_cast<uint16_t>(song->GetNumChannels());
+  mixer.PlayStart();
+  song->Start();
+  std::vector<uint8_t> out(mixer.FramesToBytes(frames));
+  mixer.FillFrames(out.data(), frames);
+  song->Stop();
+  mixer.PlayStop();
+  mixer.song = nullptr;
+  song.reset();
+  mixer.Exit();
+  return out;
+}
+
+// The short song header that some trackers write (20 bytes and the orders
+// in use) plays as the 276-byte one.
+TEST(XmLoader, ShortSongHeaderRendersAsTheFullOne) {
+  XmSongPlan plan;
+  plan.orders = {1, 0, 1};
+  plan.patterns = {XmPatternPlan{.rows = 8}, XmPatternPlan{.rows = 16}};
+  XmInstrumentPlan looped;
+  looped.samples[0] = {.frames = 64, .loopStart = 16, .loopLength = 48, .loopType = 1};
+  looped.volumeEnvelope = {{{0, 64}, {12, 16}, {30, 48}}, 1};
+  XmInstrumentPlan wide;
+  wide.samples[0] = {.frames = 500, .sixteenBit = true, .relativeNote = -5};
+  plan.instruments = {looped, wide};
+  plan.patterns[0].notes = {{.row = 0, .channel = 0, .note = kXmC4, .instrument = 1},
+                            {.row = 4, .channel = 2, .note = kXmD4, .instrument = 2}};
+  plan.patterns[1].notes = {{.row = 0, .channel = 1, .note = XmNote(5, 7), .instrument = 2},
+                            {.row = 3,
+                             .channel = 3,
+                             .note = XmNote(3, 0),
+                             .instrument = 1,
+                             .effect = 4,
+                             .parameter = 0x48}};
+  constexpr uint32_t kFrames = 3 * 44100;
+  const std::vector<uint8_t> full = RenderXm(BuildXm(plan).bytes, kFrames);
+  plan.headerSize = 20 + static_cast<uint32_t>(plan.orders.size());
+  const std::vector<uint8_t> shortForm = RenderXm(BuildXm(plan).bytes, kFrames);
+  EXPECT_TRUE(std::any_of(full.begin(), full.end(), [](uint8_t b) { return b != 0; })) << "silent";
+  EXPECT_TRUE(full == shortForm);
+}
+
 TEST(XmLoader, RowWalkStepsOverEachKindOfPackedNote) {
   XmSongPlan plan = HeaderOnly();
   plan.channels = 2;
@@ -237,6 +371,24 @@ TEST(XmEnvelope, BuildExpandsPointsIntoTicks) {
     ASSERT_EQ(e.length, c.table.size());
     EXPECT_EQ(std::vector<int>(e.table, e.table + e.length), c.table);
   }
+}
+
+// Each table holds at most 2048 ticks and all of a song's tables 8M: those
+// of 2048 instruments, after which a table keeps one tick.
+TEST(XmEnvelope, TablesOfOneSongShareTheirTicks) {
+  XmSongPlan plan = HeaderOnly();
+  XmInstrumentPlan far;
+  far.samples = {{.frames = 0}};
+  far.volumeEnvelope = {{{0, 64}, {65535, 0}}, 1};
+  far.panningEnvelope = {{{0, 0}, {65535, 64}}, 1};
+  plan.instruments.assign(2049, far);
+  XmSong song(plan, false);
+  EXPECT_EQ(song->instruments[0].volumeEnvelope.length, 2048);
+  EXPECT_EQ(song->instruments[2047].panningEnvelope.length, 2048);
+  const XM_ENVELOPE& past = song->instruments[2048].volumeEnvelope;
+  ASSERT_TRUE(past.On());
+  EXPECT_EQ(past.length, 1);
+  EXPECT_EQ(past.table[0], 0);
 }
 
 TEST(XmEnvelope, SustainAndLoopIndicesPastTheTwelvePointsAreOff) {
