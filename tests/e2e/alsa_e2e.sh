@@ -22,42 +22,8 @@ tarvex=$(realpath "${2:?tarvex binary}")
 make_mod=$(realpath "${3:?test module writer}")
 here=$(cd "$(dirname "$0")" && pwd)
 config=$here/../device/alsa-file.conf
-limit=30            # seconds, for every wait
-capture_min=262144  # bytes to see before pressing Enter
-
-work=$(mktemp -d /tmp/tarvex-alsa-e2e.XXXXXX) || exit 1
-pane_pid= reader_pid=
-tm() { tmux -S "$work/tmux.sock" -f /dev/null "$@"; }
-cleanup() {
-  if [ -S "$work/tmux.sock" ]; then tm kill-server >/dev/null 2>&1; fi
-  # the pane's command leads its own process group
-  if [ -n "$pane_pid" ]; then kill -KILL -- "-$pane_pid" >/dev/null 2>&1; fi
-  if [ -n "$reader_pid" ]; then kill -KILL "$reader_pid" >/dev/null 2>&1; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-skip() { echo "SKIP: $*"; exit 77; }
-fail() {
-  local f
-  echo "FAIL: $*"
-  for f in stdout stderr rc; do
-    [ -e "$work/$f" ] && { echo "--- $f"; head -c 4000 "$work/$f"; echo; }
-  done
-  exit 1
-}
-expect_in() { grep -qF -- "$2" "$work/$1" || fail "'$2' not in $1"; }
-check_rc() { [ "$(cat "$work/rc")" = "$1" ] || fail "status $(cat "$work/rc"), expected $1"; }
-have_rc() { [ -e "$work/rc" ]; }
-wait_for() { # DESCRIPTION COMMAND...
-  local what=$1 deadline=$((SECONDS + limit))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
-    sleep 0.05
-  done
-}
+# shellcheck source=e2e_lib.sh source-path=SCRIPTDIR
+. "$here/e2e_lib.sh"
 
 # The player's -d option came with ALSA output: an older player cannot run
 # the ALSA cases.
@@ -66,64 +32,27 @@ need_alsa_option() {
     skip "this player has no -d option"
 }
 
-# The capture is a FIFO whose reader keeps the first bytes and discards the
-# rest: the null device does not pace writes, so a file could fill the disk.
-start_capture() { # BYTES_KEPT
-  mkfifo "$work/capture.fifo" || fail "mkfifo"
-  sh -c 'head -c "$1" >"$2"; exec cat >/dev/null' capture "$1" "$work/capture.raw" \
-    <"$work/capture.fifo" &
-  reader_pid=$!
-  disown "$reader_pid"
-}
-reader_done() { ! kill -0 "$reader_pid" 2>/dev/null; }
-
-# The script a run executes: the player on the test configuration, its
-# outputs in files and its status in rc (written last, atomically).
-write_runner() { # ARGS...
-  {
-    echo '#!/bin/sh'
-    printf 'cd %q || exit 1\n' "$work"
-    printf 'ALSA_CONFIG_PATH=%q TARVEX_ALSA_CAPTURE=%q \\\n' "$config" "$work/capture.fifo"
-    printf '  %q' "$tarvex" "$@"
-    echo ' >stdout 2>stderr'
-    echo 'echo $? >rc.tmp && mv rc.tmp rc'
-  } >"$work/run.sh"
-  chmod +x "$work/run.sh"
+# The player on the test configuration.
+write_alsa_runner() { # ARGS...
+  write_runner ALSA_CONFIG_PATH="$config" TARVEX_ALSA_CAPTURE="$work/capture.fifo" -- "$@"
 }
 run_without_terminal() { # ARGS...
-  write_runner "$@"
-  timeout -k 5 "$limit" "$work/run.sh" </dev/null
-  have_rc || fail "the player did not end within $limit seconds"
+  write_alsa_runner "$@"
+  run_written
 }
 
-song=${TARVEX_E2E_MODULE:-}
-if [ -n "$song" ]; then
-  song=$(realpath "$song") || fail "no module at $TARVEX_E2E_MODULE"
-else
-  song=$work/song.mod
-  "$make_mod" "$song" || fail "could not write the test module"
-fi
-printf 'not a module, whatever its name says\n' >"$work/junk.mod"
+make_song
 
 case $test_case in
 alsa-play)
   need_alsa_option
-  command -v tmux >/dev/null 2>&1 || skip "tmux not found (apt-get install tmux)"
-  start_capture $((4 * capture_min))
-  write_runner -d alsa "$song"
-  unset TMUX
-  tm new-session -d -s e2e -x 120 -y 40 -- "$work/run.sh" || fail "tmux new-session"
-  pane_pid=$(tm display-message -p -t e2e '#{pane_pid}' 2>/dev/null)
-  capture_size() { stat -c %s "$work/capture.raw" 2>/dev/null || echo 0; }
-  enough_or_ended() { have_rc || [ "$(capture_size)" -ge "$capture_min" ]; }
-  wait_for "$capture_min captured bytes" enough_or_ended
-  have_rc && fail "the player ended before Enter was pressed"
-  tm send-keys -t e2e Enter
-  wait_for "the player to end after Enter" have_rc
+  need_tmux
+  start_capture
+  write_alsa_runner -d alsa "$song"
+  play_until_enter
   check_rc 0
   expect_in stdout "Now playing.. hit enter to stop"
-  [ "$(tr -d '\000' <"$work/capture.raw" | head -c 1 | wc -c)" -eq 1 ] ||
-    fail "the capture holds only silence"
+  expect_sound
   ;;
 
 alsa-timed)
@@ -133,9 +62,7 @@ alsa-timed)
   start_capture $((2 * bytes))
   run_without_terminal -d alsa -m -f 8000 --time=1.5 "$song"
   check_rc 0
-  wait_for "the capture to be complete" reader_done
-  [ "$(stat -c %s "$work/capture.raw")" -eq "$bytes" ] ||
-    fail "captured $(stat -c %s "$work/capture.raw") bytes, expected $bytes"
+  expect_capture_of "$bytes"
   ;;
 
 alsa-bad-pcm)

@@ -36,45 +36,8 @@ demo_song=${5:+$(realpath "$5")}  # a song of several positions
 here=$(cd "$(dirname "$0")" && pwd)
 libaoss=${TARVEX_LIBAOSS:-/usr/lib/x86_64-linux-gnu/libaoss.so.0}
 preload=$libaoss           # what the runs preload
-limit=30                   # seconds, for every wait
-capture_min=262144         # bytes to see before pressing Enter
-capture_keep=$((4 * capture_min))
-
-work=$(mktemp -d /tmp/tarvex-e2e.XXXXXX) || exit 1
-pane_pid= reader_pid= sink_pid=
-# Each terminal run gets a server of its own: a new one on a killed one's
-# socket could race with its shutdown.
-socket=$work/tmux.sock
-tm() { tmux -S "$socket" -f /dev/null "$@"; }
-cleanup() {
-  for socket in "$work"/tmux*.sock; do
-    if [ -S "$socket" ]; then tm kill-server >/dev/null 2>&1; fi
-  done
-  # the pane's command leads its own process group
-  if [ -n "$pane_pid" ]; then kill -KILL -- "-$pane_pid" >/dev/null 2>&1; fi
-  if [ -n "$reader_pid" ]; then kill -KILL "$reader_pid" >/dev/null 2>&1; fi
-  if [ -n "$sink_pid" ]; then kill -KILL "$sink_pid" >/dev/null 2>&1; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-skip() { echo "SKIP: $*"; exit 77; }
-show() {
-  local f
-  for f in stdout stderr rc; do
-    [ -e "$work/$f" ] && { echo "--- $f"; head -c 4000 "$work/$f"; echo; }
-  done
-}
-fail() {
-  echo "FAIL: $*"
-  show
-  if [ -S "$socket" ]; then echo "--- terminal"; tm capture-pane -p -J -t e2e -S -100; fi
-  exit 1
-}
-expect_in() { # FILE TEXT
-  grep -qF -- "$2" "$work/$1" || fail "'$2' not in $1"
-}
+# shellcheck source=e2e_lib.sh source-path=SCRIPTDIR
+. "$here/e2e_lib.sh"
 
 need_emulation() {
   [ -r "$libaoss" ] || skip "libaoss not found at $libaoss (apt-get install alsa-oss)"
@@ -86,69 +49,26 @@ need_emulation() {
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp:print_suppressions=0"
 
-# The capture is a FIFO whose reader keeps the first bytes and discards the
-# rest: the emulation does not pace writes, so a file could fill the disk.
-start_capture() {
-  mkfifo "$work/capture.fifo" || fail "mkfifo"
-  sh -c 'head -c "$1" >"$2"; exec cat >/dev/null' capture "$capture_keep" \
-    "$work/capture.raw" <"$work/capture.fifo" &
-  reader_pid=$!
-  disown "$reader_pid"
-}
-
-# Writes the script a run executes: the player with the emulation, its
-# outputs in files and its status in rc (written last, atomically).
-write_runner() { # CONFIG ARGS...
+# The player with the emulation on ALSA configuration CONFIG.
+write_oss_runner() { # CONFIG ARGS...
   local config=$1
   shift
-  {
-    echo '#!/bin/sh'
-    printf 'cd %q || exit 1\n' "$work"
-    printf 'ALSA_CONFIG_PATH=%q TARVEX_E2E_CAPTURE=%q ALSA_OSS_DEBUG=1 LD_PRELOAD=%q \\\n' \
-      "$config" "$work/capture.fifo" "$preload"
-    printf '  %q' "$tarvex" "$@"
-    echo ' >stdout 2>stderr'
-    echo 'echo $? >rc.tmp && mv rc.tmp rc'
-  } >"$work/run.sh"
-  chmod +x "$work/run.sh"
+  write_runner ALSA_CONFIG_PATH="$config" TARVEX_E2E_CAPTURE="$work/capture.fifo" \
+    ALSA_OSS_DEBUG=1 LD_PRELOAD="$preload" -- "$@"
 }
-
-wait_for() { # DESCRIPTION COMMAND...
-  local what=$1 deadline=$((SECONDS + limit))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
-    sleep 0.05
-  done
-}
-
-have_rc() { [ -e "$work/rc" ]; }
-
 run_without_terminal() { # CONFIG ARGS...
-  write_runner "$@"
-  timeout -k 5 "$limit" "$work/run.sh" </dev/null
-  have_rc || fail "the player did not end within $limit seconds"
+  write_oss_runner "$@"
+  run_written
 }
 
-check_rc() { [ "$(cat "$work/rc")" = "$1" ] || fail "status $(cat "$work/rc"), expected $1"; }
-
-# The song to play: $TARVEX_E2E_MODULE or the generated MOD, skipping while
-# no format takes it (a short render tells).
+# The song to play, skipping while no format takes it (a short render tells).
 need_song() {
-  song=${TARVEX_E2E_MODULE:-}
-  if [ -n "$song" ]; then
-    song=$(realpath "$song") || fail "no module at $TARVEX_E2E_MODULE"
-  else
-    song=$work/song.mod
-    "$make_mod" "$song" || fail "could not write the test module"
-  fi
+  make_song
   (cd "$work" && "$tarvex" --time=0 -o probe.wav "$song" >probe.out 2>&1)
   if grep -qF "Unknown module type" "$work/probe.out"; then
     skip "no format plays $(basename "$song") yet"
   fi
 }
-
-reader_done() { ! kill -0 "$reader_pid" 2>/dev/null; }
 
 # --- Runs on a terminal of their own, into a paced sink.
 
@@ -170,15 +90,13 @@ sink_last_sound() { cut -d' ' -f2 "$work/sink" 2>/dev/null || echo 0; }
 write_terminal_runner() { # ARGS...
   {
     echo '#!/bin/sh'
-    printf 'cd %q || exit 1
-' "$work"
+    printf 'cd %q || exit 1\n' "$work"
     echo 'stty -g >stty.before'
     # The signals a key sends to the whole group are the player's to handle.
     echo 'trap : INT TSTP'
     # Small fragments: the emulation plays out what it holds before a stop
     # or a pause takes effect, up to its whole buffer (12 s by default).
-    printf 'QV_FRAGSIZE=12 ALSA_CONFIG_PATH=%q TARVEX_E2E_CAPTURE=%q LD_PRELOAD=%q \
-' \
+    printf 'QV_FRAGSIZE=12 ALSA_CONFIG_PATH=%q TARVEX_E2E_CAPTURE=%q LD_PRELOAD=%q \\\n' \
       "$here/asound-capture.conf" "$work/capture.fifo" "$preload"
     printf '  sh -c %q sh' 'echo $$ >pid; exec "$@"'
     printf ' %q' "$tarvex" "$@"
@@ -194,26 +112,15 @@ write_terminal_runner() { # ARGS...
 
 start_on_terminal() { # ARGS...
   need_emulation
-  command -v tmux >/dev/null 2>&1 || skip "tmux not found (apt-get install tmux)"
+  need_tmux
   rm -f "$work/rc" "$work/pid" "$work/leaked" "$work/stty.after" "$work/capture.fifo" "$work/sink"
   start_paced_capture
   write_terminal_runner "$@"
-  unset TMUX
-  if [ -S "$socket" ]; then tm kill-server >/dev/null 2>&1; fi
-  terminal_runs=$((${terminal_runs:-0} + 1))
-  socket=$work/tmux$terminal_runs.sock
-  tm new-session -d -s e2e -x 120 -y 50 -- "$work/run.sh" || fail "tmux new-session"
-  pane_pid=$(tm display-message -p -t e2e '#{pane_pid}' 2>/dev/null)
+  start_pane
   pane_tty=$(tm display-message -p -t e2e '#{pane_tty}' 2>/dev/null)
   wait_for "the player to start" test -s "$work/pid"
   player_pid=$(cat "$work/pid")
 }
-screen() { tm capture-pane -p -J -t e2e -S -100; }
-on_screen() { screen | grep -qF -- "$1"; }
-expect_screen() { # TEXT
-  wait_for "'$1' on the terminal" on_screen "$1"
-}
-key() { tm send-keys -t e2e "$@"; }
 expect_rc_restored() { # STATUS
   wait_for "the player to end" have_rc
   check_rc "$1"
@@ -230,8 +137,6 @@ sink_grows() {
   sleep 0.3
   [ "$(sink_bytes)" -gt "$before" ]
 }
-
-printf 'not a module, whatever its name says\n' >"$work/junk.mod"
 
 case $test_case in
 no-device)
@@ -261,25 +166,16 @@ unknown-module)
 
 play)
   need_emulation
-  command -v tmux >/dev/null 2>&1 || skip "tmux not found (apt-get install tmux)"
+  need_tmux
   need_song
   start_capture
-  write_runner "$here/asound-capture.conf" "$song"
-  unset TMUX
-  tm new-session -d -s e2e -x 120 -y 40 -- "$work/run.sh" || fail "tmux new-session"
-  pane_pid=$(tm display-message -p -t e2e '#{pane_pid}' 2>/dev/null)
-  capture_size() { stat -c %s "$work/capture.raw" 2>/dev/null || echo 0; }
-  enough_or_ended() { have_rc || [ "$(capture_size)" -ge "$capture_min" ]; }
-  wait_for "$capture_min captured bytes" enough_or_ended
-  have_rc && fail "the player ended before Enter was pressed"
-  tm send-keys -t e2e Enter
-  wait_for "the player to end after Enter" have_rc
+  write_oss_runner "$here/asound-capture.conf" "$song"
+  play_until_enter
   check_rc 0
   printf 'Tarvex 1.00b3 Linux\nSee README.DOC for more information\n\n%s\n' \
     $'\nNow playing.. hit enter to stop' >"$work/expected"
   cmp -s "$work/expected" "$work/stdout" || fail "not the banner and 'Now playing' lines"
-  [ "$(tr -d '\000' <"$work/capture.raw" | head -c 1 | wc -c)" -eq 1 ] ||
-    fail "the capture holds only silence"
+  expect_sound
   ;;
 
 timed)
@@ -289,9 +185,7 @@ timed)
   start_capture
   run_without_terminal "$here/asound-capture.conf" -m -f 8000 --time=1.5 "$song"
   check_rc 0
-  wait_for "the capture to be complete" reader_done
-  [ "$(stat -c %s "$work/capture.raw")" -eq $((8000 * 3 / 2 * 2)) ] ||
-    fail "captured $(stat -c %s "$work/capture.raw") bytes, expected 1.5 s of 16-bit mono"
+  expect_capture_of $((8000 * 3 / 2 * 2)) "1.5 s of 16-bit mono"
   ;;
 
 keys)
