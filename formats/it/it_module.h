@@ -35,8 +35,7 @@
 #include <vector>
 
 #include "module/helpers.h"
-#include "module/position_requests.h"
-#include "module/qmodule.h"
+#include "module/song_engine.h"
 
 class QMODULE_IT;
 class SAMPLE_BODIES;
@@ -344,24 +343,17 @@ struct IT_VOICE {
   uint8_t filterResonance = 0;
 };
 
-class QMODULE_IT : public QMODULE {
+class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
  public:
   QMODULE_IT(QDRIVER* driver, QINPUT* stream);
   ~QMODULE_IT() override;
 
   void Start() override;
-  void Stop() override;
   void Tick() override;
   int GetNumPositions() override { return orderCount; }
-  int GetPosition() override { return started ? orderPosition : 0; }
-  int GetRow() override { return currentRow; }
-  void NextPosition() override;
+  int GetRow() override { return row; }
   void PrevPosition() override;
-  int IsFinished() override { return finished; }
-  int GetPlayTime() override { return playTime / 100; }
-  void SetPlayTime(int tenths) override { playTime = PlayTimeFromTenths(tenths); }
   int SaveState(PlaybackState* state) override;
-  void RestoreState(PlaybackState* state) override;
   const char* GetSongName() override { return songName; }
   // Out of range there is no name rather than a read past the records.
   const char* GetSampleName(int index) override {
@@ -444,22 +436,15 @@ class QMODULE_IT : public QMODULE {
   IT_SAMPLE* samples = nullptr;  // sampleCount records
   std::vector<IT_PATTERN> patterns;  // patternCount + 1, the last one empty
 
-  // Playback state.
-  uint8_t started = 0;
-  uint8_t finished = 0;
+  // Playback state beside the sequencing the engines share. The order
+  // position is a byte here: it wraps at 256.
   uint8_t globalVolume = 0;
-  uint8_t speed = 0;
-  uint8_t tempo = 0;
-  uint16_t tickCounter = 0;
+  uint16_t tick = 0;
   uint16_t extraTicks = 0;  // S6x, for the current row
   uint8_t patternDelayCount = 0;
-  uint8_t pendingPatternDelay = 0;
-  uint8_t orderPosition = 0;
+  uint8_t patternDelayRequest = 0;
   uint8_t currentPatternNumber = 0;
   const IT_PATTERN* currentPattern = nullptr;
-  int32_t currentRow = -1;
-  PositionRequests<uint16_t> pending;  // B, C, SBx and the position operations
-  int32_t playTime = 0;
   IT_CELL rowBuffer[kItChannels];
   IT_CHANNEL channels[kItChannels];
   IT_VOICE voices[kItVoices];
@@ -477,13 +462,13 @@ class QMODULE_IT : public QMODULE {
   long fileSize_ = 0;
 
   // Replay (it_replay.cpp).
-  void AdvanceOrder();
+  void StartRow();
+  void ChangePosition();
   void ProcessNote(IT_CHANNEL& channel);
   void NoteSetUp(IT_CHANNEL& channel);
-  void StopSoundingVoices();
 
   // Virtual voices (it_voices.cpp).
-  void InitVoice(IT_VOICE& voice);
+  void InitVoice(IT_VOICE& voice, int slot);
   void VoiceCheck();
   void AssignVoice(IT_CHANNEL& channel, IT_VOICE* previous);
   void DuplicateCheck(IT_CHANNEL& channel);
