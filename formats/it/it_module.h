@@ -6,6 +6,13 @@
 // (volume column effects), it_envelope.cpp (envelope tables and walking) and
 // it_modulation.cpp (fade-out, random variations, auto-vibrato).
 //
+// Where it answers the shared song operations its own way (pinned by
+// ItReplay.NextAndPrevPosition, ItReplay.SaveAndRestoreState and the IT rows
+// of SongOperations):
+// - The order position is a byte: it wraps at 256, and SaveState writes only
+//   its low byte, leaving the record's byte 1 as the caller had it.
+// - PrevPosition at position 0 stops the voices all the same.
+//
 // Choices for what the format leaves open (each pinned by a test in
 // tests/formats/it):
 // - Loop and sustain node indices at or above the node count are limited to
