@@ -118,8 +118,8 @@ class QMODULE_MOD : public QMODULE_ENGINE<uint16_t> {
   int fileSize_ = 0;
 
   // Replay.
-  bool StartRow();
-  bool ChangePosition();
+  void StartRow();
+  void ChangePosition();
   const MOD_CELL* CurrentRow() const;
   void RowStep(MOD_CHANNEL& channel, const MOD_CELL& cell);
   void UpdateVoice(MOD_CHANNEL& channel);

@@ -44,7 +44,10 @@ void QMODULE_MOD::Tick() {
   if (!started || finished) return;
   const int t = tick;
   tick = static_cast<uint8_t>(t + 1);
-  if (speed <= t + 1 && !StartRow()) return;
+  if (speed <= t + 1) {
+    StartRow();
+    if (finished) return;
+  }
 
   const MOD_CELL* cells = CurrentRow();
   for (int i = 0; i < channelCount; i++) RowStep(channels[i], cells[i]);
@@ -52,8 +55,7 @@ void QMODULE_MOD::Tick() {
   EndTick();
 }
 
-// Starts a new row; false when the song has just finished.
-bool QMODULE_MOD::StartRow() {
+void QMODULE_MOD::StartRow() {
   row = static_cast<int16_t>(row + 1);
   tick = 0;
   if (patternDelayRequest) {
@@ -63,16 +65,15 @@ bool QMODULE_MOD::StartRow() {
   if (patternDelayCount) {
     if (patternDelayCount-- != 1) row = static_cast<int16_t>(row - 1);
   }
-  if (row > kModRows - 1 || requests.row || requests.position) return ChangePosition();
-  return true;
+  if (row > kModRows - 1 || requests.row || requests.position) ChangePosition();
 }
 
-bool QMODULE_MOD::ChangePosition() {
+void QMODULE_MOD::ChangePosition() {
   row = 0;
   if (requests.position) {
     if (!loop_ && requests.position - 1 <= position) {
       finished = 1;
-      return false;
+      return;
     }
     position = static_cast<int16_t>(requests.position - 1);
     requests.position = 0;
@@ -82,7 +83,7 @@ bool QMODULE_MOD::ChangePosition() {
   if (position >= songLength) {
     if (!loop_) {
       finished = 1;
-      return false;
+      return;
     }
     position = 0;
   }
@@ -93,7 +94,6 @@ bool QMODULE_MOD::ChangePosition() {
     if (requests.row - 1 <= kModRows - 1) row = static_cast<int16_t>(requests.row - 1);
     requests.row = 0;
   }
-  return true;
 }
 
 const MOD_CELL* QMODULE_MOD::CurrentRow() const {

@@ -268,6 +268,7 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
 
   // Replay (xm_replay.cpp).
   void StartRow();
+  void ChangePosition();
   const XM_PATTERN& PatternAt(int orderPosition) const;
   void HandleRow();
   void HandleNote(XM_CHANNEL& channel, const XM_NOTE& note);

@@ -93,27 +93,34 @@ void QMODULE_XM::StartRow() {
       patternDelay = patternDelayCounter = 0;
   }
   if (row >= currentPattern->rows || requests.row || requests.position) {
-    row = 0;
-    if (requests.position) {
-      position = static_cast<int16_t>(requests.position - 1);
-      requests.position = 0;
-    } else {
-      position++;
-    }
-    if (position >= songLength) {
-      if (!loop_) {
-        finished = 1;
-        return;
-      }
-      position = static_cast<int16_t>(restartPosition);
-    }
-    if (position < 0) position = static_cast<int16_t>(songLength > 0 ? songLength - 1 : 0);
+    ChangePosition();
+    if (finished) return;
   }
   currentPattern = &PatternAt(position);
   if (requests.row) {
     if (requests.row - 1 < currentPattern->rows) row = static_cast<int16_t>(requests.row - 1);
     requests.row = 0;
   }
+}
+
+// Past the song's end it goes on at the restart position.
+void QMODULE_XM::ChangePosition() {
+  row = 0;
+  if (requests.position) {
+    position = static_cast<int16_t>(requests.position - 1);
+    requests.position = 0;
+  } else {
+    position++;
+  }
+  if (position >= songLength) {
+    if (!loop_) {
+      finished = 1;
+      return;
+    }
+    position = static_cast<int16_t>(restartPosition);
+  }
+  // Only a restored state can ask for a position below 0.
+  if (position < 0) position = static_cast<int16_t>(songLength > 0 ? songLength - 1 : 0);
 }
 
 const XM_PATTERN& QMODULE_XM::PatternAt(int orderPosition) const {
