@@ -13,10 +13,6 @@
 using it_read::Byte;
 
 QMODULE_IT::QMODULE_IT(QDRIVER* driver, QINPUT* stream) : QMODULE_ENGINE(driver, stream) {
-  for (int v = 0; v < kItVoices; v++) {
-    voices[v].module = this;
-    channels[v].module = this;
-  }
   ReadHeader();
   if (instrumentCount != 0) LoadInstruments();
   if (sampleCount != 0) LoadSamples();

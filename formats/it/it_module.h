@@ -44,7 +44,6 @@
 #include "module/helpers.h"
 #include "module/song_engine.h"
 
-class QMODULE_IT;
 class SAMPLE_BODIES;
 
 constexpr int kItChannels = 64;
@@ -253,7 +252,6 @@ struct IT_PATTERN {
 struct IT_VOICE;
 
 struct IT_CHANNEL {
-  QMODULE_IT* module = nullptr;
   IT_CELL cell;
   uint16_t tick = 0;  // 0 on the first tick of the row
 
@@ -286,7 +284,6 @@ struct IT_CHANNEL {
   uint8_t temporaryVolume = 0;
   uint32_t temporaryFrequency = 0;
   uint8_t sample = 0;  // 1-based, from the keyboard
-  uint8_t mappedNote = 0;
   uint8_t channelVolume = 0;
   uint8_t basePan = 0;
   uint8_t pan = 0;
@@ -316,7 +313,6 @@ struct IT_CHANNEL {
 };
 
 struct IT_VOICE {
-  QMODULE_IT* module = nullptr;
   int owner = -1;  // channel that started the note
   uint8_t active = 0;
   uint8_t background = 1;

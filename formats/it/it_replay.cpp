@@ -19,7 +19,6 @@ void QMODULE_IT::Start() {
     InitVoice(voices[i], i);
     IT_CHANNEL& channel = channels[i];
     channel = IT_CHANNEL{};
-    channel.module = this;
     channel.filterCutoff = 127;
     channel.filterResonance = 0;
     channel.channelVolume = channelVolume[i];

@@ -17,7 +17,6 @@ void QMODULE_IT::InitVoice(IT_VOICE& voice, int slot) {
   const IT_ENVSTATE panning = voice.panningEnvelope;
   const IT_ENVSTATE pitch = voice.pitchEnvelope;
   voice = IT_VOICE{};
-  voice.module = this;
   voice.volumeEnvelope = volume;
   voice.panningEnvelope = panning;
   voice.pitchEnvelope = pitch;

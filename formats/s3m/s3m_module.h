@@ -25,7 +25,6 @@
 #include "module/helpers.h"
 #include "module/song_engine.h"
 
-class QMODULE_S3M;
 class SAMPLE_BODIES;
 
 constexpr int kS3mFileChannels = 32;
@@ -49,7 +48,6 @@ struct S3M_CELL {
 
 // Playback state of one voice.
 struct S3M_CHANNEL {
-  QMODULE_S3M* module = nullptr;
   int voice = -1;
   uint8_t tick = 0;
   uint8_t startRequest = 0;

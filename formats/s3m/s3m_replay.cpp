@@ -37,7 +37,6 @@ void QMODULE_S3M::Start() {
   for (int v = 0; v < voiceCount; v++) {
     S3M_CHANNEL& channel = channels[v];
     channel = S3M_CHANNEL{};
-    channel.module = this;
     channel.voice = ClaimVoice(v);
     channel.pan = 128;
     channel.c2Speed = 8363;

@@ -32,9 +32,7 @@
 #include "formats/xm/xm_tables.h"
 #include "module/helpers.h"
 #include "module/song_engine.h"
-#include "module/qmodule.h"
 
-class QMODULE_XM;
 
 constexpr int kXmOrderTableSize = 256;
 constexpr int kXmNotes = 96;
@@ -142,7 +140,6 @@ struct XM_NOTE {
 };
 
 struct XM_CHANNEL {
-  QMODULE_XM* module = nullptr;
   int32_t voice = -1;
   uint8_t tick = 0;
   const XM_INSTRUMENT* instrument = nullptr;

@@ -60,7 +60,6 @@ void QMODULE_XM::Start() {
     channel.panning = 128;
     channel.sample = &silentSample;
     channel.instrument = &instruments[instrumentCount];
-    channel.module = this;
     channel.filterCutoff = 127;
     channel.filterResonance = 0;
   }
