@@ -30,10 +30,8 @@ class QINPUT {
   int ReadDwords(uint32_t* dwords, int count);
 
   // Signed destinations: the same reads, the values sign-extended.
-  int GetSignedByte() { return static_cast<int8_t>(GetByte()); }
   int Read(int8_t* buffer, int count) { return Read(static_cast<void*>(buffer), count); }
   int16_t ReadSignedWord() { return static_cast<int16_t>(ReadWord()); }
-  int32_t ReadSignedDword() { return static_cast<int32_t>(ReadDword()); }
   int ReadWords(int16_t* words, int count) {
     return ReadWords(reinterpret_cast<uint16_t*>(words), count);
   }

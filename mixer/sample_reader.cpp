@@ -156,7 +156,7 @@ void Decode(SAMPLE_READER& reader, typename T::Sample* out, uint32_t n) {
     if (reader.blockSamplesLeft == 0) {
       // The block's byte count is not needed: decoding stops after the
       // block's samples and drops the rest of the last byte.
-      reader.blockByteCount = reader.stream->ReadWord();
+      reader.stream->ReadWord();
       reader.blockSamplesLeft = T::kBlockSamples;
       reader.bitWidth = T::kMaxWidth;
       reader.sums8[0] = reader.sums8[1] = 0;

@@ -17,7 +17,6 @@ struct SAMPLE_READER {
   uint16_t inputFlags = 0;
   uint16_t outputFlags = 0;
   int16_t deltaAccumulator = 0;
-  uint16_t blockByteCount = 0;
   uint8_t bitWidth = 0;
   uint8_t sums8[2] = {0, 0};
   uint16_t sums16[2] = {0, 0};

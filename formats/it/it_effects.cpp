@@ -26,11 +26,11 @@ void SetSpeed(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
 }
 
 void PositionJump(QMODULE_IT& song, IT_CHANNEL&, int p) {
-  song.pending.position = static_cast<uint16_t>(p + 1);
+  song.requests.position = static_cast<uint16_t>(p + 1);
 }
 
 void PatternBreak(QMODULE_IT& song, IT_CHANNEL&, int p) {
-  song.pending.row = static_cast<uint16_t>(p + 1);
+  song.requests.row = static_cast<uint16_t>(p + 1);
 }
 
 void VolumeSlide(QMODULE_IT&, IT_CHANNEL& channel, int p) {

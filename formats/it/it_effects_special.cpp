@@ -28,17 +28,17 @@ void PastNoteAction(QMODULE_IT& song, IT_CHANNEL& channel, int y) {
 // run x more times.
 void PatternLoop(QMODULE_IT& song, IT_CHANNEL& channel, int y) {
   if (y == 0) {
-    if (channel.tick == 0) channel.patternLoopRow = static_cast<uint8_t>(song.currentRow);
+    if (channel.tick == 0) channel.patternLoopRow = static_cast<uint8_t>(song.row);
     return;
   }
   if (channel.tick != song.speed - 1) return;
   channel.patternLoopCounter++;
   if (channel.patternLoopCounter > y) {
     channel.patternLoopCounter = 0;
-    channel.patternLoopRow = static_cast<uint8_t>(song.currentRow + 1);
+    channel.patternLoopRow = static_cast<uint8_t>(song.row + 1);
   } else {
-    song.pending.row = static_cast<uint16_t>(channel.patternLoopRow + 1);
-    song.pending.position = static_cast<uint16_t>(song.orderPosition + 1);
+    song.requests.row = static_cast<uint16_t>(channel.patternLoopRow + 1);
+    song.requests.position = static_cast<uint16_t>(song.position + 1);
   }
 }
 
@@ -89,7 +89,7 @@ void ItSpecialCommand(QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
       if (channel.tick > y && channel.voice) song.MarkCut(*channel.voice);
       break;
     case 14:  // row delay, unless one is running
-      if (first && song.patternDelayCount == 0) song.pendingPatternDelay = static_cast<uint8_t>(y + 1);
+      if (first && song.patternDelayCount == 0) song.patternDelayRequest = static_cast<uint8_t>(y + 1);
       break;
     case 15:
       if (first) channel.activeMacro = static_cast<uint8_t>(y);

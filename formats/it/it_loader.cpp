@@ -12,11 +12,7 @@
 
 using it_read::Byte;
 
-QMODULE_IT::QMODULE_IT(QDRIVER* driver, QINPUT* stream) : QMODULE(driver, stream) {
-  for (int v = 0; v < kItVoices; v++) {
-    voices[v].module = this;
-    channels[v].module = this;
-  }
+QMODULE_IT::QMODULE_IT(QDRIVER* driver, QINPUT* stream) : QMODULE_ENGINE(driver, stream) {
   ReadHeader();
   if (instrumentCount != 0) LoadInstruments();
   if (sampleCount != 0) LoadSamples();

@@ -6,6 +6,13 @@
 // (volume column effects), it_envelope.cpp (envelope tables and walking) and
 // it_modulation.cpp (fade-out, random variations, auto-vibrato).
 //
+// Where it answers the shared song operations its own way (pinned by
+// ItReplay.NextAndPrevPosition, ItReplay.SaveAndRestoreState and the IT rows
+// of SongOperations):
+// - The order position is a byte: it wraps at 256, and SaveState writes only
+//   its low byte, leaving the record's byte 1 as the caller had it.
+// - PrevPosition at position 0 stops the voices all the same.
+//
 // Choices for what the format leaves open (each pinned by a test in
 // tests/formats/it):
 // - Loop and sustain node indices at or above the node count are limited to
@@ -35,10 +42,8 @@
 #include <vector>
 
 #include "module/helpers.h"
-#include "module/position_requests.h"
-#include "module/qmodule.h"
+#include "module/song_engine.h"
 
-class QMODULE_IT;
 class SAMPLE_BODIES;
 
 constexpr int kItChannels = 64;
@@ -247,7 +252,6 @@ struct IT_PATTERN {
 struct IT_VOICE;
 
 struct IT_CHANNEL {
-  QMODULE_IT* module = nullptr;
   IT_CELL cell;
   uint16_t tick = 0;  // 0 on the first tick of the row
 
@@ -280,7 +284,6 @@ struct IT_CHANNEL {
   uint8_t temporaryVolume = 0;
   uint32_t temporaryFrequency = 0;
   uint8_t sample = 0;  // 1-based, from the keyboard
-  uint8_t mappedNote = 0;
   uint8_t channelVolume = 0;
   uint8_t basePan = 0;
   uint8_t pan = 0;
@@ -310,7 +313,6 @@ struct IT_CHANNEL {
 };
 
 struct IT_VOICE {
-  QMODULE_IT* module = nullptr;
   int owner = -1;  // channel that started the note
   uint8_t active = 0;
   uint8_t background = 1;
@@ -344,24 +346,17 @@ struct IT_VOICE {
   uint8_t filterResonance = 0;
 };
 
-class QMODULE_IT : public QMODULE {
+class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
  public:
   QMODULE_IT(QDRIVER* driver, QINPUT* stream);
   ~QMODULE_IT() override;
 
   void Start() override;
-  void Stop() override;
   void Tick() override;
   int GetNumPositions() override { return orderCount; }
-  int GetPosition() override { return started ? orderPosition : 0; }
-  int GetRow() override { return currentRow; }
-  void NextPosition() override;
+  int GetRow() override { return row; }
   void PrevPosition() override;
-  int IsFinished() override { return finished; }
-  int GetPlayTime() override { return playTime / 100; }
-  void SetPlayTime(int tenths) override { playTime = PlayTimeFromTenths(tenths); }
   int SaveState(PlaybackState* state) override;
-  void RestoreState(PlaybackState* state) override;
   const char* GetSongName() override { return songName; }
   // Out of range there is no name rather than a read past the records.
   const char* GetSampleName(int index) override {
@@ -444,22 +439,15 @@ class QMODULE_IT : public QMODULE {
   IT_SAMPLE* samples = nullptr;  // sampleCount records
   std::vector<IT_PATTERN> patterns;  // patternCount + 1, the last one empty
 
-  // Playback state.
-  uint8_t started = 0;
-  uint8_t finished = 0;
+  // Playback state beside the sequencing the engines share. The order
+  // position is a byte here: it wraps at 256.
   uint8_t globalVolume = 0;
-  uint8_t speed = 0;
-  uint8_t tempo = 0;
-  uint16_t tickCounter = 0;
+  uint16_t tick = 0;
   uint16_t extraTicks = 0;  // S6x, for the current row
   uint8_t patternDelayCount = 0;
-  uint8_t pendingPatternDelay = 0;
-  uint8_t orderPosition = 0;
+  uint8_t patternDelayRequest = 0;
   uint8_t currentPatternNumber = 0;
   const IT_PATTERN* currentPattern = nullptr;
-  int32_t currentRow = -1;
-  PositionRequests<uint16_t> pending;  // B, C, SBx and the position operations
-  int32_t playTime = 0;
   IT_CELL rowBuffer[kItChannels];
   IT_CHANNEL channels[kItChannels];
   IT_VOICE voices[kItVoices];
@@ -477,13 +465,13 @@ class QMODULE_IT : public QMODULE {
   long fileSize_ = 0;
 
   // Replay (it_replay.cpp).
-  void AdvanceOrder();
+  void StartRow();
+  void ChangePosition();
   void ProcessNote(IT_CHANNEL& channel);
   void NoteSetUp(IT_CHANNEL& channel);
-  void StopSoundingVoices();
 
   // Virtual voices (it_voices.cpp).
-  void InitVoice(IT_VOICE& voice);
+  void InitVoice(IT_VOICE& voice, int slot);
   void VoiceCheck();
   void AssignVoice(IT_CHANNEL& channel, IT_VOICE* previous);
   void DuplicateCheck(IT_CHANNEL& channel);

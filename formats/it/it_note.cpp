@@ -88,7 +88,6 @@ void QMODULE_IT::NoteSetUp(IT_CHANNEL& channel) {
   const IT_KEYBOARD_ENTRY& key = instrument->keyboard[channel.note];
   // A keyboard note past the table plays nothing.
   channel.sample = key.note <= kItHighestNote ? key.sample : 0;
-  channel.mappedNote = key.note;
   const IT_SAMPLE* sample = SampleAt(channel.sample);
   uint32_t frequency = key.note <= kItHighestNote ? NoteFreqTable[key.note] : 0;
   if (sample)

@@ -16,10 +16,9 @@ bool VolumeColumnEffectValue(uint8_t v) { return (v >= 65 && v <= 124) || (v >= 
 void QMODULE_IT::Start() {
   if (started) return;
   for (int i = 0; i < kItChannels; i++) {
-    InitVoice(voices[i]);
+    InitVoice(voices[i], i);
     IT_CHANNEL& channel = channels[i];
     channel = IT_CHANNEL{};
-    channel.module = this;
     channel.filterCutoff = 127;
     channel.filterResonance = 0;
     channel.channelVolume = channelVolume[i];
@@ -33,38 +32,24 @@ void QMODULE_IT::Start() {
   }
   playTime = 0;
   speed = initialSpeed;
-  tickCounter = initialSpeed;
+  tick = initialSpeed;
   extraTicks = 0;
-  currentRow = -1;
-  patternDelayCount = pendingPatternDelay = 0;
-  orderPosition = 0;
-  pending.Clear();
+  row = -1;
+  patternDelayCount = patternDelayRequest = 0;
+  position = 0;
+  requests.Clear();
   currentPatternNumber = orders[0];
   currentPattern = &patterns[currentPatternNumber > patternCount ? patternCount : currentPatternNumber];
   globalVolume = initialGlobalVolume;
   tempo = initialTempo;
-  driver_->SetTempo(tempo);
-  finished = 0;
-  started = 1;
-}
-
-void QMODULE_IT::Stop() {
-  if (!started) return;
-  for (IT_VOICE& voice : voices) driver_->ReleaseVoice(voice.driverVoice);
-  started = 0;
+  BeginPlay();
 }
 
 void QMODULE_IT::Tick() {
   if (!started || finished) return;
-  if (speed != 0 && ++tickCounter >= speed + extraTicks) {
-    extraTicks = 0;
-    tickCounter = 0;
-    if (patternDelayCount == 0 || patternDelayCount-- == 1) currentRow++;
-    if (currentRow >= currentPattern->rowCount || pending.row != 0 || pending.position != 0) {
-      AdvanceOrder();
-      if (finished) return;
-    }
-    ItFetchRow(*currentPattern, currentRow, rowBuffer);
+  if (speed != 0 && ++tick >= speed + extraTicks) {
+    StartRow();
+    if (finished) return;
   }
 
   if (!silent_) VoiceCheck();
@@ -77,7 +62,7 @@ void QMODULE_IT::Tick() {
     channel.temporaryFrequencyInUse = 0;
     channel.offsetGiven = 0;
     channel.retriggerInPlace = 0;
-    channel.tick = tickCounter;
+    channel.tick = tick;
     if (!ChannelDisabled(c) && patternDelayCount == 0) ProcessNote(channel);
 
     const IT_CELL& cell = channel.cell;
@@ -92,82 +77,76 @@ void QMODULE_IT::Tick() {
       VoiceAction(channel);
   }
 
-  if (pendingPatternDelay != 0) {
-    patternDelayCount = pendingPatternDelay;
-    pendingPatternDelay = 0;
+  if (patternDelayRequest != 0) {
+    patternDelayCount = patternDelayRequest;
+    patternDelayRequest = 0;
   }
   if (!silent_)
     for (IT_VOICE& voice : voices) UpdateVoice(voice);
-  driver_->SetTempo(tempo);
-  playTime = AddPlayTime(playTime, TickMilliseconds(tempo));
+  EndTick();
 }
 
-void QMODULE_IT::AdvanceOrder() {
-  if (pending.position != 0) {
-    orderPosition = static_cast<uint8_t>(pending.position > orderCount ? 0 : pending.position - 1);
-    pending.position = 0;
+// A pattern delay holds the row until its last repeat.
+void QMODULE_IT::StartRow() {
+  extraTicks = 0;
+  tick = 0;
+  if (patternDelayCount == 0 || patternDelayCount-- == 1) row++;
+  if (row >= currentPattern->rowCount || requests.row != 0 || requests.position != 0) {
+    ChangePosition();
+    if (finished) return;
+  }
+  ItFetchRow(*currentPattern, row, rowBuffer);
+}
+
+void QMODULE_IT::ChangePosition() {
+  if (requests.position != 0) {
+    position = static_cast<uint8_t>(requests.position > orderCount ? 0 : requests.position - 1);
+    requests.position = 0;
   } else {
-    orderPosition++;
+    position = static_cast<uint8_t>(position + 1);
   }
   // A position past the list reads as the end marker. The position is a
   // byte: a list that holds nothing but skip markers within its first 256
   // entries ends there too.
-  auto entry = [&](int position) { return position < orderCount ? orders[position] : kItOrderEnd; };
-  for (int skipped = 0; entry(orderPosition) == kItOrderSkip && skipped < 256; skipped++) orderPosition++;
-  if (entry(orderPosition) >= kItOrderSkip) {
-    orderPosition = 0;
+  auto entry = [&](int at) { return at < orderCount ? orders[at] : kItOrderEnd; };
+  for (int skipped = 0; entry(position) == kItOrderSkip && skipped < 256; skipped++)
+    position = static_cast<uint8_t>(position + 1);
+  if (entry(position) >= kItOrderSkip) {
+    position = 0;
     if (!loop_) {
       finished = 1;
       return;
     }
   }
-  const int number = orders[orderPosition];
+  const int number = orders[position];
   currentPatternNumber = static_cast<uint8_t>(number);
   currentPattern = &patterns[number > patternCount ? patternCount : number];
-  if (pending.row != 0) {
-    currentRow = pending.row > currentPattern->rowCount ? 0 : pending.row - 1;
-    pending.row = 0;
+  if (requests.row != 0) {
+    row = requests.row > currentPattern->rowCount ? 0 : requests.row - 1;
+    requests.row = 0;
   } else {
-    currentRow = 0;
+    row = 0;
   }
 }
 
-void QMODULE_IT::StopSoundingVoices() {
-  for (IT_VOICE& voice : voices)
-    if (voice.driverVoice >= 0) driver_->StopVoice(voice.driverVoice);
-}
-
-void QMODULE_IT::NextPosition() {
-  if (!started) return;
-  StopSoundingVoices();
-  pending.Next(orderPosition);
-}
-
+// At position 0 the voices stop all the same; nothing is requested.
 void QMODULE_IT::PrevPosition() {
   if (!started) return;
-  StopSoundingVoices();
-  pending.Previous(orderPosition);
+  StopAllVoices();
+  requests.Previous(position);
 }
 
 // Only the low byte of the position is written; the caller's byte 1 stays.
 int QMODULE_IT::SaveState(PlaybackState* state) {
   if (state) {
     uint8_t* bytes = reinterpret_cast<uint8_t*>(state);
-    bytes[0] = orderPosition;
-    const uint16_t row = static_cast<uint16_t>(currentRow);
-    bytes[2] = static_cast<uint8_t>(row & 0xFF);
-    bytes[3] = static_cast<uint8_t>(row >> 8);
+    bytes[0] = static_cast<uint8_t>(position);
+    const uint16_t savedRow = static_cast<uint16_t>(row);
+    bytes[2] = static_cast<uint8_t>(savedRow & 0xFF);
+    bytes[3] = static_cast<uint8_t>(savedRow >> 8);
     bytes[4] = speed;
     bytes[5] = tempo;
   }
   return sizeof(PlaybackState);
-}
-
-void QMODULE_IT::RestoreState(PlaybackState* state) {
-  if (!state) return;
-  StopSoundingVoices();
-  pending.Restore(*state);
-  speed = state->speed;
-  tempo = state->tempo;
 }
 

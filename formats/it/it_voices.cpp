@@ -11,17 +11,16 @@ constexpr uint32_t kLowestFrequency = 50;
 
 }  // namespace
 
-void QMODULE_IT::InitVoice(IT_VOICE& voice) {
+void QMODULE_IT::InitVoice(IT_VOICE& voice, int slot) {
   // The envelope states are cleared once, at construction, and kept here.
   const IT_ENVSTATE volume = voice.volumeEnvelope;
   const IT_ENVSTATE panning = voice.panningEnvelope;
   const IT_ENVSTATE pitch = voice.pitchEnvelope;
   voice = IT_VOICE{};
-  voice.module = this;
   voice.volumeEnvelope = volume;
   voice.panningEnvelope = panning;
   voice.pitchEnvelope = pitch;
-  voice.driverVoice = driver_->AllocateVoice();
+  voice.driverVoice = ClaimVoice(slot);
 }
 
 void QMODULE_IT::VoiceCheck() {

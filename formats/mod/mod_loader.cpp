@@ -10,8 +10,10 @@
 #include "mixer/qdriver.h"
 #include "module/helpers.h"
 
-QMODULE_MOD::QMODULE_MOD(QDRIVER* driver, QINPUT* stream) : QMODULE(driver, stream) {
+QMODULE_MOD::QMODULE_MOD(QDRIVER* driver, QINPUT* stream) : QMODULE_ENGINE(driver, stream) {
   formatName_ = "Protracker";
+  speed = 6;
+  tempo = 125;
   stream_->SetLittleEndian(0);
   fileSize_ = stream_->Size();
   stream_->Rewind();

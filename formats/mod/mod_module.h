@@ -17,8 +17,7 @@
 #include <cstdint>
 
 #include "module/helpers.h"
-#include "module/position_requests.h"
-#include "module/qmodule.h"
+#include "module/song_engine.h"
 
 class QMODULE_MOD;
 
@@ -77,23 +76,14 @@ struct MOD_CHANNEL {
   uint16_t sampleOffsetMemory;
 };
 
-class QMODULE_MOD : public QMODULE {
+class QMODULE_MOD : public QMODULE_ENGINE<uint16_t> {
  public:
   QMODULE_MOD(QDRIVER* driver, QINPUT* stream);
   ~QMODULE_MOD() override;
 
   void Start() override;
-  void Stop() override;
   void Tick() override;
   int GetNumPositions() override { return songLength; }
-  int GetPosition() override { return playing ? position : 0; }
-  void NextPosition() override;
-  void PrevPosition() override;
-  int IsFinished() override { return finished; }
-  int GetPlayTime() override { return playTime / 100; }
-  void SetPlayTime(int tenths) override { playTime = PlayTimeFromTenths(tenths); }
-  int SaveState(PlaybackState* state) override;
-  void RestoreState(PlaybackState* state) override;
   const char* GetSongName() override { return songName; }
   const char* GetSampleName(int index) override { return samples[index].name; }
   int GetNumChannels() override { return channelCount; }
@@ -110,20 +100,12 @@ class QMODULE_MOD : public QMODULE {
   MOD_CELL** patterns = nullptr;
   MOD_SAMPLE samples[kModSampleCount];
 
-  // Playback state.
-  uint8_t speed = 6;
+  // Playback state beside the sequencing the engines share.
   uint8_t tick = 6;
-  uint8_t tempo = 125;
-  PositionRequests<uint16_t> requests;
   int16_t loopRow = 0;        // row before the loop's first row
   uint16_t loopCount = 0;
   uint8_t patternDelayRequest = 0;
   uint8_t patternDelayCount = 0;
-  int16_t position = 0;
-  int16_t row = -1;
-  uint8_t finished = 0;
-  int32_t playTime = 0;
-  bool playing = false;
 
  private:
   // Loading, one section each.
@@ -136,12 +118,11 @@ class QMODULE_MOD : public QMODULE {
   int fileSize_ = 0;
 
   // Replay.
-  bool AdvanceRow();
-  bool ChangePosition();
+  void StartRow();
+  void ChangePosition();
   const MOD_CELL* CurrentRow() const;
   void RowStep(MOD_CHANNEL& channel, const MOD_CELL& cell);
-  void DriverStep(MOD_CHANNEL& channel);
-  void StopAllVoices();
+  void UpdateVoice(MOD_CHANNEL& channel);
 };
 
 // The effect step of one channel on one tick (commands 0..F and E0..EF).

@@ -19,7 +19,7 @@ const MOD_CELL kEmptyRow[kModMaxChannels] = {};
 }  // namespace
 
 void QMODULE_MOD::Start() {
-  if (playing) return;
+  if (started) return;
   playTime = 0;
   speed = 6;
   tick = 6;
@@ -33,37 +33,29 @@ void QMODULE_MOD::Start() {
   for (int i = 0; i < channelCount; i++) {
     MOD_CHANNEL& channel = channels[i];
     std::memset(&channel, 0, sizeof channel);
-    channel.voice = driver_->AllocateVoice();
+    channel.voice = ClaimVoice(i);
     channel.module = this;
     channel.pan = ((i + 1) & 2) == 0 ? 255 : 0;
   }
-  driver_->SetTempo(tempo);
-  finished = 0;
-  playing = true;
-}
-
-void QMODULE_MOD::Stop() {
-  if (!playing) return;
-  for (int i = 0; i < channelCount; i++) driver_->ReleaseVoice(channels[i].voice);
-  playing = false;
+  BeginPlay();
 }
 
 void QMODULE_MOD::Tick() {
-  if (!playing || finished) return;
+  if (!started || finished) return;
   const int t = tick;
   tick = static_cast<uint8_t>(t + 1);
-  if (speed <= t + 1 && !AdvanceRow()) return;
+  if (speed <= t + 1) {
+    StartRow();
+    if (finished) return;
+  }
 
   const MOD_CELL* cells = CurrentRow();
   for (int i = 0; i < channelCount; i++) RowStep(channels[i], cells[i]);
-  for (int i = 0; i < channelCount; i++) DriverStep(channels[i]);
-
-  driver_->SetTempo(tempo);
-  playTime = AddPlayTime(playTime, TickMilliseconds(tempo));
+  for (int i = 0; i < channelCount; i++) UpdateVoice(channels[i]);
+  EndTick();
 }
 
-// Starts a new row; false when the song has just finished.
-bool QMODULE_MOD::AdvanceRow() {
+void QMODULE_MOD::StartRow() {
   row = static_cast<int16_t>(row + 1);
   tick = 0;
   if (patternDelayRequest) {
@@ -73,16 +65,15 @@ bool QMODULE_MOD::AdvanceRow() {
   if (patternDelayCount) {
     if (patternDelayCount-- != 1) row = static_cast<int16_t>(row - 1);
   }
-  if (row > kModRows - 1 || requests.row || requests.position) return ChangePosition();
-  return true;
+  if (row > kModRows - 1 || requests.row || requests.position) ChangePosition();
 }
 
-bool QMODULE_MOD::ChangePosition() {
+void QMODULE_MOD::ChangePosition() {
   row = 0;
   if (requests.position) {
     if (!loop_ && requests.position - 1 <= position) {
       finished = 1;
-      return false;
+      return;
     }
     position = static_cast<int16_t>(requests.position - 1);
     requests.position = 0;
@@ -92,7 +83,7 @@ bool QMODULE_MOD::ChangePosition() {
   if (position >= songLength) {
     if (!loop_) {
       finished = 1;
-      return false;
+      return;
     }
     position = 0;
   }
@@ -103,7 +94,6 @@ bool QMODULE_MOD::ChangePosition() {
     if (requests.row - 1 <= kModRows - 1) row = static_cast<int16_t>(requests.row - 1);
     requests.row = 0;
   }
-  return true;
 }
 
 const MOD_CELL* QMODULE_MOD::CurrentRow() const {
@@ -134,7 +124,7 @@ void QMODULE_MOD::RowStep(MOD_CHANNEL& channel, const MOD_CELL& cell) {
   ModEffectStep(channel, cell.effect, cell.info);
 }
 
-void QMODULE_MOD::DriverStep(MOD_CHANNEL& channel) {
+void QMODULE_MOD::UpdateVoice(MOD_CHANNEL& channel) {
   if (channel.startRequest) {
     StartSampleVoice(*driver_, channel.voice, samples[channel.sample], channel.sampleOffset);
     channel.startRequest = 0;
@@ -142,33 +132,4 @@ void QMODULE_MOD::DriverStep(MOD_CHANNEL& channel) {
   driver_->SetVoiceVolume(channel.voice, (channel.outputVolume * 255) >> 6);
   driver_->SetVoicePanning(channel.voice, channel.pan);
   if (channel.outputPeriod) driver_->SetVoiceFrequency(channel.voice, kAmigaClock / channel.outputPeriod);
-}
-
-void QMODULE_MOD::StopAllVoices() {
-  for (int i = 0; i < channelCount; i++) driver_->StopVoice(channels[i].voice);
-}
-
-void QMODULE_MOD::NextPosition() {
-  if (!playing) return;
-  StopAllVoices();
-  requests.Next(position);
-}
-
-void QMODULE_MOD::PrevPosition() {
-  if (!playing || position <= 0) return;
-  StopAllVoices();
-  requests.Previous(position);
-}
-
-int QMODULE_MOD::SaveState(PlaybackState* state) {
-  return FillPlaybackState(state, position, row, speed, tempo);
-}
-
-void QMODULE_MOD::RestoreState(PlaybackState* state) {
-  if (!state) return;
-  StopAllVoices();
-  requests.Restore(*state);
-  speed = state->speed;
-  // A tempo of 0 would divide by zero in the tick length.
-  if (state->tempo) tempo = state->tempo;
 }

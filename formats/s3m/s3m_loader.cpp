@@ -21,7 +21,7 @@ S3M_SAMPLE::~S3M_SAMPLE() {
   if (handle >= 0 && driver) driver->SampleUnload(handle);
 }
 
-QMODULE_S3M::QMODULE_S3M(QDRIVER* driver, QINPUT* stream) : QMODULE(driver, stream) {
+QMODULE_S3M::QMODULE_S3M(QDRIVER* driver, QINPUT* stream) : QMODULE_ENGINE(driver, stream) {
   formatName_ = "Screamtracker III";
   std::memset(orderList, kS3mOrderEnd, sizeof orderList);
   uint16_t sampleFormat = 0;

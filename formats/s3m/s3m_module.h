@@ -10,6 +10,8 @@
 // - D0F/DF0 slide on every tick, DFx/DxF only on tick 0.
 // - The square waveform is 64/0, so square vibrato only raises the period.
 // - SBx without an SB0 first loops back to row 1 (the loop row starts at 0).
+// - Position and row requests are bytes: a saved position or row wraps at
+//   256 when it is restored (S3mReplay.PositionRequestsAndStates).
 // Choices for what the format leaves open:
 // - A note whose period cannot be formed (C2 speed 0, semitone 12..15) is
 //   ignored as if the cell held no note.
@@ -21,10 +23,8 @@
 #include <cstdint>
 
 #include "module/helpers.h"
-#include "module/position_requests.h"
-#include "module/qmodule.h"
+#include "module/song_engine.h"
 
-class QMODULE_S3M;
 class SAMPLE_BODIES;
 
 constexpr int kS3mFileChannels = 32;
@@ -48,7 +48,6 @@ struct S3M_CELL {
 
 // Playback state of one voice.
 struct S3M_CHANNEL {
-  QMODULE_S3M* module = nullptr;
   int voice = -1;
   uint8_t tick = 0;
   uint8_t startRequest = 0;
@@ -114,23 +113,15 @@ struct S3M_PATTERN {
   uint16_t rowIndex[kS3mRows] = {};
 };
 
-class QMODULE_S3M : public QMODULE {
+// The requests are bytes, as the tracker keeps them.
+class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
  public:
   QMODULE_S3M(QDRIVER* driver, QINPUT* stream);
   ~QMODULE_S3M() override;
 
   void Start() override;
-  void Stop() override;
   void Tick() override;
   int GetNumPositions() override { return orderCount; }
-  int GetPosition() override { return playing ? position : 0; }
-  void NextPosition() override;
-  void PrevPosition() override;
-  int IsFinished() override { return finished; }
-  int GetPlayTime() override { return playTime / 100; }
-  void SetPlayTime(int tenths) override { playTime = PlayTimeFromTenths(tenths); }
-  int SaveState(PlaybackState* state) override;
-  void RestoreState(PlaybackState* state) override;
   const char* GetSongName() override { return songName; }
   const char* GetSampleName(int index) override;
   int GetNumChannels() override { return voiceCount; }
@@ -162,21 +153,13 @@ class QMODULE_S3M : public QMODULE {
   S3M_PATTERN* patterns = nullptr;  // patternCount + 1, the last one empty
   S3M_SAMPLE* samples = nullptr;
 
-  // Playback state.
-  uint8_t speed = 0;
+  // Playback state beside the sequencing the engines share.
   uint8_t tick = 0;
-  uint8_t tempo = 0;
   uint8_t patternDelayRequest = 0;
   uint8_t patternDelayCount = 0;
   uint8_t loopCount = 0;
   int16_t loopRow = 0;
   uint8_t globalVolume = 64;
-  int32_t playTime = 0;
-  uint8_t finished = 0;
-  bool playing = false;
-  uint16_t position = 0;
-  int16_t row = -1;
-  PositionRequests<uint8_t> requests;
 
  private:
   // Loading (s3m_loader.cpp).
@@ -198,8 +181,7 @@ class QMODULE_S3M : public QMODULE {
   uint32_t UnpackRow(S3M_CELL cells[kS3mFileChannels]) const;
   void RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell);
   void PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell);
-  void DriverStep(S3M_CHANNEL& channel);
-  void StopAllVoices();
+  void UpdateVoice(S3M_CHANNEL& channel);
 };
 
 // ((T[semitone] * 8363) >> octave) / C2 speed in 16 bits; the caller makes

@@ -22,7 +22,7 @@ uint16_t S3mPeriod(int octave, int semitone, uint32_t c2Speed) {
 }
 
 void QMODULE_S3M::Start() {
-  if (playing) return;
+  if (started) return;
   playTime = 0;
   speed = initialSpeed;
   tick = initialSpeed;  // the first Tick starts a row
@@ -37,26 +37,17 @@ void QMODULE_S3M::Start() {
   for (int v = 0; v < voiceCount; v++) {
     S3M_CHANNEL& channel = channels[v];
     channel = S3M_CHANNEL{};
-    channel.module = this;
-    channel.voice = driver_->AllocateVoice();
+    channel.voice = ClaimVoice(v);
     channel.pan = 128;
     channel.c2Speed = 8363;
   }
   for (int c = 0; c < kS3mFileChannels; c++)
     if (channelMap[c] < voiceCount) channels[channelMap[c]].pan = channelPanning[c];
-  driver_->SetTempo(tempo);
-  finished = 0;
-  playing = true;
-}
-
-void QMODULE_S3M::Stop() {
-  if (!playing) return;
-  playing = false;
-  for (int v = 0; v < voiceCount; v++) driver_->ReleaseVoice(channels[v].voice);
+  BeginPlay();
 }
 
 void QMODULE_S3M::Tick() {
-  if (!playing || finished) return;
+  if (!started || finished) return;
   const int t = tick;
   tick = static_cast<uint8_t>(t + 1);
   if (speed <= t + 1) {
@@ -71,10 +62,8 @@ void QMODULE_S3M::Tick() {
     if (channelSettings[c] <= 15 && (present & (1u << c))) voiceCells[channelMap[c]] = cells[c];
   for (int v = 0; v < voiceCount; v++) RowStep(channels[v], voiceCells[v]);
   if (!silent_)
-    for (int v = 0; v < voiceCount; v++) DriverStep(channels[v]);
-
-  driver_->SetTempo(tempo);
-  playTime = AddPlayTime(playTime, TickMilliseconds(tempo));
+    for (int v = 0; v < voiceCount; v++) UpdateVoice(channels[v]);
+  EndTick();
 }
 
 void QMODULE_S3M::StartRow() {
@@ -168,7 +157,7 @@ void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
   if (!(channel.waveformControl & 0x08)) channel.vibratoPosition = 0;
 }
 
-void QMODULE_S3M::DriverStep(S3M_CHANNEL& channel) {
+void QMODULE_S3M::UpdateVoice(S3M_CHANNEL& channel) {
   if (channel.startRequest && channel.sample != 0) {
     const uint32_t start = channel.offsetGiven ? channel.sampleOffset : 0;
     StartSampleVoice(*driver_, channel.voice, samples[channel.sample - 1], start);
@@ -181,33 +170,4 @@ void QMODULE_S3M::DriverStep(S3M_CHANNEL& channel) {
   driver_->SetVoiceVolume(channel.voice, ((channel.outputVolume * globalVolume * 255) >> 12) & 0xFF);
   driver_->SetVoicePanning(channel.voice, channel.pan);
   if (channel.outputPeriod != 0) driver_->SetVoiceFrequency(channel.voice, kPeriodClock / channel.outputPeriod);
-}
-
-void QMODULE_S3M::StopAllVoices() {
-  for (int v = 0; v < voiceCount; v++) driver_->StopVoice(channels[v].voice);
-}
-
-void QMODULE_S3M::NextPosition() {
-  if (!playing) return;
-  StopAllVoices();
-  requests.Next(position);
-}
-
-void QMODULE_S3M::PrevPosition() {
-  if (!playing || position == 0) return;
-  StopAllVoices();
-  requests.Previous(position);
-}
-
-int QMODULE_S3M::SaveState(PlaybackState* state) {
-  return FillPlaybackState(state, position, row, speed, tempo);
-}
-
-void QMODULE_S3M::RestoreState(PlaybackState* state) {
-  if (!state) return;
-  StopAllVoices();
-  requests.Restore(*state);
-  speed = state->speed;
-  // A tempo of 0 would stop the tick clock; keep the current one then.
-  if (state->tempo != 0) tempo = state->tempo;
 }

@@ -272,7 +272,7 @@ void QMODULE_XM::HandleEffect(XM_CHANNEL& channel, int volume, int effect, int p
       if (parameter <= 31)
         speed = static_cast<uint8_t>(parameter);
       else
-        bpm = static_cast<uint8_t>(parameter);
+        tempo = static_cast<uint8_t>(parameter);
       break;
     case kGlobalVolume:
       globalVolume = static_cast<uint8_t>(parameter < 64 ? parameter : 64);

@@ -39,7 +39,7 @@ XM_SAMPLE::~XM_SAMPLE() {
   if (handle >= 0 && driver) driver->SampleUnload(handle);
 }
 
-QMODULE_XM::QMODULE_XM(QDRIVER* driver, QINPUT* stream) : QMODULE(driver, stream) {
+QMODULE_XM::QMODULE_XM(QDRIVER* driver, QINPUT* stream) : QMODULE_ENGINE(driver, stream) {
   ReadHeader();
   ReadPatterns();
   ReadInstruments();

@@ -36,10 +36,8 @@
 
 #include "formats/xm/xm_tables.h"
 #include "module/helpers.h"
-#include "module/position_requests.h"
-#include "module/qmodule.h"
+#include "module/song_engine.h"
 
-class QMODULE_XM;
 
 constexpr int kXmOrderTableSize = 256;
 constexpr int kXmNotes = 96;
@@ -148,7 +146,6 @@ struct XM_NOTE {
 };
 
 struct XM_CHANNEL {
-  QMODULE_XM* module = nullptr;
   int32_t voice = -1;
   uint8_t tick = 0;
   const XM_INSTRUMENT* instrument = nullptr;
@@ -199,24 +196,16 @@ struct XM_CHANNEL {
   uint8_t filterResonance = 0;
 };
 
-class QMODULE_XM : public QMODULE {
+// The tempo of the shared sequencing is XM's BPM.
+class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
  public:
   QMODULE_XM(QDRIVER* driver, QINPUT* stream);
   ~QMODULE_XM() override;
 
   void Start() override;
-  void Stop() override;
   void Tick() override;
   int GetNumPositions() override { return songLength; }
-  int GetPosition() override { return started ? position : 0; }
   int GetRow() override { return row; }
-  void NextPosition() override;
-  void PrevPosition() override;
-  int IsFinished() override { return finished; }
-  int GetPlayTime() override { return playTime / 100; }
-  void SetPlayTime(int tenths) override { playTime = PlayTimeFromTenths(tenths); }
-  int SaveState(PlaybackState* state) override;
-  void RestoreState(PlaybackState* state) override;
   const char* GetSongName() override { return songName; }
   // Out of range there is no name rather than a read past the table.
   const char* GetInstrumentName(int index) override {
@@ -257,23 +246,15 @@ class QMODULE_XM : public QMODULE {
   XM_SAMPLE noSample;                    // a note whose map names a sample the instrument lacks
   XM_SAMPLE silentSample;                // what every channel holds before its first note
 
-  // Playback state.
-  bool started = false;
-  uint8_t finished = 0;
-  uint8_t speed = 0;
+  // Playback state beside the sequencing the engines share.
   uint8_t tick = 0;
-  uint8_t bpm = 0;
   const XM_PATTERN* currentPattern = nullptr;
-  PositionRequests<uint16_t> requests;
   uint16_t loopStartRow = 0;
   uint16_t loopCount = 0;
   uint8_t globalVolume = 64;
   uint8_t globalVolumeSlideMemory = 0;
   uint8_t patternDelay = 0;
   uint8_t patternDelayCounter = 0;
-  int16_t position = 0;
-  int16_t row = -1;
-  int32_t playTime = 0;
   XM_CHANNEL channels[kXmMaxChannels];
 
  private:
@@ -293,12 +274,12 @@ class QMODULE_XM : public QMODULE {
 
   // Replay (xm_replay.cpp).
   void StartRow();
+  void ChangePosition();
   const XM_PATTERN& PatternAt(int orderPosition) const;
   void HandleRow();
   void HandleNote(XM_CHANNEL& channel, const XM_NOTE& note);
   void PlayNote(XM_CHANNEL& channel, const XM_NOTE& note);
   void UpdateVoice(XM_CHANNEL& channel);
-  void StopAllVoices();
 
   // Effects (xm_effects.cpp).
   void PatternLoop(int y);

@@ -41,8 +41,8 @@ void QMODULE_XM::Start() {
   speed = static_cast<uint8_t>(defaultTempo & 255);
   if (speed == 0) speed = kDefaultSpeed;
   tick = static_cast<uint8_t>(speed - 1);  // the first Tick starts a row
-  bpm = static_cast<uint8_t>(defaultBpm & 255);
-  if (bpm == 0) bpm = kDefaultBpm;
+  tempo = static_cast<uint8_t>(defaultBpm & 255);
+  if (tempo == 0) tempo = kDefaultBpm;
   requests.Clear();
   patternDelay = patternDelayCounter = 0;
   loopCount = loopStartRow = 0;
@@ -56,23 +56,14 @@ void QMODULE_XM::Start() {
   for (int c = 0; c < channelCount; c++) {
     XM_CHANNEL& channel = channels[c];
     channel = XM_CHANNEL{};
-    channel.voice = driver_->AllocateVoice();
+    channel.voice = ClaimVoice(c);
     channel.panning = 128;
     channel.sample = &silentSample;
     channel.instrument = &instruments[instrumentCount];
-    channel.module = this;
     channel.filterCutoff = 127;
     channel.filterResonance = 0;
   }
-  driver_->SetTempo(bpm);
-  finished = 0;
-  started = true;
-}
-
-void QMODULE_XM::Stop() {
-  if (!started) return;
-  for (int c = 0; c < channelCount; c++) driver_->ReleaseVoice(channels[c].voice);
-  started = false;
+  BeginPlay();
 }
 
 void QMODULE_XM::Tick() {
@@ -88,8 +79,7 @@ void QMODULE_XM::Tick() {
   HandleRow();
   if (!silent_)
     for (int c = 0; c < channelCount; c++) UpdateVoice(channels[c]);
-  driver_->SetTempo(bpm);
-  playTime = AddPlayTime(playTime, TickMilliseconds(bpm));
+  EndTick();
 }
 
 void QMODULE_XM::StartRow() {
@@ -102,27 +92,34 @@ void QMODULE_XM::StartRow() {
       patternDelay = patternDelayCounter = 0;
   }
   if (row >= currentPattern->rows || requests.row || requests.position) {
-    row = 0;
-    if (requests.position) {
-      position = static_cast<int16_t>(requests.position - 1);
-      requests.position = 0;
-    } else {
-      position++;
-    }
-    if (position >= songLength) {
-      if (!loop_) {
-        finished = 1;
-        return;
-      }
-      position = static_cast<int16_t>(restartPosition);
-    }
-    if (position < 0) position = static_cast<int16_t>(songLength > 0 ? songLength - 1 : 0);
+    ChangePosition();
+    if (finished) return;
   }
   currentPattern = &PatternAt(position);
   if (requests.row) {
     if (requests.row - 1 < currentPattern->rows) row = static_cast<int16_t>(requests.row - 1);
     requests.row = 0;
   }
+}
+
+// Past the song's end it goes on at the restart position.
+void QMODULE_XM::ChangePosition() {
+  row = 0;
+  if (requests.position) {
+    position = static_cast<int16_t>(requests.position - 1);
+    requests.position = 0;
+  } else {
+    position++;
+  }
+  if (position >= songLength) {
+    if (!loop_) {
+      finished = 1;
+      return;
+    }
+    position = static_cast<int16_t>(restartPosition);
+  }
+  // Only a restored state can ask for a position below 0.
+  if (position < 0) position = static_cast<int16_t>(songLength > 0 ? songLength - 1 : 0);
 }
 
 const XM_PATTERN& QMODULE_XM::PatternAt(int orderPosition) const {
@@ -255,33 +252,4 @@ void QMODULE_XM::UpdateVoice(XM_CHANNEL& channel) {
     channel.outputPeriod = channel.period;
     channel.restore = 0;
   }
-}
-
-void QMODULE_XM::StopAllVoices() {
-  for (int c = 0; c < channelCount; c++) driver_->StopVoice(channels[c].voice);
-}
-
-void QMODULE_XM::NextPosition() {
-  if (!started) return;
-  StopAllVoices();
-  requests.Next(position);
-}
-
-void QMODULE_XM::PrevPosition() {
-  if (!started || position == 0) return;
-  StopAllVoices();
-  requests.Previous(position);
-}
-
-int QMODULE_XM::SaveState(PlaybackState* state) {
-  return FillPlaybackState(state, position, row, speed, bpm);
-}
-
-void QMODULE_XM::RestoreState(PlaybackState* state) {
-  if (!state) return;
-  StopAllVoices();
-  requests.Restore(*state);
-  speed = state->speed;
-  // A BPM of 0 would stop the tick clock; keep the current one then.
-  if (state->tempo != 0) bpm = state->tempo;
 }

@@ -13,7 +13,7 @@ const ItProbe kFrequency = [](const ItTickView& v) { return long{v.channel.frequ
 const ItProbe kSentFrequency = [](const ItTickView& v) { return long{v.driven.frequency}; };
 const ItProbe kTempo = [](const ItTickView& v) { return long{v.song.tempo}; };
 const ItProbe kHeardVolume = [](const ItTickView& v) { return long{v.voice.noteVolume}; };
-const ItProbe kRow = [](const ItTickView& v) { return long{v.song.currentRow}; };
+const ItProbe kRow = [](const ItTickView& v) { return long{v.song.row}; };
 
 long Scaled(long f, long factor) { return f * factor / 65536; }
 

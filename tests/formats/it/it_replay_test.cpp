@@ -137,14 +137,14 @@ TEST(ItReplay, PendingRowsAndPositionsAtTheRowBoundary) {
     SCOPED_TRACE(c.what);
     ItSong song(SongOfPatterns({0, 1, 2}, {32, 40, 40}, 2));
     song.Run(3);
-    song->pending.row = static_cast<uint16_t>(c.row);
-    song->pending.position = static_cast<uint16_t>(c.position);
+    song->requests.row = static_cast<uint16_t>(c.row);
+    song->requests.position = static_cast<uint16_t>(c.position);
     song.Run(1);
     EXPECT_EQ(song->GetRow(), 1);  // not before the row ends
     song.Run(1);
     EXPECT_EQ((std::array<int, 3>{song->GetPosition(), song->currentPatternNumber, song->GetRow()}), c.landing);
-    EXPECT_EQ(song->pending.row, 0);
-    EXPECT_EQ(song->pending.position, 0);
+    EXPECT_EQ(song->requests.row, 0);
+    EXPECT_EQ(song->requests.position, 0);
   }
 }
 
@@ -154,7 +154,7 @@ TEST(ItReplay, NextAndPrevPosition) {
   Lines stops = song.driver.TakeLog();
   EXPECT_EQ(stops.size(), 32u);  // only voices with a driver voice
   EXPECT_EQ(stops[0], "StopVoice 0");
-  EXPECT_EQ(song->pending.position, 0);  // at position 0 nothing is pending
+  EXPECT_EQ(song->requests.position, 0);  // at position 0 nothing is pending
   song.Run(3);
   song->NextPosition();
   song.Run(1);

@@ -217,7 +217,7 @@ TEST(XmEffects, SpeedBpmAndGlobalVolume) {
       {Effect(0, 0xF, 0x1F), Effect(0, 0xF, 0x20, 1), Effect(0, XmEffect('G'), 0x50, 2)}));
   speed.Run(1);
   EXPECT_EQ(speed->speed, 31);
-  EXPECT_EQ(speed->bpm, 32);
+  EXPECT_EQ(speed->tempo, 32);
   EXPECT_EQ(speed.driver.tempo, 32);
   EXPECT_EQ(speed->globalVolume, 64);
 

@@ -304,7 +304,7 @@ TEST(XmReplay, PositionRequestsActAtTheNextRow) {
   song.Run(2);  // the rest of the current row at the restored speed
   EXPECT_EQ(Rows(song, 1)[0], std::make_pair(2, 17));
   EXPECT_EQ(song->speed, 3);
-  EXPECT_EQ(song->bpm, 125);  // a BPM of 0 is not taken
+  EXPECT_EQ(song->tempo, 125);  // a BPM of 0 is not taken
 }
 
 TEST(XmReplay, PastTheEndWithTheLoopFlagClearTheSongFinishes) {

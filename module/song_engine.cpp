@@ -1,0 +1,71 @@
+#include "module/song_engine.h"
+
+#include "mixer/qdriver.h"
+
+template <class Request>
+int QMODULE_ENGINE<Request>::ClaimVoice(int slot) {
+  const int voice = driver_->AllocateVoice();
+  voices_[slot] = voice;
+  if (slot >= voiceCount_) voiceCount_ = slot + 1;
+  return voice;
+}
+
+template <class Request>
+void QMODULE_ENGINE<Request>::BeginPlay() {
+  driver_->SetTempo(tempo);
+  finished = 0;
+  started = true;
+}
+
+template <class Request>
+void QMODULE_ENGINE<Request>::EndTick() {
+  driver_->SetTempo(tempo);
+  playTime = AddPlayTime(playTime, TickMilliseconds(tempo));
+}
+
+template <class Request>
+void QMODULE_ENGINE<Request>::StopAllVoices() {
+  for (int i = 0; i < voiceCount_; i++)
+    if (voices_[i] >= 0) driver_->StopVoice(voices_[i]);
+}
+
+template <class Request>
+void QMODULE_ENGINE<Request>::Stop() {
+  if (!started) return;
+  for (int i = 0; i < voiceCount_; i++) driver_->ReleaseVoice(voices_[i]);
+  started = false;
+}
+
+template <class Request>
+void QMODULE_ENGINE<Request>::NextPosition() {
+  if (!started) return;
+  StopAllVoices();
+  requests.Next(position);
+}
+
+// At the first position there is none before it: nothing happens.
+template <class Request>
+void QMODULE_ENGINE<Request>::PrevPosition() {
+  if (!started || position <= 0) return;
+  StopAllVoices();
+  requests.Previous(position);
+}
+
+template <class Request>
+int QMODULE_ENGINE<Request>::SaveState(PlaybackState* state) {
+  return FillPlaybackState(state, position, row, speed, tempo);
+}
+
+// Taken whether or not the song is playing. A tempo of 0 has no tick length:
+// the current tempo stays.
+template <class Request>
+void QMODULE_ENGINE<Request>::RestoreState(PlaybackState* state) {
+  if (!state) return;
+  StopAllVoices();
+  requests.Restore(*state);
+  speed = state->speed;
+  if (state->tempo != 0) tempo = state->tempo;
+}
+
+template class QMODULE_ENGINE<uint8_t>;
+template class QMODULE_ENGINE<uint16_t>;

@@ -1,0 +1,182 @@
+// The song operations every engine shares, run on each format of the
+// registry with a song of two empty positions at speed 6 and tempo 125.
+// Where a tracker answers differently, the case says so in its row.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/registry.h"
+#include "input/qinput_memory.h"
+#include "module/qmodule.h"
+#include "tests/support/it_builder.h"
+#include "tests/support/mod_builder.h"
+#include "tests/support/recording_driver.h"
+#include "tests/support/s3m_builder.h"
+#include "tests/support/xm_builder.h"
+
+namespace {
+
+struct FormatCase {
+  const char* name;  // as the registry calls it
+  std::vector<uint8_t> (*build)();
+  size_t voices;            // driver voices the song claims
+  bool prevStopsAtStart;  // PrevPosition at position 0 still stops the voices
+};
+
+std::vector<uint8_t> TwoPositionMod() {
+  ModBuilder mod;
+  mod.SongLength(2).Order(0, 0).Order(1, 1).Cell(1, 0, 0, 0, 0);
+  return mod.Build();
+}
+
+std::vector<uint8_t> TwoPositionS3m() {
+  S3mSongPlan plan;
+  plan.orders = {0, 1};
+  plan.patterns = {S3mPatternPlan{}, S3mPatternPlan{}};
+  return BuildS3m(plan).bytes;
+}
+
+std::vector<uint8_t> TwoPositionXm() {
+  XmSongPlan plan;
+  plan.orders = {0, 1};
+  plan.patterns = {XmPatternPlan{}, XmPatternPlan{}};
+  return BuildXm(plan).bytes;
+}
+
+std::vector<uint8_t> TwoPositionIt() {
+  ItSongPlan plan;
+  plan.orders = {0, 1, 255};
+  plan.patterns = {ItPatternPlan{}, ItPatternPlan{}};
+  return BuildIt(plan).bytes;
+}
+
+// IT claims its 64 virtual voices, and its PrevPosition stops them even at
+// the first position.
+const FormatCase kFormats[] = {
+    {"IT", TwoPositionIt, 64, true},
+    {"XM", TwoPositionXm, 4, false},
+    {"S3M", TwoPositionS3m, 4, false},
+    {"MOD", TwoPositionMod, 4, false},
+};
+
+class SongOperations : public ::testing::TestWithParam<FormatCase> {
+ protected:
+  void SetUp() override {
+    bytes_ = GetParam().build();
+    QINPUT_MEMORY stream(bytes_.data(), bytes_.size());
+    const RegisteredFormat* format = IdentifyFormat(&stream);
+    ASSERT_NE(format, nullptr);
+    ASSERT_STREQ(format->name, GetParam().name);
+    song.reset(format->format->Create(&driver, &stream));
+    driver.ClearLog();
+  }
+
+  void Ticks(int count) {
+    for (int i = 0; i < count; i++) song->Tick();
+  }
+  PlaybackState Saved() {
+    PlaybackState state;
+    std::memset(&state, 0, sizeof state);
+    EXPECT_EQ(song->SaveState(&state), 6);
+    return state;
+  }
+
+  RecordingDriver driver;
+  std::unique_ptr<QMODULE> song;
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+TEST_P(SongOperations, StartClaimsTheVoicesOnceAndStopGivesThemBack) {
+  const size_t voices = GetParam().voices;
+  song->Start();
+  song->Start();
+  EXPECT_EQ(driver.Lines("AllocateVoice").size(), voices);
+  EXPECT_EQ(driver.tempo, 125);
+  song->Stop();
+  song->Stop();
+  EXPECT_EQ(driver.Lines("ReleaseVoice").size(), voices);
+  EXPECT_EQ(song->GetPosition(), 0);
+  driver.ClearLog();
+  song->Tick();
+  EXPECT_TRUE(driver.log.empty()) << "a stopped song plays nothing";
+  song->Start();
+  EXPECT_EQ(driver.Lines("AllocateVoice").size(), voices);
+  EXPECT_EQ(song->GetPlayTime(), 0);
+}
+
+TEST_P(SongOperations, PositionKeysAskForTheNextRowBoundary) {
+  song->NextPosition();  // not started: nothing is asked
+  EXPECT_TRUE(driver.log.empty());
+  song->Start();
+  Ticks(1);
+  driver.ClearLog();
+  song->PrevPosition();
+  EXPECT_EQ(driver.Lines("StopVoice").size(), GetParam().prevStopsAtStart ? GetParam().voices : 0);
+  Ticks(6);
+  EXPECT_EQ(Saved().position, 0) << "nothing before the first position";
+  EXPECT_EQ(Saved().row, 1);
+
+  driver.ClearLog();
+  song->NextPosition();
+  EXPECT_EQ(driver.Lines("StopVoice").size(), GetParam().voices);
+  Ticks(5);
+  EXPECT_EQ(song->GetPosition(), 0) << "the row plays to its end";
+  Ticks(1);
+  EXPECT_EQ(song->GetPosition(), 1);
+  EXPECT_EQ(Saved().row, 0);
+  song->PrevPosition();
+  Ticks(6);
+  EXPECT_EQ(song->GetPosition(), 0);
+}
+
+TEST_P(SongOperations, RestoreStateJumpsAtTheNextRowAndKeepsATempoOfZeroOut) {
+  EXPECT_EQ(song->SaveState(nullptr), 6);
+  song->RestoreState(nullptr);
+  song->Start();
+  Ticks(13);
+  PlaybackState saved = Saved();
+  EXPECT_EQ(saved.position, 0);
+  EXPECT_EQ(saved.row, 2);
+  EXPECT_EQ(saved.speed, 6);
+  EXPECT_EQ(saved.tempo, 125);
+
+  PlaybackState target{1, 7, 3, 100};
+  driver.ClearLog();
+  song->RestoreState(&target);
+  EXPECT_EQ(driver.Lines("StopVoice").size(), GetParam().voices);
+  for (int i = 0; i < 6 && song->GetPosition() != 1; i++) song->Tick();
+  EXPECT_EQ(song->GetPosition(), 1);
+  EXPECT_EQ(Saved().row, 7);
+  EXPECT_EQ(Saved().speed, 3);
+  EXPECT_EQ(driver.tempo, 100);
+
+  // A tempo of 0 has no tick length: the current one stays.
+  PlaybackState zero{0, 0, 6, 0};
+  song->RestoreState(&zero);
+  Ticks(1);
+  EXPECT_EQ(driver.tempo, 100);
+  EXPECT_EQ(Saved().tempo, 100);
+}
+
+TEST_P(SongOperations, PlayTimeCountsEveryTicksLength) {
+  song->Start();
+  Ticks(50);  // 20 ms each at tempo 125
+  EXPECT_EQ(song->GetPlayTime(), 10);
+  song->SetPlayTime(25);
+  EXPECT_EQ(song->GetPlayTime(), 25);
+  Ticks(5);
+  EXPECT_EQ(song->GetPlayTime(), 26);
+  EXPECT_FALSE(song->IsFinished());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, SongOperations, ::testing::ValuesIn(kFormats),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
