@@ -387,15 +387,19 @@ TEST_F(TarvexRenderTest, ARenderReplacesAFileAndWritesDevicesDirectly) {
 
 // A song longer than the render's cap: 5 positions of 64 rows at speed 31
 // and tempo 32 last 775 seconds.
-TEST_F(TarvexRenderTest, TheRenderCapSaysSo) {
+void WriteLongSong(const std::string& path) {
   ModBuilder mod;
   mod.Sample(1, {"tone", 32, 0, 64, 0, 32, {}}).SongLength(5);
   for (int position = 0; position < 5; ++position) mod.Order(position, 0);
   mod.Cell(0, 0, 0, 1, 30, 0xF, 31).Cell(0, 0, 1, 0, 0, 0xF, 32);
   std::vector<uint8_t> bytes = mod.Build();
-  std::ofstream(dir + "/long.mod", std::ios::binary)
+  std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(TarvexRenderTest, TheRenderCapSaysSo) {
+  WriteLongSong(dir + "/long.mod");
   Outcome run = Tarvex("-f 2000 -m -8 -o long.wav long.mod");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(ReadFile(dir + "/long.wav").size(), 44u + 600 * 2000);
@@ -406,18 +410,17 @@ TEST_F(TarvexRenderTest, TheRenderCapSaysSo) {
 }
 
 // SIGKILL cannot be caught: a killed render leaves its temporary file, and
-// the next render of the same target removes it. The render is killed
-// while it waits for its module from a FIFO that gets nothing.
+// the next render of the same target removes it. The render is killed as
+// soon as its temporary file is there, long before a 700-second song at
+// 88200 Hz is done.
 TEST_F(TarvexRenderTest, TheNextRenderRemovesWhatAKilledOneLeft) {
-  ASSERT_EQ(mkfifo((dir + "/wait.mod").c_str(), 0600), 0);
-  // Read and write, so that opening it waits for nobody.
-  int fifo = open((dir + "/wait.mod").c_str(), O_RDWR);
-  ASSERT_GE(fifo, 0);
+  WriteLongSong(dir + "/long.mod");
   pid_t child = fork();
   if (child == 0) {
     int quiet = open("/dev/null", O_WRONLY);
     if (chdir(dir.c_str()) != 0 || dup2(quiet, 1) < 0 || dup2(quiet, 2) < 0) _exit(127);
-    execl(TARVEX_BINARY, "tarvex", "-o", "out.wav", "wait.mod", static_cast<char*>(nullptr));
+    execl(TARVEX_BINARY, "tarvex", "-f", "88200", "--time=700", "-o", "out.wav", "long.mod",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   auto temporaries = [&] {
@@ -426,12 +429,11 @@ TEST_F(TarvexRenderTest, TheNextRenderRemovesWhatAKilledOneLeft) {
       count += entry.path().filename().string().rfind(".out.wav.tarvex-", 0) == 0;
     return count;
   };
-  for (int wait = 0; wait < 500 && temporaries() == 0; ++wait) usleep(10000);
+  for (int wait = 0; wait < 5000 && temporaries() == 0; ++wait) usleep(1000);
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
-  close(fifo);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the render ended before it was killed";
   ASSERT_EQ(temporaries(), 1);
 
   Outcome run = Tarvex("-o out.wav song.mod");
