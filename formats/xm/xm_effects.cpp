@@ -62,7 +62,7 @@ void TonePortamentoStep(XM_CHANNEL& channel) {
   const int target = channel.portamentoTarget;
   const int period = channel.period;
   if (target == 0 || target == period) return;
-  const int step = channel.portamentoSpeed * 4;
+  const int step = channel.tonePortamentoSpeed * 4;
   int moved;
   if (period < target)
     moved = target - period < step ? target : period + step;
@@ -183,7 +183,7 @@ void QMODULE_XM::HandleVolumeColumn(XM_CHANNEL& channel, int volume) {
       break;
     case 0xF:
       channel.trigger = 0;
-      if (x != 0) channel.portamentoSpeed = static_cast<uint8_t>(x * 16);
+      if (x != 0) channel.tonePortamentoSpeed = static_cast<uint8_t>(x * 16);
       if (!first) TonePortamentoStep(channel);
       break;
     default:
@@ -208,7 +208,7 @@ void QMODULE_XM::HandleEffect(XM_CHANNEL& channel, int volume, int effect, int p
       break;
     case kTonePortamento:
       channel.trigger = 0;
-      if (parameter != 0) channel.portamentoSpeed = static_cast<uint8_t>(parameter);
+      if (parameter != 0) channel.tonePortamentoSpeed = static_cast<uint8_t>(parameter);
       if (!first) TonePortamentoStep(channel);
       break;
     case kVibrato:
@@ -373,10 +373,11 @@ void QMODULE_XM::HandleExtendedEffect(XM_CHANNEL& channel, int x, int y) {
       }
       break;
     case 0xA:
-      if (first) SetVolume(channel, channel.volume + Remember(channel.fineVolumeUpMemory, y));
+      if (first) SetVolume(channel, channel.volume + Remember(channel.fineVolumeSlideUpMemory, y));
       break;
     case 0xB:
-      if (first) SetVolume(channel, channel.volume - Remember(channel.fineVolumeDownMemory, y));
+      if (first)
+        SetVolume(channel, channel.volume - Remember(channel.fineVolumeSlideDownMemory, y));
       break;
     case 0xC:
       if (channel.tick >= y) channel.volume = channel.outputVolume = 0;

@@ -162,7 +162,7 @@ struct XM_CHANNEL {
   uint8_t extraFinePortamentoUpMemory = 0;
   uint8_t extraFinePortamentoDownMemory = 0;
   uint16_t portamentoTarget = 0;
-  uint8_t portamentoSpeed = 0;
+  uint8_t tonePortamentoSpeed = 0;
   uint8_t vibratoSpeed = 0;
   uint8_t vibratoDepth = 0;
   uint8_t vibratoPosition = 0;
@@ -174,8 +174,8 @@ struct XM_CHANNEL {
   uint8_t sampleOffsetGiven = 0;
   uint32_t sampleOffset = 0;
   uint8_t volumeSlideMemory = 0;
-  uint8_t fineVolumeUpMemory = 0;
-  uint8_t fineVolumeDownMemory = 0;
+  uint8_t fineVolumeSlideUpMemory = 0;
+  uint8_t fineVolumeSlideDownMemory = 0;
   uint8_t panning = 0;
   uint8_t panningSlideMemory = 0;
   uint8_t trigger = 0;
