@@ -225,7 +225,7 @@ class QMODULE_XM : public QMODULE {
   uint32_t GetFrequency(uint32_t period) const;
 
   // The volume column and effects of one channel for this tick
-  // (xm_effects.cpp).
+  // (xm_volume_column.cpp, xm_effects.cpp, xm_extended_effects.cpp).
   void HandleVolumeColumn(XM_CHANNEL& channel, int volume);
   void HandleEffect(XM_CHANNEL& channel, int volume, int effect, int parameter);
   void HandleExtendedEffect(XM_CHANNEL& channel, int x, int y);
@@ -290,9 +290,6 @@ class QMODULE_XM : public QMODULE {
   void PlayNote(XM_CHANNEL& channel, const XM_NOTE& note);
   void UpdateVoice(XM_CHANNEL& channel);
   void StopAllVoices();
-
-  // Effects (xm_effects.cpp).
-  void PatternLoop(int y);
 };
 
 // Limits a computed period to 40..50000.
