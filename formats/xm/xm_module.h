@@ -165,7 +165,7 @@ struct XM_CHANNEL {
   uint8_t extraFinePortamentoUpMemory = 0;
   uint8_t extraFinePortamentoDownMemory = 0;
   uint16_t portamentoTarget = 0;
-  uint8_t portamentoSpeed = 0;
+  uint8_t tonePortamentoSpeed = 0;
   uint8_t vibratoSpeed = 0;
   uint8_t vibratoDepth = 0;
   uint8_t vibratoPosition = 0;
@@ -177,8 +177,8 @@ struct XM_CHANNEL {
   uint8_t sampleOffsetGiven = 0;
   uint32_t sampleOffset = 0;
   uint8_t volumeSlideMemory = 0;
-  uint8_t fineVolumeUpMemory = 0;
-  uint8_t fineVolumeDownMemory = 0;
+  uint8_t fineVolumeSlideUpMemory = 0;
+  uint8_t fineVolumeSlideDownMemory = 0;
   uint8_t panning = 0;
   uint8_t panningSlideMemory = 0;
   uint8_t trigger = 0;
@@ -220,7 +220,7 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
   uint32_t GetFrequency(uint32_t period) const;
 
   // The volume column and effects of one channel for this tick
-  // (xm_effects.cpp).
+  // (xm_volume_column.cpp, xm_effects.cpp, xm_extended_effects.cpp).
   void HandleVolumeColumn(XM_CHANNEL& channel, int volume);
   void HandleEffect(XM_CHANNEL& channel, int volume, int effect, int parameter);
   void HandleExtendedEffect(XM_CHANNEL& channel, int x, int y);
@@ -280,9 +280,6 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
   void HandleNote(XM_CHANNEL& channel, const XM_NOTE& note);
   void PlayNote(XM_CHANNEL& channel, const XM_NOTE& note);
   void UpdateVoice(XM_CHANNEL& channel);
-
-  // Effects (xm_effects.cpp).
-  void PatternLoop(int y);
 };
 
 // Limits a computed period to 40..50000.

@@ -71,6 +71,13 @@ TEST(XmEffects, PitchSlidesClampAndKeepTheirMemories) {
         {.row = 1, .note = kXmD4, .instrument = 1, .effect = 3, .parameter = 40},
         Effect(2, 3, 0)},
        {C4, C4, C4, C4, C4 - 128, C4 - 128, C4 - 128, C4 - 128, C4 - 128}},
+      {"volume-column Fx, 3 and 5 share one speed, Fx in steps of 16",
+       {Note(0),
+        {.row = 1, .note = XmNote(4, 7), .volume = 0xF1},
+        Effect(2, 3, 0),
+        Effect(3, 5, 0)},
+       {C4, C4, C4, C4, C4 - 64, C4 - 128, C4 - 128, C4 - 192, C4 - 256, C4 - 256, C4 - 320,
+        C4 - 384}},
       {"arpeggio", {Note(0, 0, 0x47)}, {C4, C4 - 256, C4 - 448, C4}},
       {"vibrato starts from position 0",
        {Note(0, 4, 0x28), Effect(1, 4, 0)},
@@ -232,6 +239,25 @@ TEST(XmEffects, SpeedBpmAndGlobalVolume) {
   EXPECT_EQ(volumes, (Ints{32, 32, 32, 32, 29, 26, 26, 28, 30}));
 }
 
+// A type with no command, past Z included, leaves the channel and the song
+// as a row without an effect does.
+TEST(XmEffects, TypesWithoutACommandDoNothing) {
+  const auto heard = [](int effect, int parameter) {
+    XmSong song(XmSongWithNotes({Note(0, effect, parameter), Effect(1, effect, parameter)}, 3));
+    std::vector<Ints> seen;
+    for (const XmVoiceTick& t : song.Run(6))
+      seen.push_back({static_cast<int>(t.frequency), t.driverVolume, t.panning, t.started});
+    seen.push_back({song->speed, song->tempo, song->globalVolume});
+    return seen;
+  };
+  const std::vector<Ints> plain = heard(0, 0);
+  for (const char letter : std::string("IJMNOQSUVWY"))
+    EXPECT_EQ(heard(XmEffect(letter), 0x21), plain) << letter;
+  EXPECT_EQ(heard(XmEffect('X'), 0x35), plain) << "X3y";
+  EXPECT_EQ(heard(36, 0x21), plain) << "one past Z";
+  EXPECT_EQ(heard(255, 0x21), plain) << "type 255";
+}
+
 TEST(XmEffects, PatternLoopPlaysItsRowsThreeTimes) {
   XmSong song(XmSongWithNotes({Effect(8, 0xE, 0x60), Effect(15, 0xE, 0x62)}, 1));
   Ints rows;
@@ -265,6 +291,12 @@ TEST(XmEffects, PanningKeyOffEnvelopePositionAndFilter) {
   for (const XmVoiceTick& t : pan.Run(18)) pannings.push_back(t.panning);
   EXPECT_EQ(pannings,
             (Ints{64, 64, 64, 64, 66, 68, 68, 63, 58, 48, 48, 48, 48, 46, 44, 44, 59, 74}));
+
+  // The volume column's E0 does nothing; D0 pans hard left from tick 1.
+  XmSong hardLeft(XmSongWithNotes({Note(0, 8, 0x80), Volume(1, 0xE0), Volume(2, 0xD0)}, 3));
+  pannings.clear();
+  for (const XmVoiceTick& t : hardLeft.Run(9)) pannings.push_back(t.panning);
+  EXPECT_EQ(pannings, (Ints{128, 128, 128, 128, 128, 128, 128, 0, 0}));
 
   XmSong keyOff(XmSongWithNotes({Note(0, XmEffect('K'), 2)}, 4));
   EXPECT_EQ(keyOff.Volumes(4), (Ints{64, 64, 0, 0}));

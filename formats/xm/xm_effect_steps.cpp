@@ -1,0 +1,45 @@
+#include "formats/xm/xm_effect_steps.h"
+
+#include "module/waveforms.h"
+
+void XmTonePortamento(XM_CHANNEL& channel, int speed) {
+  channel.trigger = 0;
+  if (speed != 0) channel.tonePortamentoSpeed = static_cast<uint8_t>(speed);
+  if (channel.tick != 0) XmTonePortamentoStep(channel);
+}
+
+void XmTonePortamentoStep(XM_CHANNEL& channel) {
+  const int target = channel.portamentoTarget;
+  const int period = channel.period;
+  if (target == 0 || target == period) return;
+  const int step = channel.tonePortamentoSpeed * 4;
+  int moved;
+  if (period < target)
+    moved = target - period < step ? target : period + step;
+  else
+    moved = period - target < step ? target : period - step;
+  XmSetPeriod(channel, moved);
+}
+
+// Waveform 3 plays as the square.
+int XmWaveValue(int waveform, int position) {
+  const int i = position & 31;
+  switch (waveform & 3) {
+    case 0:
+      return VibratoSineTable[i];
+    case 1:
+      return (position & 32) ? 255 - i * 8 : i * 8;
+    default:
+      return 255;
+  }
+}
+
+void XmVibratoStep(XM_CHANNEL& channel) {
+  const int wave = XmWaveValue(channel.vibratoWaveform, channel.vibratoPosition);
+  const int delta = ((wave * channel.vibratoDepth) >> 7) * 4;
+  const int sign = (channel.vibratoPosition & 32) ? -1 : 1;
+  channel.outputPeriod = ClampXmPeriod(channel.period + sign * delta);
+  if (channel.tick != 0)
+    channel.vibratoPosition =
+        static_cast<uint8_t>((channel.vibratoPosition + channel.vibratoSpeed) & 63);
+}
