@@ -3,7 +3,7 @@
 
 #include "formats/it/it_effect_tables.h"
 #include "formats/it/it_module.h"
-#include "formats/it/it_voice_modulation.h"
+#include "formats/it/it_voice_modulation_rules.h"
 
 void QMODULE_IT::RunFadeOut(IT_VOICE& voice) {
   // Key off fades at once unless the volume envelope is on without a loop:

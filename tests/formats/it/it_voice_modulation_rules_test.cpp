@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "formats/it/it_effect_tables.h"
-#include "formats/it/it_voice_modulation.h"
+#include "formats/it/it_voice_modulation_rules.h"
 
 namespace {
 
-TEST(ItVoiceModulation, RandomVolumeVariation) {
+TEST(ItVoiceModulationRules, RandomVolumeVariation) {
   for (int r = 0; r < 256; r++) {
     for (int volume : {0, 1, 64, 127, 128}) EXPECT_EQ(ItRandomVolume(volume, 0, r), volume);
   }
@@ -24,14 +24,14 @@ TEST(ItVoiceModulation, RandomVolumeVariation) {
   EXPECT_EQ(ItRandomVolume(128, 100, 256 + 255), 128);  // only the low byte counts
 }
 
-TEST(ItVoiceModulation, RandomPanVariation) {
+TEST(ItVoiceModulationRules, RandomPanVariation) {
   EXPECT_EQ(ItRandomPan(20, 0, 0), 20);
   EXPECT_EQ(ItRandomPan(32, 64, 0), 0);
   EXPECT_EQ(ItRandomPan(32, 64, 255), 64);
   EXPECT_EQ(ItRandomPan(32, 32, 192), 48);
 }
 
-TEST(ItVoiceModulation, AutoVibratoDepthGrowsByRateOver256PerTick) {
+TEST(ItVoiceModulationRules, AutoVibratoDepthGrowsByRateOver256PerTick) {
   // Square wave: +64 for positions 1..127, so the shift is depth / 4.
   const AUTO_VIBRATO vibrato = {1, 16, 32, 2};
   uint8_t position = 0;
@@ -49,7 +49,7 @@ TEST(ItVoiceModulation, AutoVibratoDepthGrowsByRateOver256PerTick) {
   EXPECT_LT(sweep, 17 * 256);
 }
 
-TEST(ItVoiceModulation, AutoVibratoWaveformsAndQuietCases) {
+TEST(ItVoiceModulationRules, AutoVibratoWaveformsAndQuietCases) {
   uint8_t position = 63;  // the next step reads entry 64, the sine's top
   uint16_t sweep = 16 * 256;
   EXPECT_EQ(ItAutoVibrato(65536, {1, 16, 1, 0}, position, sweep, 0),
@@ -75,7 +75,7 @@ TEST(ItVoiceModulation, AutoVibratoWaveformsAndQuietCases) {
   EXPECT_EQ(position, 0);
 }
 
-TEST(ItVoiceModulation, FilterEnvelopeScalesTheCutoff) {
+TEST(ItVoiceModulationRules, FilterEnvelopeScalesTheCutoff) {
   EXPECT_EQ(ItFilterEnvelopeCutoff(127, 0, true), 64);
   EXPECT_EQ(ItFilterEnvelopeCutoff(127, 256, true), 128);  // the driver takes it as 127
   EXPECT_EQ(ItFilterEnvelopeCutoff(127, -256, true), 0);
@@ -83,7 +83,7 @@ TEST(ItVoiceModulation, FilterEnvelopeScalesTheCutoff) {
   EXPECT_EQ(ItFilterEnvelopeCutoff(127, 256, false), 0);
 }
 
-TEST(ItVoiceModulation, FadeOutCountsDownToZero) {
+TEST(ItVoiceModulationRules, FadeOutCountsDownToZero) {
   uint16_t level = 1024;
   int steps = 0;
   while (level != 0) {

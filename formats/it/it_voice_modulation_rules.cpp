@@ -1,4 +1,5 @@
-#include "formats/it/it_voice_modulation.h"
+// Random variations, auto-vibrato, filter envelope cutoff and fade-out steps.
+#include "formats/it/it_voice_modulation_rules.h"
 
 #include "formats/it/it_effect_tables.h"
 #include "formats/it/it_slides.h"

@@ -1,7 +1,8 @@
-// What an IT instrument and sample add to a voice besides its envelopes:
-// random variations of volume and pan, the sample's auto-vibrato and the
-// filter envelope's cutoff. Random bytes come in as arguments (the engine
-// passes rand()), so every rule can be checked with chosen values.
+// Pure rules of what an IT instrument and sample add to a voice besides its
+// envelopes: random variations of volume and pan, the sample's auto-vibrato,
+// the filter envelope's cutoff and the fade-out. Random bytes come in as
+// arguments (the engine passes rand()), so every rule can be checked with
+// chosen values.
 #pragma once
 
 #include <cstdint>
