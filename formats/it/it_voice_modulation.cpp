@@ -1,4 +1,5 @@
-// Fade-out of released notes, random volume and pan variations, auto-vibrato.
+// The engine's voice modulation: fade-out of released notes, random volume
+// and pan variations at a new note, and the sample's auto-vibrato.
 #include <cstdlib>
 
 #include "formats/it/it_effect_tables.h"
