@@ -4,7 +4,6 @@
 #include "formats/it/it_envelope_rules.h"
 #include "formats/it/it_module.h"
 #include "formats/it/it_slides.h"
-#include "formats/it/it_voice_modulation_rules.h"
 #include "mixer/qdriver.h"
 
 void QMODULE_IT::StartEnvelopes(IT_VOICE& voice) {

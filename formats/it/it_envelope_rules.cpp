@@ -1,4 +1,5 @@
-// Envelope tables built from their nodes, and a voice's walk through them.
+// Envelope tables built from their nodes, a voice's walk through them, and
+// the filter envelope's cutoff.
 #include "formats/it/it_envelope_rules.h"
 
 #include <algorithm>
@@ -82,4 +83,9 @@ void ItAdvanceEnvelope(IT_ENVSTATE& state, bool keyOn) {
     state.flags |= kItEnvelopeEnded;
   }
   state.position = static_cast<uint16_t>(position);
+}
+
+int ItFilterEnvelopeCutoff(int cutoff, int value, bool on) {
+  const int factor = on ? (value >> 2) + 64 : 0;
+  return static_cast<uint8_t>(cutoff * factor / 127);
 }

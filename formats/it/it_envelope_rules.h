@@ -1,6 +1,6 @@
 // Pure rules of IT instrument envelopes: the table of one value per tick
-// built from the nodes, and one voice's walk through such a table with its
-// loop and sustain loop.
+// built from the nodes, one voice's walk through such a table with its loop
+// and sustain loop, and the cutoff a filter envelope sends.
 //
 // Guards for what files can hold but the tracker never writes (the loader
 // has already kept loop and sustain nodes below the node count and made
@@ -32,3 +32,7 @@ int ItEnvelopeValue(const IT_ENVSTATE& state, const std::vector<Entry>& table, i
   if (!(state.flags & kItEnvelopeOn) || state.position >= table.size()) return off;
   return table[state.position];
 }
+
+// The cutoff a filter envelope sends: cutoff x ((value >> 2) + 64) / 127,
+// with value the envelope's -256..256, or 0 while the envelope is off.
+int ItFilterEnvelopeCutoff(int cutoff, int value, bool on);

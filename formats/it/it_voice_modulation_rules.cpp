@@ -1,4 +1,4 @@
-// Random variations, auto-vibrato, filter envelope cutoff and fade-out steps.
+// Random variations, auto-vibrato and fade-out steps of a voice.
 #include "formats/it/it_voice_modulation_rules.h"
 
 #include "formats/it/it_effect_tables.h"
@@ -33,11 +33,6 @@ uint32_t ItAutoVibrato(uint32_t frequency, const AUTO_VIBRATO& vibrato, uint8_t&
   const int w = vibrato.waveform < kItWaveforms ? WaveTable[vibrato.waveform][position]
                                                 : (random & 127) - 64;
   return ShiftFrequency(frequency, (w * depth) >> 8);
-}
-
-int ItFilterEnvelopeCutoff(int cutoff, int value, bool on) {
-  const int factor = on ? (value >> 2) + 64 : 0;
-  return static_cast<uint8_t>(cutoff * factor / 127);
 }
 
 uint16_t ItFadeStep(uint16_t level, uint16_t fadeOut) {

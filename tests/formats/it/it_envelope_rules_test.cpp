@@ -176,4 +176,12 @@ TEST(ItEnvelopeRules, GuardsAgainstNodesNoTrackerWrites) {
   EXPECT_EQ(Walk(empty, 2, 2), (std::vector<int>{-1, -1}));
 }
 
+TEST(ItEnvelopeRules, FilterEnvelopeScalesTheCutoff) {
+  EXPECT_EQ(ItFilterEnvelopeCutoff(127, 0, true), 64);
+  EXPECT_EQ(ItFilterEnvelopeCutoff(127, 256, true), 128);  // the driver takes it as 127
+  EXPECT_EQ(ItFilterEnvelopeCutoff(127, -256, true), 0);
+  EXPECT_EQ(ItFilterEnvelopeCutoff(100, -3, true), 100 * 63 / 127);  // arithmetic shift
+  EXPECT_EQ(ItFilterEnvelopeCutoff(127, 256, false), 0);
+}
+
 }  // namespace

@@ -75,14 +75,6 @@ TEST(ItVoiceModulationRules, AutoVibratoWaveformsAndQuietCases) {
   EXPECT_EQ(position, 0);
 }
 
-TEST(ItVoiceModulationRules, FilterEnvelopeScalesTheCutoff) {
-  EXPECT_EQ(ItFilterEnvelopeCutoff(127, 0, true), 64);
-  EXPECT_EQ(ItFilterEnvelopeCutoff(127, 256, true), 128);  // the driver takes it as 127
-  EXPECT_EQ(ItFilterEnvelopeCutoff(127, -256, true), 0);
-  EXPECT_EQ(ItFilterEnvelopeCutoff(100, -3, true), 100 * 63 / 127);  // arithmetic shift
-  EXPECT_EQ(ItFilterEnvelopeCutoff(127, 256, false), 0);
-}
-
 TEST(ItVoiceModulationRules, FadeOutCountsDownToZero) {
   uint16_t level = 1024;
   int steps = 0;
