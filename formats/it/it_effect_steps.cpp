@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "formats/it/it_effect_tables.h"
 #include "formats/it/it_slides.h"
+#include "formats/it/it_tables.h"
 
 int ItVolumeSlide(int value, int memory, int maximum, int tick) {
   const int x = memory >> 4;

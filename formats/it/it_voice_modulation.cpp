@@ -2,8 +2,8 @@
 // and pan variations at a new note, and the sample's auto-vibrato.
 #include <cstdlib>
 
-#include "formats/it/it_effect_tables.h"
 #include "formats/it/it_module.h"
+#include "formats/it/it_tables.h"
 #include "formats/it/it_voice_modulation_rules.h"
 
 void QMODULE_IT::RunFadeOut(IT_VOICE& voice) {

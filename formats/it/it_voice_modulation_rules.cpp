@@ -1,8 +1,8 @@
 // Random variations, auto-vibrato and fade-out steps of a voice.
 #include "formats/it/it_voice_modulation_rules.h"
 
-#include "formats/it/it_effect_tables.h"
 #include "formats/it/it_slides.h"
+#include "formats/it/it_tables.h"
 
 namespace {
 

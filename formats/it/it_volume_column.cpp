@@ -2,8 +2,8 @@
 // Each kind names a digit a (0..9); volume kinds share one memory, the two
 // pitch slides another, and the portamento works through G's memory.
 #include "formats/it/it_effect_steps.h"
-#include "formats/it/it_effect_tables.h"
 #include "formats/it/it_module.h"
+#include "formats/it/it_tables.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "formats/it/it_effect_tables.h"
+#include "formats/it/it_tables.h"
 #include "formats/it/it_voice_modulation_rules.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "formats/it/it_effect_tables.h"
+#include "formats/it/it_tables.h"
 #include "tests/formats/it/it_trace.h"
 
 namespace {
