@@ -10,7 +10,7 @@
 // Choices for what the format leaves open:
 // - An upward period-style slide that would reach an infinite frequency
 //   leaves it unchanged (it_slides.h).
-#include "formats/it/it_effect_steps.h"
+#include "formats/it/it_effects_shared.h"
 #include "formats/it/it_midi_macro.h"
 #include "formats/it/it_module.h"
 #include "formats/it/it_slides.h"

@@ -1,4 +1,6 @@
-#include "formats/it/it_effect_steps.h"
+// Tone portamento, vibrato, slides and the volume slide rule, for the
+// commands and the volume column alike.
+#include "formats/it/it_effects_shared.h"
 
 #include <cstdlib>
 
