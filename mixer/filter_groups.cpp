@@ -6,6 +6,8 @@
 // its runs ends, as it is between the whole kernel's runs), and each voice
 // then follows the same runs again to add its filtered values at its own
 // place in the mixing order, so the sums come out as they would one by one.
+#include "mixer/filter_groups.h"
+
 #include "mixer/mix_kernel.h"
 #include "mixer/mix_kernel_sets.h"
 #include "mixer/qdriver_mixer.h"
@@ -180,12 +182,8 @@ uint32_t FilterInStep(FILTER_CHAIN* chains, uint32_t common) {
 
 #endif
 
-// Groups are of two voices or, with SSE2, of four (two registers of two).
-constexpr unsigned kLargestGroup = TARVEX_X86_KERNELS ? 4 : 2;
-static_assert(kLargestGroup <= kFilterGroup);
+}  // namespace
 
-// The chains of a group of two or four stages: side by side as far as all
-// of them have values, then each on its own.
 void FilterStages(FILTER_STAGE* stages, unsigned count) {
   FILTER_CHAIN chains[kFilterGroup];
   uint32_t common = stages[0].count;
@@ -201,8 +199,6 @@ void FilterStages(FILTER_STAGE* stages, unsigned count) {
     stages[k].y2 = static_cast<float>(chains[k].y2);
   }
 }
-
-}  // namespace
 
 void QDRIVER_MIXER::StageFilteredVoice(MIXER_VOICE& voice, uint32_t frames,
                                        FILTER_STAGE& stage) {
@@ -220,39 +216,4 @@ void QDRIVER_MIXER::AddStagedVoice(MIXER_VOICE& voice, uint32_t frames, FILTER_S
   MixRuns(voice, mixBuffer_, frames, pass);
   voice.y1 = stage.y1;
   voice.y2 = stage.y2;
-}
-
-void QDRIVER_MIXER::MixVoices(MIXER_VOICE* const* playing, unsigned count, uint32_t frames) {
-  const bool grouped = groupFilters_ && frames <= kStagedFrames;
-  // The later voices of a group, filtered already, in mixing order.
-  MIXER_VOICE* waiting[kFilterGroup - 1];
-  unsigned waitingCount = 0;
-  unsigned nextWaiting = 0;
-  for (unsigned i = 0; i < count; ++i) {
-    MIXER_VOICE& voice = *playing[i];
-    if (nextWaiting < waitingCount && &voice == waiting[nextWaiting]) {
-      ++nextWaiting;
-      AddStagedVoice(voice, frames, stages_[nextWaiting]);
-      continue;
-    }
-    if (grouped && voice.filterOn && nextWaiting == waitingCount) {
-      waitingCount = 0;
-      nextWaiting = 0;
-      for (unsigned next = i + 1; next < count && waitingCount < kLargestGroup - 1; ++next) {
-        if (playing[next]->filterOn) waiting[waitingCount++] = playing[next];
-      }
-      // Three make a pair, and the third starts the next group.
-      if (waitingCount == 2) waitingCount = 1;
-      if (waitingCount > 0) {
-        StageFilteredVoice(voice, frames, stages_[0]);
-        for (unsigned k = 0; k < waitingCount; ++k) {
-          StageFilteredVoice(*waiting[k], frames, stages_[k + 1]);
-        }
-        FilterStages(stages_, waitingCount + 1);
-        AddStagedVoice(voice, frames, stages_[0]);
-        continue;
-      }
-    }
-    MixVoice(voice, mixBuffer_, frames);
-  }
 }

@@ -10,11 +10,11 @@
 // Choices for what the format leaves open:
 // - An upward period-style slide that would reach an infinite frequency
 //   leaves it unchanged (it_slides.h).
-#include "formats/it/it_effect_steps.h"
-#include "formats/it/it_effect_tables.h"
+#include "formats/it/it_effects_shared.h"
 #include "formats/it/it_midi_macro.h"
 #include "formats/it/it_module.h"
 #include "formats/it/it_slides.h"
+#include "formats/it/it_tables.h"
 #include "module/retrigger_volume.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // parameter replaces on every tick of the row. The voice actions S73..S7C
 // run after the voice assignment and read the cell's own parameter, so S00
 // never repeats them.
-#include "formats/it/it_effect_steps.h"
+#include "formats/it/it_effects_shared.h"
 #include "formats/it/it_module.h"
 
 namespace {

@@ -1,13 +1,10 @@
-// Envelope tables built at load time and each voice's walk through them.
-#include "formats/it/it_envelope_table.h"
+// The engine's envelope steps on a voice: starting and advancing its three
+// envelopes, their values for volume and pan, and the pitch envelope applied
+// to the frequency or, as a filter envelope, to the filter.
+#include "formats/it/it_envelope_rules.h"
 #include "formats/it/it_module.h"
 #include "formats/it/it_slides.h"
-#include "formats/it/it_voice_modulation.h"
 #include "mixer/qdriver.h"
-
-void IT_ENVELOPE_VOLUME::BuildTable() { ItBuildEnvelopeTable(*this, table, 1, 64, false); }
-void IT_ENVELOPE_PANNING::BuildTable() { ItBuildEnvelopeTable(*this, table, 1, 32, true); }
-void IT_ENVELOPE_PITCH::BuildTable() { ItBuildEnvelopeTable(*this, table, 8, 256, true); }
 
 void QMODULE_IT::StartEnvelopes(IT_VOICE& voice) {
   const IT_INSTRUMENT& instrument = *voice.instrument;

@@ -2,9 +2,12 @@
 // voices and the replay engine that drives them.
 //
 // The engine's tick calls named steps that live in their own files:
-// it_effects.cpp (commands A..Z and the S7x voice actions), it_volume_column.cpp
-// (volume column effects), it_envelope.cpp (envelope tables and walking) and
-// it_modulation.cpp (fade-out, random variations, auto-vibrato).
+// it_effects.cpp (commands A..Z), it_effects_special.cpp (the command S and
+// the S7x voice actions), it_volume_column.cpp (volume column effects), with
+// the steps they share in it_effects_shared.cpp; it_envelope.cpp (each
+// voice's envelopes) and it_voice_modulation.cpp (fade-out, random
+// variations, auto-vibrato). The pure rules these steps follow, tested on
+// their own, are in the *_rules files; fixed tables are in it_tables.cpp.
 //
 // Where it answers the shared song operations its own way (pinned by
 // ItReplay.NextAndPrevPosition, ItReplay.SaveAndRestoreState and the IT rows

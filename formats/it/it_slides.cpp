@@ -1,6 +1,6 @@
 #include "formats/it/it_slides.h"
 
-#include "formats/it/it_effect_tables.h"
+#include "formats/it/it_tables.h"
 
 namespace {
 

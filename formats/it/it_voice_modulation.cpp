@@ -1,44 +1,35 @@
-#include "formats/it/it_voice_modulation.h"
+// The engine's voice modulation: fade-out of released notes, random volume
+// and pan variations at a new note, and the sample's auto-vibrato.
+#include <cstdlib>
 
-#include "formats/it/it_effect_tables.h"
-#include "formats/it/it_slides.h"
+#include "formats/it/it_module.h"
+#include "formats/it/it_tables.h"
+#include "formats/it/it_voice_modulation_rules.h"
 
-namespace {
-
-int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
-
-}  // namespace
-
-int ItRandomVolume(int volume, int variation, int r) {
-  const int spread = ((((r & 255) - 128) * variation) >> 6) + 1;
-  return Clamp(volume + spread * volume / 199, 0, 128);
+void QMODULE_IT::RunFadeOut(IT_VOICE& voice) {
+  // Key off fades at once unless the volume envelope is on without a loop:
+  // then the note plays to the envelope's end first.
+  const uint8_t flags = voice.volumeEnvelope.flags;
+  if (!voice.keyOn && (flags & (kItEnvelopeOn | kItEnvelopeLoop)) != kItEnvelopeOn) voice.fading = 1;
+  if (flags & kItEnvelopeEnded) voice.fading = 1;
+  if (voice.fading && voice.instrument)
+    voice.fadeLevel = ItFadeStep(voice.fadeLevel, voice.instrument->fadeOut);
 }
 
-int ItRandomPan(int pan, int variation, int r) {
-  return Clamp(pan + ((((r & 255) - 128) * variation) >> 7), 0, 64);
+int QMODULE_IT::RandomInstrumentVolume(const IT_INSTRUMENT& instrument) {
+  if (instrument.randomVolumeVariation == 0) return ItRandomVolume(instrument.globalVolume, 0, 0);
+  return ItRandomVolume(instrument.globalVolume, instrument.randomVolumeVariation, std::rand());
 }
 
-uint32_t ItAutoVibrato(uint32_t frequency, const AUTO_VIBRATO& vibrato, uint8_t& position,
-                       uint16_t& sweep, int random) {
-  if (vibrato.depth == 0) return frequency;
-  sweep = static_cast<uint16_t>(sweep + vibrato.rate);
-  int depth = sweep >> 8;
-  if (depth > vibrato.depth) {
-    depth = vibrato.depth;
-    sweep = static_cast<uint16_t>(sweep - vibrato.rate);
-  }
-  if (vibrato.speed == 0) return frequency;
-  position = static_cast<uint8_t>(position + vibrato.speed);
-  const int w = vibrato.waveform < kItWaveforms ? WaveTable[vibrato.waveform][position]
-                                                : (random & 127) - 64;
-  return ShiftFrequency(frequency, (w * depth) >> 8);
+int QMODULE_IT::RandomPan(const IT_INSTRUMENT& instrument, int pan) {
+  if (instrument.randomPanVariation == 0) return pan;
+  return ItRandomPan(pan, instrument.randomPanVariation, std::rand());
 }
 
-int ItFilterEnvelopeCutoff(int cutoff, int value, bool on) {
-  const int factor = on ? (value >> 2) + 64 : 0;
-  return static_cast<uint8_t>(cutoff * factor / 127);
-}
-
-uint16_t ItFadeStep(uint16_t level, uint16_t fadeOut) {
-  return fadeOut > level ? 0 : static_cast<uint16_t>(level - fadeOut);
+uint32_t QMODULE_IT::ApplyAutoVibrato(IT_VOICE& voice, uint32_t frequency) {
+  const IT_SAMPLE& sample = *voice.sample;
+  const AUTO_VIBRATO vibrato = {sample.vibratoSpeed, sample.vibratoDepth, sample.vibratoRate,
+                                sample.vibratoWaveform};
+  const int random = sample.vibratoWaveform >= kItWaveforms ? std::rand() : 0;
+  return ItAutoVibrato(frequency, vibrato, voice.autoVibratoPosition, voice.autoVibratoSweep, random);
 }

@@ -1,9 +1,9 @@
 // The volume column's effects: volume and pitch slides, portamento, vibrato.
 // Each kind names a digit a (0..9); volume kinds share one memory, the two
 // pitch slides another, and the portamento works through G's memory.
-#include "formats/it/it_effect_steps.h"
-#include "formats/it/it_effect_tables.h"
+#include "formats/it/it_effects_shared.h"
 #include "formats/it/it_module.h"
+#include "formats/it/it_tables.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/it/it_effect_tables.h"
+#include "formats/it/it_tables.h"
 #include "tests/formats/it/it_trace.h"
 
 namespace {

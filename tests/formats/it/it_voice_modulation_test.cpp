@@ -1,98 +1,93 @@
+// Random variations and the sample's auto-vibrato as the voices play them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <vector>
 
-#include "formats/it/it_effect_tables.h"
-#include "formats/it/it_voice_modulation.h"
+#include "formats/it/it_tables.h"
+#include "tests/formats/it/it_trace.h"
 
 namespace {
 
-TEST(ItVoiceModulation, RandomVolumeVariation) {
-  for (int r = 0; r < 256; r++) {
-    for (int volume : {0, 1, 64, 127, 128}) EXPECT_EQ(ItRandomVolume(volume, 0, r), volume);
-  }
-  int low = 999, high = -1;
-  for (int r = 0; r < 256; r++) {
-    const int v = ItRandomVolume(128, 100, r);
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-  EXPECT_EQ(low, 0);
-  EXPECT_EQ(high, 128);
-  EXPECT_EQ(ItRandomVolume(100, 50, 128), 100);  // the middle byte adds nothing
-  EXPECT_EQ(ItRandomVolume(128, 100, 256 + 255), 128);  // only the low byte counts
+// Q00 restarts the note on every tick, each start drawing a new variation.
+std::vector<long> InstrumentVolumes(int globalVolume, int variation, int ticks) {
+  ItSongPlan plan = ItSongWithCells({NoteWith('Q', 0x00)}, 255);
+  plan.instruments[0].globalVolume = globalVolume;
+  plan.instruments[0].randomVolume = variation;
+  std::srand(7);
+  return Trace(plan, ticks, [](const ItTickView& v) { return long{v.voice.instrumentGlobalVolume}; });
 }
 
-TEST(ItVoiceModulation, RandomPanVariation) {
-  EXPECT_EQ(ItRandomPan(20, 0, 0), 20);
-  EXPECT_EQ(ItRandomPan(32, 64, 0), 0);
-  EXPECT_EQ(ItRandomPan(32, 64, 255), 64);
-  EXPECT_EQ(ItRandomPan(32, 32, 192), 48);
+TEST(ItModulationVoices, RandomVolumeVariation) {
+  for (long v : InstrumentVolumes(100, 0, 50)) EXPECT_EQ(v, 100);
+  const std::vector<long> varied = InstrumentVolumes(128, 100, 250);
+  EXPECT_EQ(*std::max_element(varied.begin(), varied.end()), 128);
+  EXPECT_LE(*std::min_element(varied.begin(), varied.end()), 16);
+  for (long v : varied) EXPECT_GE(v, 0);
+  EXPECT_GT(std::set<long>(varied.begin(), varied.end()).size(), 30u);
 }
 
-TEST(ItVoiceModulation, AutoVibratoDepthGrowsByRateOver256PerTick) {
-  // Square wave: +64 for positions 1..127, so the shift is depth / 4.
-  const AUTO_VIBRATO vibrato = {1, 16, 32, 2};
-  uint8_t position = 0;
-  uint16_t sweep = 0;
-  uint32_t frequency = 0;
-  for (int tick = 1; tick <= 300; tick++) {
-    frequency = ItAutoVibrato(65536, vibrato, position, sweep, 0);
-    const int depth = std::min(tick / 8, 16);
-    EXPECT_EQ(sweep >> 8, depth) << tick;
-    if (tick < 128) {
-      EXPECT_EQ(frequency, SlideUpTable[depth / 4]) << tick;
-    }
+TEST(ItModulationVoices, RandomPanVariationAtEachNote) {
+  std::vector<ItCell> notes;
+  for (int row = 0; row < 64; row++) {
+    notes.push_back(NoteWith(0, 0));
+    notes.back().row = row;
   }
-  EXPECT_EQ(position, 300 % 256);
-  EXPECT_LT(sweep, 17 * 256);
-}
-
-TEST(ItVoiceModulation, AutoVibratoWaveformsAndQuietCases) {
-  uint8_t position = 63;  // the next step reads entry 64, the sine's top
-  uint16_t sweep = 16 * 256;
-  EXPECT_EQ(ItAutoVibrato(65536, {1, 16, 1, 0}, position, sweep, 0),
-            SlideUpTable[(64 * 16) >> 8]);
-  // Waveform 3 and above take (random & 127) - 64 as the wave value.
-  for (int random : {0, 127, 64, 0x1234}) {
-    for (uint8_t waveform : {3, 200}) {
-      position = 0;
-      sweep = 64 * 256;
-      const int w = (random & 127) - 64;
-      EXPECT_EQ(ItAutoVibrato(65536, {5, 64, 1, waveform}, position, sweep, random),
-                w < 0 ? SlideDownTable[-((w * 64) >> 8)] : SlideUpTable[(w * 64) >> 8])
-          << random;
-    }
+  ItSongPlan plan = ItSongWithCells(notes, 1);
+  plan.instruments[0].randomPan = 32;
+  std::srand(3);
+  ItSong song(plan);
+  std::set<long> pans;
+  for (int t = 0; t < 64; t++) {
+    song.Run(1);
+    pans.insert(song->channels[0].pan);
   }
-  // Depth 0 does nothing at all; speed 0 moves only the sweep.
-  position = 0;
-  sweep = 0;
-  EXPECT_EQ(ItAutoVibrato(8363, {4, 0, 9, 0}, position, sweep, 0), 8363u);
-  EXPECT_EQ(sweep, 0);
-  EXPECT_EQ(ItAutoVibrato(8363, {0, 16, 9, 0}, position, sweep, 0), 8363u);
-  EXPECT_EQ(sweep, 9);
-  EXPECT_EQ(position, 0);
+  // pan 32 moves by ((r - 128) x 32) >> 7: -32..31
+  EXPECT_GT(pans.size(), 20u);
+  EXPECT_GE(*pans.begin(), 0);
+  EXPECT_LE(*pans.rbegin(), 63);
 }
 
-TEST(ItVoiceModulation, FilterEnvelopeScalesTheCutoff) {
-  EXPECT_EQ(ItFilterEnvelopeCutoff(127, 0, true), 64);
-  EXPECT_EQ(ItFilterEnvelopeCutoff(127, 256, true), 128);  // the driver takes it as 127
-  EXPECT_EQ(ItFilterEnvelopeCutoff(127, -256, true), 0);
-  EXPECT_EQ(ItFilterEnvelopeCutoff(100, -3, true), 100 * 63 / 127);  // arithmetic shift
-  EXPECT_EQ(ItFilterEnvelopeCutoff(127, 256, false), 0);
-}
-
-TEST(ItVoiceModulation, FadeOutCountsDownToZero) {
-  uint16_t level = 1024;
-  int steps = 0;
-  while (level != 0) {
-    level = ItFadeStep(level, 256);
-    steps++;
+TEST(ItModulationVoices, AutoVibratoDepthGrowsOver128Ticks) {
+  ItSongPlan plan = ItSongWithCells({NoteWith(0, 0)}, 255);
+  plan.samples[0].vibratoSpeed = 1;
+  plan.samples[0].vibratoDepth = 16;
+  plan.samples[0].vibratoRate = 32;
+  plan.samples[0].vibratoWaveform = 2;  // square: +64 for positions 1..127
+  ItSong song(plan);
+  for (int t = 0; t < 127; t++) {
+    song.Run(1);
+    const int depth = (t + 1) / 8;
+    ASSERT_EQ(song.driver.voices[0].frequency, 8363u * SlideUpTable[depth / 4] / 65536) << t;
   }
-  EXPECT_EQ(steps, 4);
-  EXPECT_EQ(ItFadeStep(100, 300), 0);
-  EXPECT_EQ(ItFadeStep(100, 0), 100);
+  song.Run(1);
+  EXPECT_EQ(song->voices[0].autoVibratoSweep >> 8, 16);
+  for (int t = 0; t < 200; t++) song.Run(1);
+  EXPECT_EQ(song->voices[0].autoVibratoSweep >> 8, 16);
+}
+
+TEST(ItModulationVoices, RandomAutoVibratoChangesEveryTick) {
+  ItSongPlan plan = ItSongWithCells({NoteWith(0, 0)}, 255);
+  plan.samples[0].vibratoSpeed = 8;
+  plan.samples[0].vibratoDepth = 64;
+  plan.samples[0].vibratoRate = 255;
+  plan.samples[0].vibratoWaveform = 3;
+  std::srand(11);
+  ItSong song(plan);
+  song.Run(70);  // until the full depth
+  std::set<unsigned> frequencies;
+  bool above = false, below = false;
+  for (int t = 0; t < 60; t++) {
+    song.Run(1);
+    const unsigned f = song.driver.voices[0].frequency;
+    frequencies.insert(f);
+    above |= f > 8363;
+    below |= f < 8363;
+  }
+  EXPECT_GT(frequencies.size(), 25u);
+  EXPECT_TRUE(above && below);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Steps that several IT commands and volume column effects share: the
-// memories, the volume slide rule, tone portamento and vibrato.
+// The engine's effect steps that the commands (it_effects.cpp, the S command
+// in it_effects_special.cpp) and the volume column share: the memories, the
+// volume slide rule, the slides in the song's mode, tone portamento and
+// vibrato on a channel.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// IT instrument envelopes as tables of one value per tick, and the walk of
-// one voice through such a table with its loop and sustain loop.
+// Pure rules of IT instrument envelopes: the table of one value per tick
+// built from the nodes, one voice's walk through such a table with its loop
+// and sustain loop, and the cutoff a filter envelope sends.
 //
 // Guards for what files can hold but the tracker never writes (the loader
 // has already kept loop and sustain nodes below the node count and made
@@ -16,12 +17,9 @@
 
 constexpr uint16_t kItEnvelopeMaxTick = 32767;
 
-// Fills `table` from the envelope's nodes: values (signed or not) times
-// `scale`, kept to -limit..limit (0..limit when unsigned). Empty without
-// nodes.
-template <typename Entry>
-void ItBuildEnvelopeTable(IT_ENVELOPE& envelope, std::vector<Entry>& table, int scale, int limit,
-                          bool signedValues);
+// The tables themselves are built by IT_ENVELOPE_*::BuildTable (it_module.h),
+// defined with these rules: volume 0..64, panning -32..32, pitch the node
+// values times 8.
 
 // From the start of the envelope, as at a new note.
 void ItStartEnvelope(IT_ENVSTATE& state, const IT_ENVELOPE& envelope);
@@ -34,3 +32,7 @@ int ItEnvelopeValue(const IT_ENVSTATE& state, const std::vector<Entry>& table, i
   if (!(state.flags & kItEnvelopeOn) || state.position >= table.size()) return off;
   return table[state.position];
 }
+
+// The cutoff a filter envelope sends: cutoff x ((value >> 2) + 64) / 127,
+// with value the envelope's -256..256, or 0 while the envelope is off.
+int ItFilterEnvelopeCutoff(int cutoff, int value, bool on);

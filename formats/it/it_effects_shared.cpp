@@ -1,9 +1,11 @@
-#include "formats/it/it_effect_steps.h"
+// Tone portamento, vibrato, slides and the volume slide rule, for the
+// commands and the volume column alike.
+#include "formats/it/it_effects_shared.h"
 
 #include <cstdlib>
 
-#include "formats/it/it_effect_tables.h"
 #include "formats/it/it_slides.h"
+#include "formats/it/it_tables.h"
 
 int ItVolumeSlide(int value, int memory, int maximum, int tick) {
   const int x = memory >> 4;

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/it/it_envelope_table.h"
+#include "formats/it/it_envelope_rules.h"
 #include "formats/it/it_module.h"
 
 namespace {
@@ -46,7 +46,7 @@ std::vector<int> Walk(const Envelope& envelope, int ticks, int heldTicks, IT_ENV
   return values;
 }
 
-TEST(ItEnvelopeTable, InterpolatesBetweenNodesTruncatingTowardZero) {
+TEST(ItEnvelopeRules, InterpolatesBetweenNodesTruncatingTowardZero) {
   IT_ENVELOPE_VOLUME volume;
   SetNodes(volume, {{0, 64}, {10, 0}});
   EXPECT_EQ(Table(volume), (std::vector<int>{64, 58, 52, 45, 39, 32, 26, 20, 13, 7, 0}));
@@ -60,7 +60,7 @@ TEST(ItEnvelopeTable, InterpolatesBetweenNodesTruncatingTowardZero) {
   EXPECT_EQ(Table(pitch), (std::vector<int>{0, -128, -256}));
 }
 
-TEST(ItEnvelopeTable, SustainLoopHoldsUntilReleaseThenRunsToTheEnd) {
+TEST(ItEnvelopeRules, SustainLoopHoldsUntilReleaseThenRunsToTheEnd) {
   IT_ENVELOPE_VOLUME volume;
   volume.sustainBegin = 0;
   volume.sustainEnd = 1;
@@ -77,7 +77,7 @@ TEST(ItEnvelopeTable, SustainLoopHoldsUntilReleaseThenRunsToTheEnd) {
   EXPECT_EQ(state.position, 8);
 }
 
-TEST(ItEnvelopeTable, PositionsOfLoopsAndEnds) {
+TEST(ItEnvelopeRules, PositionsOfLoopsAndEnds) {
   struct Case {
     const char* name;
     uint8_t flags;
@@ -110,7 +110,7 @@ TEST(ItEnvelopeTable, PositionsOfLoopsAndEnds) {
   }
 }
 
-TEST(ItEnvelopeTable, OneNodeAtTickZeroEndsOnTheFirstAdvance) {
+TEST(ItEnvelopeRules, OneNodeAtTickZeroEndsOnTheFirstAdvance) {
   IT_ENVELOPE_PANNING panning;
   SetNodes(panning, {{0, 12}});
   EXPECT_EQ(Table(panning), (std::vector<int>{12}));
@@ -123,7 +123,7 @@ TEST(ItEnvelopeTable, OneNodeAtTickZeroEndsOnTheFirstAdvance) {
   EXPECT_EQ(ItEnvelopeValue(state, panning.table, 0), 12);
 }
 
-TEST(ItEnvelopeTable, ANewStartForgetsTheEndAndThePosition) {
+TEST(ItEnvelopeRules, ANewStartForgetsTheEndAndThePosition) {
   IT_ENVELOPE_VOLUME volume;
   SetNodes(volume, {{0, 10}, {1, 20}});
   IT_ENVSTATE state;
@@ -135,7 +135,7 @@ TEST(ItEnvelopeTable, ANewStartForgetsTheEndAndThePosition) {
   EXPECT_EQ(ItEnvelopeValue(state, volume.table, -1), 10);
 }
 
-TEST(ItEnvelopeTable, GuardsAgainstNodesNoTrackerWrites) {
+TEST(ItEnvelopeRules, GuardsAgainstNodesNoTrackerWrites) {
   // Ticks stop at 32767 and never fall.
   IT_ENVELOPE_PITCH huge;
   SetNodes(huge, {{0, 0}, {40000, 32}, {65535, 32}, {3, 0}});
@@ -174,6 +174,14 @@ TEST(ItEnvelopeTable, GuardsAgainstNodesNoTrackerWrites) {
   SetNodes(empty, {}, kItEnvelopeOn | kItEnvelopeSustain);
   EXPECT_TRUE(empty.table.empty());
   EXPECT_EQ(Walk(empty, 2, 2), (std::vector<int>{-1, -1}));
+}
+
+TEST(ItEnvelopeRules, FilterEnvelopeScalesTheCutoff) {
+  EXPECT_EQ(ItFilterEnvelopeCutoff(127, 0, true), 64);
+  EXPECT_EQ(ItFilterEnvelopeCutoff(127, 256, true), 128);  // the driver takes it as 127
+  EXPECT_EQ(ItFilterEnvelopeCutoff(127, -256, true), 0);
+  EXPECT_EQ(ItFilterEnvelopeCutoff(100, -3, true), 100 * 63 / 127);  // arithmetic shift
+  EXPECT_EQ(ItFilterEnvelopeCutoff(127, 256, false), 0);
 }
 
 }  // namespace

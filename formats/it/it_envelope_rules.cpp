@@ -1,10 +1,17 @@
-#include "formats/it/it_envelope_table.h"
+// Envelope tables built from their nodes, a voice's walk through them, and
+// the filter envelope's cutoff.
+#include "formats/it/it_envelope_rules.h"
 
 #include <algorithm>
 
+namespace {
+
+// Fills `table` from the envelope's nodes: values (signed or not) times
+// `scale`, kept to -limit..limit (0..limit when unsigned). Empty without
+// nodes.
 template <typename Entry>
-void ItBuildEnvelopeTable(IT_ENVELOPE& envelope, std::vector<Entry>& table, int scale, int limit,
-                          bool signedValues) {
+void BuildEnvelopeTable(IT_ENVELOPE& envelope, std::vector<Entry>& table, int scale, int limit,
+                        bool signedValues) {
   table.clear();
   const int count = std::min<int>(envelope.nodeCount, kItEnvelopeNodes);
   if (count == 0) return;
@@ -34,9 +41,11 @@ void ItBuildEnvelopeTable(IT_ENVELOPE& envelope, std::vector<Entry>& table, int 
   }
 }
 
-template void ItBuildEnvelopeTable(IT_ENVELOPE&, std::vector<uint8_t>&, int, int, bool);
-template void ItBuildEnvelopeTable(IT_ENVELOPE&, std::vector<int8_t>&, int, int, bool);
-template void ItBuildEnvelopeTable(IT_ENVELOPE&, std::vector<int16_t>&, int, int, bool);
+}  // namespace
+
+void IT_ENVELOPE_VOLUME::BuildTable() { BuildEnvelopeTable(*this, table, 1, 64, false); }
+void IT_ENVELOPE_PANNING::BuildTable() { BuildEnvelopeTable(*this, table, 1, 32, true); }
+void IT_ENVELOPE_PITCH::BuildTable() { BuildEnvelopeTable(*this, table, 8, 256, true); }
 
 void ItStartEnvelope(IT_ENVSTATE& state, const IT_ENVELOPE& envelope) {
   const int count = std::min<int>(envelope.nodeCount, kItEnvelopeNodes);
@@ -74,4 +83,9 @@ void ItAdvanceEnvelope(IT_ENVSTATE& state, bool keyOn) {
     state.flags |= kItEnvelopeEnded;
   }
   state.position = static_cast<uint16_t>(position);
+}
+
+int ItFilterEnvelopeCutoff(int cutoff, int value, bool on) {
+  const int factor = on ? (value >> 2) + 64 : 0;
+  return static_cast<uint8_t>(cutoff * factor / 127);
 }

@@ -1,7 +1,7 @@
-// What an IT instrument and sample add to a voice besides its envelopes:
-// random variations of volume and pan, the sample's auto-vibrato and the
-// filter envelope's cutoff. Random bytes come in as arguments (the engine
-// passes rand()), so every rule can be checked with chosen values.
+// Pure rules of what an IT instrument and sample add to a voice besides its
+// envelopes: random variations of volume and pan, the sample's auto-vibrato
+// and the fade-out. Random bytes come in as arguments (the engine passes
+// rand()), so every rule can be checked with chosen values.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +23,6 @@ struct AUTO_VIBRATO {
 // are used.
 uint32_t ItAutoVibrato(uint32_t frequency, const AUTO_VIBRATO& vibrato, uint8_t& position,
                        uint16_t& sweep, int random);
-
-// The cutoff a filter envelope sends: cutoff x ((value >> 2) + 64) / 127,
-// with value the envelope's -256..256, or 0 while the envelope is off.
-int ItFilterEnvelopeCutoff(int cutoff, int value, bool on);
 
 // The fade level after one tick of fading.
 uint16_t ItFadeStep(uint16_t level, uint16_t fadeOut);
