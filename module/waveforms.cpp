@@ -1,5 +1,14 @@
 #include "module/waveforms.h"
 
+int VibratoWaveValue(int waveform, int position) {
+  const int i = position & 31;
+  switch (waveform & 3) {
+    case 0: return VibratoSineTable[i];
+    case 1: return (position & 32) ? 255 - i * 8 : i * 8;
+    default: return 255;
+  }
+}
+
 const uint8_t VibratoSineTable[32] = {
     0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212, 224, 235, 244, 250, 253,
     255, 253, 250, 244, 235, 224, 212, 197, 180, 161, 141, 120, 97,  74,  49,  24,

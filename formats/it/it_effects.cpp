@@ -10,12 +10,15 @@
 // Choices for what the format leaves open:
 // - An upward period-style slide that would reach an infinite frequency
 //   leaves it unchanged (it_slides.h).
+#include <algorithm>
+
 #include "formats/it/it_effects_shared.h"
 #include "formats/it/it_midi_macro.h"
 #include "formats/it/it_module.h"
 #include "formats/it/it_slides.h"
 #include "formats/it/it_tables.h"
 #include "module/retrigger_volume.h"
+#include "module/volume_slide.h"
 
 namespace {
 
@@ -34,23 +37,23 @@ void PatternBreak(QMODULE_IT& song, IT_CHANNEL&, int p) {
 }
 
 void VolumeSlide(QMODULE_IT&, IT_CHANNEL& channel, int p) {
-  ItRemember(channel, channel.volumeSlideMemory, p);
+  RememberOnFirstTick(channel.tick, channel.volumeSlideMemory, p);
   const int m = channel.volumeSlideMemory;
   int v = channel.volume;
   // D0F and DF0 also slide on tick 0, which the fine-slide rule would skip.
   if (channel.tick == 0 && m == 0x0F)
-    v = ItClamp(v - 15, 0, 64);
+    v = std::clamp(v - 15, 0, 64);
   else if (channel.tick == 0 && m == 0xF0)
-    v = ItClamp(v + 15, 0, 64);
+    v = std::clamp(v + 15, 0, 64);
   else
-    v = ItVolumeSlide(v, m, 64, channel.tick);
+    v = ::VolumeSlide(v, m, 64, channel.tick);
   channel.volume = static_cast<uint8_t>(v);
 }
 
 // E (down) and F (up): EFx / FFx fine and EEx / FEx extra fine on tick 0,
 // memories up to DFh on the later ticks.
 void PitchSlide(QMODULE_IT& song, IT_CHANNEL& channel, int p, bool up) {
-  ItRemember(channel, channel.pitchSlideMemory, p);
+  RememberOnFirstTick(channel.tick, channel.pitchSlideMemory, p);
   const int m = channel.pitchSlideMemory;
   const int x = m >> 4;
   const int y = m & 15;
@@ -85,7 +88,7 @@ void FineVibrato(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
 }
 
 void Tremor(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
-  ItRemember(channel, channel.tremorMemory, p);
+  RememberOnFirstTick(channel.tick, channel.tremorMemory, p);
   const int extra = song.OldEffects() ? 1 : 0;
   const int on = (channel.tremorMemory >> 4) + extra;
   const int off = (channel.tremorMemory & 15) + extra;
@@ -96,7 +99,7 @@ void Tremor(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
 }
 
 void Arpeggio(QMODULE_IT&, IT_CHANNEL& channel, int p) {
-  ItRemember(channel, channel.arpeggioMemory, p);
+  RememberOnFirstTick(channel.tick, channel.arpeggioMemory, p);
   const int step = channel.tick % 3;
   if (step == 0) return;
   const int semitones = step == 1 ? channel.arpeggioMemory >> 4 : channel.arpeggioMemory & 15;
@@ -119,9 +122,9 @@ void ChannelVolume(QMODULE_IT&, IT_CHANNEL& channel, int p) {
 }
 
 void ChannelVolumeSlide(QMODULE_IT&, IT_CHANNEL& channel, int p) {
-  ItRemember(channel, channel.channelVolumeSlideMemory, p);
+  RememberOnFirstTick(channel.tick, channel.channelVolumeSlideMemory, p);
   channel.channelVolume = static_cast<uint8_t>(
-      ItVolumeSlide(channel.channelVolume, channel.channelVolumeSlideMemory, 64, channel.tick));
+      ::VolumeSlide(channel.channelVolume, channel.channelVolumeSlideMemory, 64, channel.tick));
 }
 
 void SampleOffset(QMODULE_IT&, IT_CHANNEL& channel, int p) {
@@ -131,31 +134,31 @@ void SampleOffset(QMODULE_IT&, IT_CHANNEL& channel, int p) {
 }
 
 void PanningSlide(QMODULE_IT&, IT_CHANNEL& channel, int p) {
-  ItRemember(channel, channel.panningSlideMemory, p);
+  RememberOnFirstTick(channel.tick, channel.panningSlideMemory, p);
   const int x = channel.panningSlideMemory >> 4;
   const int y = channel.panningSlideMemory & 15;
   int pan = channel.pan;
   if (channel.tick == 0) {
     if (x == 15)
-      pan = ItClamp(pan + y, 0, 64);
+      pan = std::clamp(pan + y, 0, 64);
     else if (y == 15)
-      pan = ItClamp(pan - x, 0, 64);
+      pan = std::clamp(pan - x, 0, 64);
   } else {
     if (x == 0)
-      pan = ItClamp(pan + y, 0, 64);
+      pan = std::clamp(pan + y, 0, 64);
     else if (y == 0)
-      pan = ItClamp(pan - x, 0, 64);
+      pan = std::clamp(pan - x, 0, 64);
   }
   channel.pan = channel.basePan = static_cast<uint8_t>(pan);
 }
 
 void Retrigger(QMODULE_IT&, IT_CHANNEL& channel, int p) {
-  ItRemember(channel, channel.retriggerMemory, p);
+  RememberOnFirstTick(channel.tick, channel.retriggerMemory, p);
   const int x = channel.retriggerMemory >> 4;
   const int y = channel.retriggerMemory & 15;
   if (channel.retriggerCounter >= y) {
     channel.volume =
-        static_cast<uint8_t>(ItClamp(MultiRetriggerVolumeChange(x, channel.volume), 0, 64));
+        static_cast<uint8_t>(std::clamp(MultiRetriggerVolumeChange(x, channel.volume), 0, 64));
     channel.retriggerCounter = 0;
     // A note that starts on this very tick on a channel without a voice
     // needs a voice of its own; restarting "in place" would drop it.
@@ -174,7 +177,7 @@ void Tremolo(QMODULE_IT&, IT_CHANNEL& channel, int p) {
   }
   const int w = ItWaveValue(channel.tremoloWaveform, channel.tremoloPosition);
   channel.temporaryVolume =
-      static_cast<uint8_t>(ItClamp(channel.volume + ((w * channel.tremoloDepth) >> 5), 0, 64));
+      static_cast<uint8_t>(std::clamp(channel.volume + ((w * channel.tremoloDepth) >> 5), 0, 64));
   channel.temporaryVolumeInUse = 1;
   channel.tremoloPosition = static_cast<uint8_t>(channel.tremoloPosition + 4 * channel.tremoloSpeed);
 }
@@ -182,7 +185,7 @@ void Tremolo(QMODULE_IT&, IT_CHANNEL& channel, int p) {
 void Special(QMODULE_IT& song, IT_CHANNEL& channel, int p) { ItSpecialCommand(song, channel, p); }
 
 void Tempo(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
-  ItRemember(channel, channel.tempoMemory, p);
+  RememberOnFirstTick(channel.tick, channel.tempoMemory, p);
   const int m = channel.tempoMemory;
   const int y = m & 15;
   if (channel.tick == 0) {
@@ -199,9 +202,9 @@ void GlobalVolume(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
 }
 
 void GlobalVolumeSlide(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
-  ItRemember(channel, channel.globalVolumeSlideMemory, p);
+  RememberOnFirstTick(channel.tick, channel.globalVolumeSlideMemory, p);
   song.globalVolume = static_cast<uint8_t>(
-      ItVolumeSlide(song.globalVolume, channel.globalVolumeSlideMemory, 128, channel.tick));
+      ::VolumeSlide(song.globalVolume, channel.globalVolumeSlideMemory, 128, channel.tick));
 }
 
 void SetPan(QMODULE_IT&, IT_CHANNEL& channel, int p) {

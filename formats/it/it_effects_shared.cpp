@@ -1,24 +1,11 @@
-// Tone portamento, vibrato, slides and the volume slide rule, for the
-// commands and the volume column alike.
+// Tone portamento, vibrato and the slides, for the commands and the volume
+// column alike.
 #include "formats/it/it_effects_shared.h"
 
 #include <cstdlib>
 
 #include "formats/it/it_slides.h"
 #include "formats/it/it_tables.h"
-
-int ItVolumeSlide(int value, int memory, int maximum, int tick) {
-  const int x = memory >> 4;
-  const int y = memory & 15;
-  if (tick == 0) {
-    if (x == 15) return ItClamp(value - y, 0, maximum);
-    if (y == 15) return ItClamp(value + x, 0, maximum);
-  } else {
-    if (x == 0) return ItClamp(value - y, 0, maximum);
-    if (y == 0) return ItClamp(value + x, 0, maximum);
-  }
-  return value;
-}
 
 int ItWaveValue(int waveform, uint8_t position) {
   if (waveform >= 0 && waveform < kItWaveforms) return WaveTable[waveform][position];
@@ -34,7 +21,7 @@ uint32_t ItSlideDown(const QMODULE_IT& song, uint32_t frequency, int m) {
 }
 
 void ItTonePortamento(const QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
-  ItRemember(channel, channel.pitchSlideMemory, parameter);
+  RememberOnFirstTick(channel.tick, channel.pitchSlideMemory, parameter);
   const uint32_t target = channel.portamentoTarget;
   if (channel.tick == 0 || target == 0) return;
   const int m = channel.pitchSlideMemory;

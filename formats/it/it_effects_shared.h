@@ -1,26 +1,13 @@
 // The engine's effect steps that the commands (it_effects.cpp, the S command
-// in it_effects_special.cpp) and the volume column share: the memories, the
-// volume slide rule, the slides in the song's mode, tone portamento and
-// vibrato on a channel.
+// in it_effects_special.cpp) and the volume column share: the waveforms, the
+// slides in the song's mode, tone portamento and vibrato on a channel. The
+// memories and the volume slide rule are those of module/.
 #pragma once
 
 #include <cstdint>
 
 #include "formats/it/it_module.h"
-
-inline int ItClamp(int value, int low, int high) {
-  return value < low ? low : value > high ? high : value;
-}
-
-// On tick 0 a non-zero parameter replaces the memory.
-template <typename T>
-void ItRemember(const IT_CHANNEL& channel, T& memory, int parameter) {
-  if (channel.tick == 0 && parameter != 0) memory = static_cast<T>(parameter);
-}
-
-// The volume slide rule: fine slides xF / Fy on tick 0, x0 / 0y slides on
-// the other ticks, within 0..maximum.
-int ItVolumeSlide(int value, int memory, int maximum, int tick);
+#include "module/effect_memory.h"
 
 // Vibrato, tremolo and the auto-vibrato read this: waveforms 0..2 from the
 // wave table, any other a random value -64..63.

@@ -1,6 +1,8 @@
 // The volume column's effects: volume and pitch slides, portamento, vibrato.
 // Each kind names a digit a (0..9); volume kinds share one memory, the two
 // pitch slides another, and the portamento works through G's memory.
+#include <algorithm>
+
 #include "formats/it/it_effects_shared.h"
 #include "formats/it/it_module.h"
 #include "formats/it/it_tables.h"
@@ -9,14 +11,14 @@ namespace {
 
 // Fine slides act once, on tick 0; slides on every later tick.
 void VolumeSlide(IT_CHANNEL& channel, int a, int direction, bool fine) {
-  ItRemember(channel, channel.volumeColumnVolumeSlideMemory, a);
+  RememberOnFirstTick(channel.tick, channel.volumeColumnVolumeSlideMemory, a);
   if (fine != (channel.tick == 0)) return;
   const int change = direction * channel.volumeColumnVolumeSlideMemory;
-  channel.volume = static_cast<uint8_t>(ItClamp(channel.volume + change, 0, 64));
+  channel.volume = static_cast<uint8_t>(std::clamp(channel.volume + change, 0, 64));
 }
 
 void PitchSlide(const QMODULE_IT& song, IT_CHANNEL& channel, int a, bool up) {
-  ItRemember(channel, channel.volumeColumnPitchSlideMemory, a);
+  RememberOnFirstTick(channel.tick, channel.volumeColumnPitchSlideMemory, a);
   if (channel.tick == 0) return;
   const int m = 4 * channel.volumeColumnPitchSlideMemory;
   channel.frequency = up ? ItSlideUp(song, channel.frequency, m) : ItSlideDown(song, channel.frequency, m);

@@ -2,6 +2,8 @@
 // tick after its row step. Each handler works on the channel's base period
 // and base volume, or sets the output values directly and says so through
 // the period-from-effect and volume-from-effect flags.
+#include <algorithm>
+
 #include "formats/mod/mod_module.h"
 #include "formats/mod/mod_tables.h"
 #include "module/waveforms.h"
@@ -11,24 +13,15 @@ namespace {
 int Hi(int info) { return info >> 4; }
 int Lo(int info) { return info & 15; }
 
-// Magnitude of a vibrato or tremolo waveform at position p. Waveform 3 has
-// no shape of its own here and plays as the square, as Protracker does.
-int WaveformValue(int waveform, int8_t p) {
-  const int i = (p >> 2) & 31;
-  switch (waveform & 3) {
-    case 0: return VibratoSineTable[i];
-    case 1: return p >= 0 ? i * 8 : 255 - i * 8;
-    default: return 255;
-  }
-}
+// The waveform's magnitude at a position of 256 steps per period, negative
+// for its second half.
+int WaveformValue(int waveform, int8_t p) { return VibratoWaveValue(waveform, (p >> 2) & 63); }
 
 int8_t Advance(int8_t position, int step) {
   return static_cast<int8_t>(static_cast<uint8_t>(position + step));
 }
 
-int8_t ClampVolume(int volume) {
-  return static_cast<int8_t>(volume < 0 ? 0 : volume > 64 ? 64 : volume);
-}
+int8_t ClampVolume(int volume) { return static_cast<int8_t>(std::clamp(volume, 0, 64)); }
 
 void VolumeSlide(MOD_CHANNEL& c, int info) {
   if (c.tick) c.baseVolume = ClampVolume(c.baseVolume + Hi(info) - Lo(info));
@@ -130,7 +123,7 @@ void SampleOffset(MOD_CHANNEL& c, int info) {
 // B: clears a break set to its left on the same tick.
 void PositionJump(MOD_CHANNEL& c, int info) {
   QMODULE_MOD& m = *c.module;
-  if (m.patternDelayCount) return;
+  if (m.repeats.Delaying()) return;
   m.requests.row = 0;
   m.requests.position = static_cast<uint16_t>(info + 1);
 }
@@ -143,13 +136,13 @@ void SetVolume(MOD_CHANNEL& c, int info) {
 // D: the info byte is two decimal digits.
 void PatternBreak(MOD_CHANNEL& c, int info) {
   QMODULE_MOD& m = *c.module;
-  if (!m.patternDelayCount) m.requests.row = static_cast<uint16_t>(Hi(info) * 10 + Lo(info) + 1);
+  if (!m.repeats.Delaying()) m.requests.row = static_cast<uint16_t>(Hi(info) * 10 + Lo(info) + 1);
 }
 
 // F
 void SetSpeedOrTempo(MOD_CHANNEL& c, int info) {
   QMODULE_MOD& m = *c.module;
-  if (c.tick || m.patternDelayCount) return;
+  if (c.tick || m.repeats.Delaying()) return;
   if (info >= 32)
     m.tempo = static_cast<uint8_t>(info);
   else if (info)
@@ -184,16 +177,7 @@ void SetFinetune(MOD_CHANNEL& c, int y) {
 // E6: jumping to the loop row makes the next new row the loop's first.
 void PatternLoop(MOD_CHANNEL& c, int y) {
   QMODULE_MOD& m = *c.module;
-  if (c.tick) return;
-  if (y == 0) {
-    m.loopRow = static_cast<int16_t>(m.row - 1);
-    return;
-  }
-  if (m.loopCount)
-    m.loopCount--;
-  else
-    m.loopCount = static_cast<uint16_t>(y);
-  if (m.loopCount) m.row = m.loopRow;
+  if (!c.tick) m.repeats.Loop(m.row, y);
 }
 
 // E9
@@ -226,7 +210,7 @@ void NoteDelay(MOD_CHANNEL& c, int y) { c.startRequest = c.tick == y; }
 // EE: the row plays y + 1 times, its notes only the first time.
 void PatternDelay(MOD_CHANNEL& c, int y) {
   QMODULE_MOD& m = *c.module;
-  if (!c.tick && !m.patternDelayCount) m.patternDelayRequest = static_cast<uint8_t>(y + 1);
+  if (!c.tick) m.repeats.Delay(y);
 }
 
 void NoEffect(MOD_CHANNEL&, int) {}

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "module/helpers.h"
+#include "module/row_repeats.h"
 #include "module/song_engine.h"
 
 class QMODULE_MOD;
@@ -102,10 +103,7 @@ class QMODULE_MOD : public QMODULE_ENGINE<uint16_t> {
 
   // Playback state beside the sequencing the engines share.
   uint8_t tick = 6;
-  int16_t loopRow = 0;        // row before the loop's first row
-  uint16_t loopCount = 0;
-  uint8_t patternDelayRequest = 0;
-  uint8_t patternDelayCount = 0;
+  ROW_REPEATS repeats;  // E6x and EEx
 
  private:
   // Loading, one section each.

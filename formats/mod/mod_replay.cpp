@@ -25,9 +25,7 @@ void QMODULE_MOD::Start() {
   tick = 6;
   tempo = 125;
   requests.Clear();
-  patternDelayRequest = patternDelayCount = 0;
-  loopCount = 0;
-  loopRow = 0;
+  repeats.Clear();
   position = 0;
   row = -1;
   for (int i = 0; i < channelCount; i++) {
@@ -56,15 +54,8 @@ void QMODULE_MOD::Tick() {
 }
 
 void QMODULE_MOD::StartRow() {
-  row = static_cast<int16_t>(row + 1);
+  row = repeats.HoldRow(static_cast<int16_t>(row + 1));
   tick = 0;
-  if (patternDelayRequest) {
-    patternDelayCount = patternDelayRequest;
-    patternDelayRequest = 0;
-  }
-  if (patternDelayCount) {
-    if (patternDelayCount-- != 1) row = static_cast<int16_t>(row - 1);
-  }
   if (row > kModRows - 1 || requests.row || requests.position) ChangePosition();
 }
 
@@ -103,7 +94,7 @@ const MOD_CELL* QMODULE_MOD::CurrentRow() const {
 
 void QMODULE_MOD::RowStep(MOD_CHANNEL& channel, const MOD_CELL& cell) {
   channel.tick = tick;
-  if (tick == 0 && patternDelayCount == 0) {
+  if (tick == 0 && !repeats.Delaying()) {
     if (cell.sample) {
       channel.sample = static_cast<uint8_t>(cell.sample - 1);
       const MOD_SAMPLE& sample = samples[channel.sample];

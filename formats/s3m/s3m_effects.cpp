@@ -1,23 +1,18 @@
 // The S3M effect commands A..V, run for every voice on every tick after the
 // row step. Handlers take the song, the voice and the info byte.
+#include <algorithm>
 #include <cstdlib>
 
 #include "formats/s3m/s3m_module.h"
 #include "formats/s3m/s3m_tables.h"
+#include "module/effect_memory.h"
 #include "module/retrigger_volume.h"
+#include "module/volume_slide.h"
 #include "module/waveforms.h"
 
 namespace {
 
 using EffectHandler = void (*)(QMODULE_S3M& song, S3M_CHANNEL& channel, int x);
-
-int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
-
-// A memory takes a non-zero value on the first tick of a row.
-template <typename T>
-void Remember(const S3M_CHANNEL& channel, T& memory, int x) {
-  if (channel.tick == 0 && x != 0) memory = static_cast<T>(x);
-}
 
 int Waveform(int number, uint8_t position) {
   switch (number) {
@@ -30,23 +25,11 @@ int Waveform(int number, uint8_t position) {
 
 // --- shared steps --------------------------------------------------------
 
+// D0F and DF0 slide on the row's first tick as on every other.
 void VolumeSlide(S3M_CHANNEL& channel) {
   const int m = channel.volumeSlideMemory;
-  const int high = m >> 4;
-  const int low = m & 15;
-  int v = channel.baseVolume;
-  if (channel.tick == 0) {
-    // Fine slides act once; 0x0F and 0xF0 slide on tick 0 as on every tick.
-    if (high == 15 && low != 0) v = Clamp(v - low, 0, 64);
-    if (m == 0xF0) v = Clamp(v + 15, 0, 64);
-    if (low == 15 && high != 0 && high != 15) v = Clamp(v + high, 0, 64);
-    if (m == 0x0F) v = Clamp(v - 15, 0, 64);
-  } else if (high == 0) {
-    v = Clamp(v - low, 0, 64);
-  } else if (low == 0) {
-    v = Clamp(v + high, 0, 64);
-  }
-  channel.baseVolume = static_cast<int8_t>(v);
+  const int tick = m == 0x0F || m == 0xF0 ? 1 : channel.tick;
+  channel.baseVolume = static_cast<int8_t>(::VolumeSlide(channel.baseVolume, m, 64, tick));
 }
 
 // E adds (direction 1), F subtracts; no limits, the period wraps in 16 bits.
@@ -92,7 +75,7 @@ void Vibrato(S3M_CHANNEL& channel, int depthFactor) {
 
 void ApplyRetriggerVolume(S3M_CHANNEL& channel) {
   const int v = MultiRetriggerVolumeChange(channel.retriggerAction, channel.baseVolume);
-  channel.baseVolume = static_cast<int8_t>(Clamp(v, 0, 64));
+  channel.baseVolume = static_cast<int8_t>(std::clamp(v, 0, 64));
 }
 
 // --- A..V ----------------------------------------------------------------
@@ -110,22 +93,22 @@ void PatternBreak(QMODULE_S3M& song, S3M_CHANNEL&, int x) {
 }
 
 void VolumeSlideCommand(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
-  Remember(channel, channel.volumeSlideMemory, x);
+  RememberOnFirstTick(channel.tick, channel.volumeSlideMemory, x);
   VolumeSlide(channel);
 }
 
 void PortamentoDown(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
-  Remember(channel, channel.portamentoMemory, x);
+  RememberOnFirstTick(channel.tick, channel.portamentoMemory, x);
   Portamento(channel, 1);
 }
 
 void PortamentoUp(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
-  Remember(channel, channel.portamentoMemory, x);
+  RememberOnFirstTick(channel.tick, channel.portamentoMemory, x);
   Portamento(channel, -1);
 }
 
 void TonePortamentoCommand(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
-  Remember(channel, channel.portamentoMemory, x * 4);
+  RememberOnFirstTick(channel.tick, channel.portamentoMemory, x * 4);
   TonePortamento(channel);
 }
 
@@ -135,7 +118,7 @@ void VibratoCommand(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
 }
 
 void Tremor(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
-  Remember(channel, channel.tremorMemory, x);
+  RememberOnFirstTick(channel.tick, channel.tremorMemory, x);
   const int on = (channel.tremorMemory >> 4) + 1;
   const int off = (channel.tremorMemory & 15) + 1;
   channel.tremorCounter = static_cast<uint8_t>(channel.tremorCounter % (on + off));
@@ -146,7 +129,7 @@ void Tremor(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
 
 // Works from the note itself, not from the slid base period.
 void Arpeggio(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
-  Remember(channel, channel.arpeggioMemory, x);
+  RememberOnFirstTick(channel.tick, channel.arpeggioMemory, x);
   if (channel.arpeggioMemory == 0 || channel.c2Speed == 0) return;
   int k = (channel.note >> 4) * 12 + (channel.note & 15);
   switch (channel.tick % 3) {
@@ -159,13 +142,13 @@ void Arpeggio(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
 }
 
 void VibratoVolumeSlide(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
-  Remember(channel, channel.volumeSlideMemory, x);
+  RememberOnFirstTick(channel.tick, channel.volumeSlideMemory, x);
   Vibrato(channel, 4);
   VolumeSlide(channel);
 }
 
 void TonePortamentoVolumeSlide(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
-  Remember(channel, channel.volumeSlideMemory, x);
+  RememberOnFirstTick(channel.tick, channel.volumeSlideMemory, x);
   TonePortamento(channel);
   VolumeSlide(channel);
 }
@@ -198,7 +181,7 @@ void Tremolo(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
   channel.volumeFromEffect = 1;
   const int w = Waveform(channel.waveformControl >> 4, channel.tremoloPosition);
   const int v = channel.baseVolume + ((w * channel.tremoloDepth) >> 7) * 4;
-  channel.outputVolume = static_cast<int8_t>(Clamp(v, 0, 64));
+  channel.outputVolume = static_cast<int8_t>(std::clamp(v, 0, 64));
   if (channel.tick != 0)
     channel.tremoloPosition = static_cast<uint8_t>(channel.tremoloPosition + channel.tremoloSpeed4);
 }
@@ -228,16 +211,9 @@ void SetTremoloWaveform(S3M_CHANNEL& channel, int value) {
 
 void SetPan(S3M_CHANNEL& channel, int value) { channel.pan = static_cast<uint8_t>(value * 16); }
 
-// The loop state is the song's: loopRow is the row before the loop's first.
+// The loop state is the song's.
 void PatternLoop(QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
-  if (channel.tick != 0) return;
-  if (value == 0) {
-    song.loopRow = static_cast<int16_t>(song.row - 1);
-    return;
-  }
-  if (song.loopCount != 0) song.loopCount--;
-  else song.loopCount = static_cast<uint8_t>(value);
-  if (song.loopCount != 0) song.row = song.loopRow;
+  if (channel.tick == 0) song.repeats.Loop(song.row, value);
 }
 
 void NoteCut(S3M_CHANNEL& channel, int value) {
@@ -247,8 +223,7 @@ void NoteCut(S3M_CHANNEL& channel, int value) {
 void NoteDelay(S3M_CHANNEL& channel, int value) { channel.startRequest = channel.tick == value; }
 
 void PatternDelay(QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
-  if (channel.tick == 0 && song.patternDelayCount == 0)
-    song.patternDelayRequest = static_cast<uint8_t>(value + 1);
+  if (channel.tick == 0) song.repeats.Delay(value);
 }
 
 void Special(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {

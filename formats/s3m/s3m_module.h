@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "module/helpers.h"
+#include "module/row_repeats.h"
 #include "module/song_engine.h"
 
 class SAMPLE_BODIES;
@@ -155,10 +156,7 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
 
   // Playback state beside the sequencing the engines share.
   uint8_t tick = 0;
-  uint8_t patternDelayRequest = 0;
-  uint8_t patternDelayCount = 0;
-  uint8_t loopCount = 0;
-  int16_t loopRow = 0;
+  ROW_REPEATS repeats;  // SBx and SEx
   uint8_t globalVolume = 64;
 
  private:

@@ -28,9 +28,7 @@ void QMODULE_S3M::Start() {
   tick = initialSpeed;  // the first Tick starts a row
   tempo = initialTempo;
   requests.Clear();
-  patternDelayRequest = patternDelayCount = 0;
-  loopCount = 0;
-  loopRow = 0;
+  repeats.Clear();
   position = 0;
   row = -1;
   globalVolume = 64;
@@ -67,15 +65,8 @@ void QMODULE_S3M::Tick() {
 }
 
 void QMODULE_S3M::StartRow() {
-  row++;
+  row = repeats.HoldRow(row + 1);
   tick = 0;
-  if (patternDelayRequest) {
-    patternDelayCount = patternDelayRequest;
-    patternDelayRequest = 0;
-  }
-  if (patternDelayCount) {
-    if (patternDelayCount-- != 1) row--;  // the row repeats
-  }
   if (row > kS3mRows - 1 || requests.row || requests.position) ChangePosition();
 }
 
@@ -121,7 +112,7 @@ uint32_t QMODULE_S3M::UnpackRow(S3M_CELL cells[kS3mFileChannels]) const {
 
 void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {
   channel.tick = tick;
-  if (tick == 0 && patternDelayCount == 0) {
+  if (tick == 0 && !repeats.Delaying()) {
     if (cell.instrument != 0 && cell.instrument <= sampleCount) {
       const S3M_SAMPLE& sample = samples[cell.instrument - 1];
       channel.sample = cell.instrument;

@@ -22,20 +22,8 @@ void XmTonePortamentoStep(XM_CHANNEL& channel) {
 }
 
 // Waveform 3 plays as the square.
-int XmWaveValue(int waveform, int position) {
-  const int i = position & 31;
-  switch (waveform & 3) {
-    case 0:
-      return VibratoSineTable[i];
-    case 1:
-      return (position & 32) ? 255 - i * 8 : i * 8;
-    default:
-      return 255;
-  }
-}
-
 void XmVibratoStep(XM_CHANNEL& channel) {
-  const int wave = XmWaveValue(channel.vibratoWaveform, channel.vibratoPosition);
+  const int wave = VibratoWaveValue(channel.vibratoWaveform, channel.vibratoPosition);
   const int delta = ((wave * channel.vibratoDepth) >> 7) * 4;
   const int sign = (channel.vibratoPosition & 32) ? -1 : 1;
   channel.outputPeriod = ClampXmPeriod(channel.period + sign * delta);

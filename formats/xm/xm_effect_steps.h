@@ -3,28 +3,20 @@
 // the panning slides.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "formats/xm/xm_module.h"
-
-inline int XmClamp(int value, int low, int high) {
-  return value < low ? low : value > high ? high : value;
-}
+#include "module/effect_memory.h"
 
 // Volume and output volume together, within 0..64.
 inline void XmSetVolume(XM_CHANNEL& channel, int volume) {
-  channel.volume = channel.outputVolume = static_cast<uint8_t>(XmClamp(volume, 0, 64));
+  channel.volume = channel.outputVolume = static_cast<uint8_t>(std::clamp(volume, 0, 64));
 }
 
 // Period and output period together, within 40..50000.
 inline void XmSetPeriod(XM_CHANNEL& channel, int period) {
   channel.period = channel.outputPeriod = ClampXmPeriod(period);
-}
-
-// A memory keeps the last non-zero parameter; 0 means "use the memory".
-inline uint8_t XmRemember(uint8_t& memory, int parameter) {
-  if (parameter != 0) memory = static_cast<uint8_t>(parameter);
-  return memory;
 }
 
 inline void XmPanningSlideRight(XM_CHANNEL& channel, int x) {
@@ -42,7 +34,5 @@ void XmTonePortamento(XM_CHANNEL& channel, int speed);
 // The period towards the target by speed x 4, never past it.
 void XmTonePortamentoStep(XM_CHANNEL& channel);
 
-// Vibrato and tremolo magnitude 0..255 at a position 0..63.
-int XmWaveValue(int waveform, int position);
 // The output period around the period; the position moves on later ticks.
 void XmVibratoStep(XM_CHANNEL& channel);

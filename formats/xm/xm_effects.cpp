@@ -2,9 +2,12 @@
 // volume column. Tick 0 is the first tick of a row; the handlers only
 // change channel and song state, and the voice update turns it into driver
 // calls at the end of the tick.
+#include <algorithm>
+
 #include "formats/xm/xm_effect_steps.h"
 #include "formats/xm/xm_module.h"
 #include "module/retrigger_volume.h"
+#include "module/waveforms.h"
 
 namespace {
 
@@ -35,12 +38,12 @@ void Arpeggio(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
 // 1, 2: speed - 1 slides a row, clamped rather than wrapped.
 void PortamentoUp(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick != 0)
-    XmSetPeriod(channel, channel.period - 4 * XmRemember(channel.portamentoUpMemory, parameter));
+    XmSetPeriod(channel, channel.period - 4 * Remember(channel.portamentoUpMemory, parameter));
 }
 
 void PortamentoDown(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick != 0)
-    XmSetPeriod(channel, channel.period + 4 * XmRemember(channel.portamentoDownMemory, parameter));
+    XmSetPeriod(channel, channel.period + 4 * Remember(channel.portamentoDownMemory, parameter));
 }
 
 // 3
@@ -61,14 +64,14 @@ void Vibrato(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
 // 5: the portamento goes on at the speed 3 last set.
 void TonePortamentoVolumeSlide(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick == 0) return;
-  XmRemember(channel.volumeSlideMemory, parameter);
+  Remember(channel.volumeSlideMemory, parameter);
   XmTonePortamentoStep(channel);
   VolumeSlideStep(channel, channel.volumeSlideMemory);
 }
 
 // 6
 void VibratoVolumeSlide(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
-  if (channel.tick != 0) VolumeSlideStep(channel, XmRemember(channel.volumeSlideMemory, parameter));
+  if (channel.tick != 0) VolumeSlideStep(channel, Remember(channel.volumeSlideMemory, parameter));
   XmVibratoStep(channel);
   channel.restore = 1;
 }
@@ -78,10 +81,10 @@ void Tremolo(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick == 0) return;
   if (parameter >> 4) channel.tremoloSpeed = static_cast<uint8_t>(parameter >> 4);
   if (parameter & 15) channel.tremoloDepth = static_cast<uint8_t>(parameter & 15);
-  const int wave = XmWaveValue(channel.tremoloWaveform, channel.tremoloPosition);
+  const int wave = VibratoWaveValue(channel.tremoloWaveform, channel.tremoloPosition);
   const int delta = (wave * channel.tremoloDepth) >> 6;
   const int sign = (channel.tremoloPosition & 32) ? -1 : 1;
-  channel.outputVolume = static_cast<uint8_t>(XmClamp(channel.volume + sign * delta, 0, 64));
+  channel.outputVolume = static_cast<uint8_t>(std::clamp(channel.volume + sign * delta, 0, 64));
   channel.tremoloPosition =
       static_cast<uint8_t>((channel.tremoloPosition + channel.tremoloSpeed) & 63);
 }
@@ -100,7 +103,7 @@ void SampleOffset(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
 
 // A: not on tick 0, unlike the volume column's slides.
 void VolumeSlide(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
-  if (channel.tick != 0) VolumeSlideStep(channel, XmRemember(channel.volumeSlideMemory, parameter));
+  if (channel.tick != 0) VolumeSlideStep(channel, Remember(channel.volumeSlideMemory, parameter));
 }
 
 // B: clears a break that a channel to the left set on this row.
@@ -143,9 +146,9 @@ void SetGlobalVolume(QMODULE_XM& song, XM_CHANNEL&, int parameter, int) {
 // H: the memory is the song's, not the channel's.
 void GlobalVolumeSlide(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick == 0) return;
-  const int memory = XmRemember(song.globalVolumeSlideMemory, parameter);
+  const int memory = Remember(song.globalVolumeSlideMemory, parameter);
   const int change = (memory >> 4) != 0 ? memory >> 4 : -(memory & 15);
-  song.globalVolume = static_cast<uint8_t>(XmClamp(song.globalVolume + change, 0, 64));
+  song.globalVolume = static_cast<uint8_t>(std::clamp(song.globalVolume + change, 0, 64));
 }
 
 // K: on every tick from tick xy on.
@@ -170,7 +173,7 @@ void SetEnvelopePosition(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
 // P: right wins when both halves are set.
 void PanningSlide(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick == 0) return;
-  const int memory = XmRemember(channel.panningSlideMemory, parameter);
+  const int memory = Remember(channel.panningSlideMemory, parameter);
   if ((memory >> 4) != 0)
     XmPanningSlideRight(channel, memory >> 4);
   else
@@ -202,12 +205,12 @@ void MultiRetrigger(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int volumeC
 // T: only the output volume changes, as with tremolo.
 void Tremor(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick == 0) return;
-  XmRemember(channel.tremorMemory, parameter);
+  Remember(channel.tremorMemory, parameter);
   const int on = (channel.tremorMemory >> 4) + 1;
   const int off = (channel.tremorMemory & 15) + 1;
   channel.tremorCounter = static_cast<uint8_t>(channel.tremorCounter % (on + off));
   channel.outputVolume =
-      channel.tremorCounter < on ? static_cast<uint8_t>(XmClamp(channel.volume, 0, 64)) : 0;
+      channel.tremorCounter < on ? static_cast<uint8_t>(std::clamp<int>(channel.volume, 0, 64)) : 0;
   channel.tremorCounter++;
 }
 
@@ -216,9 +219,9 @@ void ExtraFinePortamento(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick != 0) return;
   const int y = parameter & 15;
   if ((parameter >> 4) == 1)
-    XmSetPeriod(channel, channel.period - XmRemember(channel.extraFinePortamentoUpMemory, y));
+    XmSetPeriod(channel, channel.period - Remember(channel.extraFinePortamentoUpMemory, y));
   if ((parameter >> 4) == 2)
-    XmSetPeriod(channel, channel.period + XmRemember(channel.extraFinePortamentoDownMemory, y));
+    XmSetPeriod(channel, channel.period + Remember(channel.extraFinePortamentoDownMemory, y));
 }
 
 // Z: 00h..7Fh cutoff, 80h..FFh resonance.

@@ -12,12 +12,12 @@ void NoEffect(QMODULE_XM&, XM_CHANNEL&, int) {}
 // E1y, E2y
 void FinePortamentoUp(QMODULE_XM&, XM_CHANNEL& channel, int y) {
   if (channel.tick == 0)
-    XmSetPeriod(channel, channel.period - 4 * XmRemember(channel.finePortamentoUpMemory, y));
+    XmSetPeriod(channel, channel.period - 4 * Remember(channel.finePortamentoUpMemory, y));
 }
 
 void FinePortamentoDown(QMODULE_XM&, XM_CHANNEL& channel, int y) {
   if (channel.tick == 0)
-    XmSetPeriod(channel, channel.period + 4 * XmRemember(channel.finePortamentoDownMemory, y));
+    XmSetPeriod(channel, channel.period + 4 * Remember(channel.finePortamentoDownMemory, y));
 }
 
 // E4y, E7y: on every tick.
@@ -62,12 +62,12 @@ void Retrigger(QMODULE_XM& song, XM_CHANNEL& channel, int y) {
 // EAy, EBy
 void FineVolumeSlideUp(QMODULE_XM&, XM_CHANNEL& channel, int y) {
   if (channel.tick == 0)
-    XmSetVolume(channel, channel.volume + XmRemember(channel.fineVolumeSlideUpMemory, y));
+    XmSetVolume(channel, channel.volume + Remember(channel.fineVolumeSlideUpMemory, y));
 }
 
 void FineVolumeSlideDown(QMODULE_XM&, XM_CHANNEL& channel, int y) {
   if (channel.tick == 0)
-    XmSetVolume(channel, channel.volume - XmRemember(channel.fineVolumeSlideDownMemory, y));
+    XmSetVolume(channel, channel.volume - Remember(channel.fineVolumeSlideDownMemory, y));
 }
 
 // ECy: from tick y on; at or past the speed it never cuts.

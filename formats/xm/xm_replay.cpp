@@ -1,6 +1,7 @@
 // The XM replay engine: rows and song positions, the note and instrument
 // part of every channel, and the voice update that turns each channel's
 // state, envelopes, fade-out and auto-vibrato into driver calls.
+#include <algorithm>
 #include <cstdlib>
 
 #include "formats/xm/xm_module.h"
@@ -28,8 +29,6 @@ void ResetBuiltInSample(XM_SAMPLE& sample, uint8_t volume) {
   sample.handle = -1;
   sample.flags = 0;
 }
-
-int LimitVolume(int volume) { return volume < 0 ? 0 : volume > 64 ? 64 : volume; }
 
 }  // namespace
 
@@ -196,7 +195,7 @@ void QMODULE_XM::PlayNote(XM_CHANNEL& channel, const XM_NOTE& note) {
 void QMODULE_XM::ResetFromSample(XM_CHANNEL& channel) {
   const XM_SAMPLE& sample = *channel.sample;
   channel.volume = channel.outputVolume =
-      static_cast<uint8_t>(LimitVolume(static_cast<int8_t>(sample.volume)));
+      static_cast<uint8_t>(std::clamp<int>(static_cast<int8_t>(sample.volume), 0, 64));
   channel.panning = sample.panning;
   channel.volumeEnvelopePosition = channel.panningEnvelopePosition = 0;
   channel.autoVibratoPosition = 0;
