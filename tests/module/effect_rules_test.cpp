@@ -1,6 +1,9 @@
 // The effect rules more than one engine shares.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "module/effect_memory.h"
 #include "module/row_repeats.h"
 #include "module/volume_slide.h"
