@@ -4,7 +4,7 @@
 // calls at the end of the tick.
 #include <algorithm>
 
-#include "formats/xm/xm_effect_steps.h"
+#include "formats/xm/xm_effects_shared.h"
 #include "formats/xm/xm_module.h"
 #include "module/retrigger_volume.h"
 #include "module/waveforms.h"

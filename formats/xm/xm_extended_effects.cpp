@@ -1,6 +1,6 @@
 // The XM E subcommands E0y..EFy, for one channel on one tick. E5y (finetune)
 // and EDy (note delay) act through the note part of the row in the replay.
-#include "formats/xm/xm_effect_steps.h"
+#include "formats/xm/xm_effects_shared.h"
 #include "formats/xm/xm_module.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // volume, 6x..Fx are commands by their high digit with x as the value.
 // Unlike effect A, the slides 6x and 7x also act on tick 0; the vibrato Bx
 // leaves its output period in place after the tick.
-#include "formats/xm/xm_effect_steps.h"
+#include "formats/xm/xm_effects_shared.h"
 #include "formats/xm/xm_module.h"
 
 namespace {

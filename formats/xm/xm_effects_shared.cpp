@@ -1,4 +1,4 @@
-#include "formats/xm/xm_effect_steps.h"
+#include "formats/xm/xm_effects_shared.h"
 
 #include "module/waveforms.h"
 
