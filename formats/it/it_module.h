@@ -40,6 +40,7 @@
 
 class QMODULE_IT;
 class SAMPLE_BODIES;
+struct IT_COMPRESSED_SPAN;
 
 constexpr int kItChannels = 64;
 constexpr int kItVoices = 64;
@@ -471,7 +472,10 @@ class QMODULE_IT : public QMODULE {
   void ReadMessage();
   void LoadInstruments();
   void LoadSamples();
-  void LoadSample(IT_SAMPLE& sample, uint32_t offset, SAMPLE_BODIES* bodies);
+  void ReadSampleHeader(IT_SAMPLE& sample, uint32_t offset);
+  // The body goes to the driver, its length held to what the file has; a
+  // compressed one comes with its span.
+  void LoadSampleBody(IT_SAMPLE& sample, const IT_COMPRESSED_SPAN* span, SAMPLE_BODIES& bodies);
   void LoadPatterns();
   void MakeSampleModeInstruments();
   long fileSize_ = 0;
