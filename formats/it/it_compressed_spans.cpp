@@ -84,39 +84,40 @@ class Sweep {
               [&](std::size_t a, std::size_t b) { return claims_[a].offset < claims_[b].offset; });
     runs_.clear();
     std::size_t next = 0;
-    for (long at = 0;; at++) {
+    std::size_t slot = 0;  // at's
+    for (long at = 0;; at++, slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
       if (live_ == 0) {
         if (next == order.size()) return;
         at = claims_[order[next]].offset;
+        slot = static_cast<std::size_t>(at) % slots_.size();
       }
-      int& slot = Slot(at);
       for (; next < order.size() && claims_[order[next]].offset == at; next++) Join(slot, order[next]);
-      if (slot >= 0) Step(slot, at);
+      if (slots_[slot] >= 0) Step(slot, at);
     }
   }
 
   std::vector<IT_COMPRESSED_SPAN> TakeSpans() { return std::move(spans_); }
 
  private:
-  int& Slot(long at) { return slots_[static_cast<std::size_t>(at) % slots_.size()]; }
-
-  void Join(int& slot, std::size_t claim) {
+  void Join(std::size_t slot, std::size_t claim) {
     const uint32_t wanted = claims_[claim].frames;
     if (wanted == 0) return;  // takes no block
-    if (slot < 0) {
-      slot = static_cast<int>(runs_.size());
+    int& index = slots_[slot];
+    if (index < 0) {
+      index = static_cast<int>(runs_.size());
       runs_.emplace_back();
       live_++;
     }
-    Run& run = runs_[static_cast<std::size_t>(slot)];
+    Run& run = runs_[static_cast<std::size_t>(index)];
     run.waiting.push_back({run.capacity + wanted, claim});
     std::push_heap(run.waiting.begin(), run.waiting.end(), std::greater<>());
   }
 
-  // Takes the block at `at` for the run there and moves the run past it.
-  void Step(int& slot, long at) {
-    const int index = slot;
-    slot = -1;
+  // Takes the block at `at` for the run in its slot and moves the run past
+  // it.
+  void Step(std::size_t slot, long at) {
+    const int index = slots_[slot];
+    slots_[slot] = -1;
     Run& run = runs_[static_cast<std::size_t>(index)];
     if (at + 2 > fileSize_) {
       // The file ends: each claim keeps what it has.
@@ -136,7 +137,9 @@ class Sweep {
       Retire(run);
       return;
     }
-    int& there = Slot(to);
+    std::size_t ahead = slot + static_cast<std::size_t>(to - at);
+    if (ahead >= slots_.size()) ahead -= slots_.size();
+    int& there = slots_[ahead];
     if (there < 0) {
       there = index;
       return;
