@@ -15,8 +15,8 @@ constexpr long kLongestBlock = 2 + 0xFFFF;
 constexpr long kChunkBytes = 1 << 16;
 
 // Block counts, read a chunk at a time. Within a pass the positions rise,
-// so the stream is read straight through and moved only where a block
-// skips past the chunk.
+// so the stream is read straight through; it moves only where a block skips
+// past the chunk, or a byte back for a count across the chunk's end.
 class BlockCounts {
  public:
   BlockCounts(QINPUT* in, long fileSize) : in_(in), fileSize_(fileSize), chunk_(kChunkBytes) {}
