@@ -2,7 +2,9 @@
 # Builds the libFuzzer targets (clang, -DTARVEX_FUZZ=ON) and runs each of
 # them on its seed corpus, generated from the robustness cases.
 #   sh tools/fuzz.sh [BUILD_DIR [SECONDS [WORK_DIR]]]
-# SECONDS is the time per target (default 60). New corpus entries and any
+# SECONDS is the time per target (default 60). Inputs grow to 1 MiB, since
+# loads that go over the file once per header only show on large files, and
+# an input that takes over 5 s is a finding. New corpus entries and any
 # finding (crash-*, leak-*, timeout-*, oom-*) stay in WORK_DIR (default
 # BUILD_DIR/fuzz-work). Exits non-zero on the first target with a finding.
 # Run as root on Debian or Ubuntu, it first installs clang and libFuzzer.
@@ -40,7 +42,7 @@ for target in "$build"/fuzz/fuzz_*; do
   mkdir -p "$corpus" "$artifacts"
   [ -d "$work/seeds/$format" ] && cp "$work/seeds/$format"/* "$corpus"/ 2>/dev/null || true
   echo "--- $name for $seconds s"
-  if ! "$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
+  if ! "$target" -max_total_time="$seconds" -max_len=1048576 -timeout=5 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$work/$name.log" 2>&1; then
     echo "$name: finding (see $artifacts)"
     tail -n 60 "$work/$name.log"

@@ -48,6 +48,7 @@
 #include "module/song_engine.h"
 
 class SAMPLE_BODIES;
+struct IT_COMPRESSED_SPAN;
 
 constexpr int kItChannels = 64;
 constexpr int kItVoices = 64;
@@ -462,7 +463,10 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   void ReadMessage();
   void LoadInstruments();
   void LoadSamples();
-  void LoadSample(IT_SAMPLE& sample, uint32_t offset, SAMPLE_BODIES* bodies);
+  void ReadSampleHeader(IT_SAMPLE& sample, uint32_t offset);
+  // The body goes to the driver, its length held to what the file has; a
+  // compressed one comes with its span.
+  void LoadSampleBody(IT_SAMPLE& sample, const IT_COMPRESSED_SPAN* span, SAMPLE_BODIES& bodies);
   void LoadPatterns();
   void MakeSampleModeInstruments();
   long fileSize_ = 0;

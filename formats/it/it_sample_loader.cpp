@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "formats/it/it_compressed_spans.h"
 #include "formats/it/it_module.h"
 #include "formats/it/it_read.h"
 #include "input/fatal.h"
@@ -14,32 +15,6 @@
 using it_read::Byte;
 using it_read::TagIs;
 
-namespace {
-
-constexpr uint32_t kCompressedBlock8 = 0x8000;
-constexpr uint32_t kCompressedBlock16 = 0x4000;
-
-// The frames that compressed blocks from the stream's position can decode
-// to, block by block as far as the file holds them, at the densest coding
-// (one bit per sample); *stored is set to the bytes those blocks span.
-uint32_t CompressedCapacity(QINPUT* in, long fileSize, bool wide, uint32_t wanted, uint64_t* stored) {
-  const uint32_t blockSamples = wide ? kCompressedBlock16 : kCompressedBlock8;
-  const long start = in->Tell();
-  long at = start;
-  uint64_t capacity = 0;
-  while (capacity < wanted && at + 2 <= fileSize) {
-    in->Seek(static_cast<int>(at), 0);
-    const long count = in->ReadWord();
-    const long held = std::min(count, fileSize - at - 2);
-    capacity += std::min<uint64_t>(blockSamples, static_cast<uint64_t>(held) * 8);
-    at += 2 + held;
-  }
-  *stored = static_cast<uint64_t>(at - start);
-  return static_cast<uint32_t>(std::min<uint64_t>(capacity, wanted));
-}
-
-}  // namespace
-
 IT_SAMPLE::~IT_SAMPLE() {
   if (handle >= 0 && driver) driver->SampleUnload(handle);
 }
@@ -47,17 +22,31 @@ IT_SAMPLE::~IT_SAMPLE() {
 void QMODULE_IT::LoadSamples() {
   samples = new (std::nothrow) IT_SAMPLE[sampleCount];
   if (!samples) Fatal("Out of memory");
-  SAMPLE_BODIES bodies;
   for (int s = 0; s < sampleCount; s++) {
     IT_SAMPLE& sample = samples[s];
     sample.driver = driver_;
     const uint32_t offset = sampleOffsets[static_cast<std::size_t>(s)];
     if (offset >= static_cast<uint64_t>(fileSize_)) Fatal("Not a sample");
-    LoadSample(sample, offset, s < kItReachableRecords ? &bodies : nullptr);
+    ReadSampleHeader(sample, offset);
   }
+  // Compressed bodies are measured all together: headers may point into
+  // one another's blocks, and one pass over the file serves them all.
+  const int reachable = std::min<int>(sampleCount, kItReachableRecords);
+  auto compressedBody = [&](const IT_SAMPLE& sample) {
+    return (sample.headerFlags & kItSampleHasData) && (sample.loadFlags & SF_COMPRESSED);
+  };
+  std::vector<IT_COMPRESSED_CLAIM> claims;
+  for (int s = 0; s < reachable; s++)
+    if (compressedBody(samples[s]))
+      claims.push_back({samples[s].dataOffset, (samples[s].loadFlags & SF_16BIT) != 0, samples[s].length});
+  const std::vector<IT_COMPRESSED_SPAN> spans = ItCompressedSpans(stream_, fileSize_, claims);
+  SAMPLE_BODIES bodies;
+  std::size_t claim = 0;
+  for (int s = 0; s < reachable; s++)
+    LoadSampleBody(samples[s], compressedBody(samples[s]) ? &spans[claim++] : nullptr, bodies);
 }
 
-void QMODULE_IT::LoadSample(IT_SAMPLE& sample, uint32_t offset, SAMPLE_BODIES* bodies) {
+void QMODULE_IT::ReadSampleHeader(IT_SAMPLE& sample, uint32_t offset) {
   QINPUT* in = stream_;
   in->Seek(static_cast<int>(offset), 0);
   if (!TagIs(in, "IMPS")) Fatal("Not a sample");
@@ -96,7 +85,11 @@ void QMODULE_IT::LoadSample(IT_SAMPLE& sample, uint32_t offset, SAMPLE_BODIES* b
   if (sample.convertFlags & 4) flags |= SF_IT215;
   sample.loadFlags = flags;
   sample.handle = -1;
-  if (!(h & kItSampleHasData) || !bodies) return;
+}
+
+void QMODULE_IT::LoadSampleBody(IT_SAMPLE& sample, const IT_COMPRESSED_SPAN* span, SAMPLE_BODIES& bodies) {
+  if (!(sample.headerFlags & kItSampleHasData)) return;
+  const uint16_t flags = sample.loadFlags;
 
   // The driver allocates the stated length: hold it to what the file has.
   const bool wide = (flags & SF_16BIT) != 0;
@@ -107,11 +100,11 @@ void QMODULE_IT::LoadSample(IT_SAMPLE& sample, uint32_t offset, SAMPLE_BODIES* b
     sample.length = 0;
     return;
   }
-  in->Seek(static_cast<int>(sample.dataOffset), 0);
   const unsigned width = wide ? 2 : 1;
   uint64_t stored = 0;
-  if (flags & SF_COMPRESSED) {
-    sample.length = CompressedCapacity(in, fileSize_, wide, sample.length, &stored);
+  if (span) {
+    sample.length = span->frames;
+    stored = span->storedBytes;
   } else {
     sample.length = static_cast<uint32_t>(std::min<uint64_t>(sample.length, static_cast<uint64_t>(left) / width));
     stored = static_cast<uint64_t>(sample.length) * width;
@@ -125,17 +118,18 @@ void QMODULE_IT::LoadSample(IT_SAMPLE& sample, uint32_t offset, SAMPLE_BODIES* b
   // shared bytes stay within the bodies' budget (silent past it).
   const SAMPLE_BODIES::Body body{sample.dataOffset, stored, sample.length, sample.loopBegin, sample.loopEnd,
                                  flags};
-  const int shared = bodies->Shared(body);
+  const int shared = bodies.Shared(body);
   if (shared >= 0) {
     sample.handle = shared;
     sample.driver = nullptr;  // the first holder gives it back
     return;
   }
-  if (!bodies->Admit(body, static_cast<uint64_t>(sample.length) * width)) return;
+  if (!bodies.Admit(body, static_cast<uint64_t>(sample.length) * width)) return;
+  QINPUT* in = stream_;
   in->Seek(static_cast<int>(sample.dataOffset), 0);
   sample.handle = driver_->SampleLoad(in, static_cast<int>(sample.length),
                                       static_cast<int>(sample.loopBegin),
                                       static_cast<int>(sample.loopEnd), flags);
-  bodies->Loaded(body, sample.handle);
+  bodies.Loaded(body, sample.handle);
 }
 

@@ -25,6 +25,9 @@ struct MemoryBomb {
   // 64 MiB + 8 x this.
   uint64_t decodableBytes;
   std::string message;  // the error the load ends with; empty: it loads
+  // A plain file of the same size, for bombs that could make a load slow:
+  // loading the bomb may take only a few times what loading this takes.
+  std::vector<uint8_t> sameSizePlain = {};
 };
 
 struct RobustnessFormat {

@@ -117,6 +117,16 @@ class RawIt {
   std::size_t instrumentTable, sampleTable, patternTable;
 };
 
+// A plain song of the given size: one 8-bit sample whose body fills the
+// file after its 80-byte header.
+std::vector<uint8_t> PlainIt(std::size_t size) {
+  RawIt file(1, 0, 1, 0, 0);
+  const uint32_t sample = file.Sample(static_cast<uint32_t>(size - file.w.Size() - 80), 0, 1);
+  file.SetData(sample, file.Body(size - file.w.Size()));
+  file.SampleOffset(0, sample);
+  return file.w.bytes;
+}
+
 std::vector<int> Wave(std::size_t frames, int amplitude) {
   std::vector<int> values(frames);
   for (std::size_t i = 0; i < frames; i++)
@@ -272,6 +282,22 @@ std::vector<MemoryBomb> ItBombs() {
     file.SampleOffset(0, narrow);
     file.SampleOffset(1, wide);
     bombs.push_back({"compressed samples claiming huge lengths", file.w.bytes, 2 * 64 * 2, ""});
+  }
+  // 255 compressed 16-bit samples claiming 2 G frames each over a 1 MB run
+  // of empty blocks (counts of 0), all at its start or 2 bytes apart: each
+  // one's blocks reach to the end of the file.
+  for (const uint32_t apart : {0u, 2u}) {
+    RawIt file(1, 0, 255, 0, 0);
+    std::vector<uint32_t> headers;
+    for (int i = 0; i < 255; i++) headers.push_back(file.Sample(0x7FFFFFFF, 0, 1 | 2 | 8));
+    const uint32_t blocks = file.Append(std::vector<uint8_t>((1 << 20) - file.w.Size(), 0));
+    for (int i = 0; i < 255; i++) {
+      file.SetData(headers[static_cast<std::size_t>(i)], blocks + apart * static_cast<uint32_t>(i));
+      file.SampleOffset(i, headers[static_cast<std::size_t>(i)]);
+    }
+    bombs.push_back({apart ? "255 compressed samples 2 bytes apart on empty blocks"
+                           : "255 compressed samples on one run of empty blocks",
+                     file.w.bytes, 0, "", PlainIt(file.w.bytes.size())});
   }
   // A plain sample length of 4 G frames over 100 bytes.
   {

@@ -333,6 +333,21 @@ TEST(ItLoader, SampleLengthsAreHeldToWhatTheFileHolds) {
   }
 }
 
+// Compressed bodies are measured apart from the others, all at once.
+TEST(ItLoader, EachSampleOfManyKeepsItsOwnLength) {
+  ItSongPlan plan;
+  plan.samples = {{.compressed = true, .length = 0x9000},
+                  {.length = 300},
+                  {.hasData = false},
+                  {.compressed = true, .dataOffset = 0x7FFFFFFF},
+                  {.sixteenBit = true, .compressed = true, .length = 5000},
+                  {.sixteenBit = true, .length = 700},
+                  {.sixteenBit = true, .compressed = true, .length = 0x4000, .lengthField = 0x10000}};
+  const uint32_t lengths[] = {0x9000, 300, 100, 0, 5000, 700, 0x4000};
+  ItSong song(plan, false);
+  for (std::size_t s = 0; s < std::size(lengths); s++) EXPECT_EQ(song->samples[s].length, lengths[s]) << s;
+}
+
 TEST(ItLoader, CompressedSamplesDecodeThroughTheMixer) {
   std::vector<int> values(3000);
   for (std::size_t i = 0; i < values.size(); i++) values[i] = static_cast<int>((i * 37) % 200) - 100;
