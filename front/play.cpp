@@ -27,10 +27,7 @@ namespace {
 
 QMODULE* currentModule = nullptr;
 
-void TickHook() { currentModule->Tick(); }
-
 void Configure(QDRIVER& driver, const Settings& settings) {
-  driver.tickHook = TickHook;
   unsigned mode = 0;
   if (settings.sixteenBit) mode |= MODE_16BIT;
   if (settings.stereo) mode |= MODE_STEREO;
@@ -46,6 +43,7 @@ const RegisteredFormat* LoadSong(QDRIVER& driver, QINPUT& stream) {
   const RegisteredFormat* format = IdentifyFormat(&stream);
   if (!format) Fatal("Unknown module type");
   currentModule = format->format->Create(&driver, &stream);
+  HookTicks(driver, *currentModule);
   driver.voiceCount = static_cast<uint16_t>(currentModule->GetNumChannels());
   driver.amplification = format->format == &ITFormat ? 200 : 100;
   return format;

@@ -28,12 +28,6 @@ constexpr int kChildTimeLimit = 300;  // seconds; a hang ends the child
 // Exit codes of a child.
 enum : int { kSounded = 0, kSilent = 3, kUnknownFormat = 4 };
 
-QMODULE* playingSong = nullptr;
-
-void TickHook() {
-  if (playingSong) playingSong->Tick();
-}
-
 std::vector<std::string> CorpusFiles(const char* root) {
   std::vector<std::string> files;
   std::error_code error;
@@ -48,7 +42,6 @@ int Render(const std::string& path, uint16_t modeFlags) {
   const RegisteredFormat* format = IdentifyFormat(&stream);
   if (!format) return kUnknownFormat;
   auto driver = std::make_unique<QDRIVER_MIXER>();
-  driver->tickHook = TickHook;
   driver->mixingRate = kRate;
   driver->modeFlags = modeFlags;
   driver->voiceCount = 32;
@@ -56,7 +49,7 @@ int Render(const std::string& path, uint16_t modeFlags) {
   driver->Init();
   std::unique_ptr<QMODULE> song(format->format->Create(driver.get(), &stream));
   driver->voiceCount = static_cast<uint16_t>(song->GetNumChannels());
-  playingSong = song.get();
+  HookTicks(*driver, *song);
   driver->PlayStart();
   song->Start();
   constexpr uint32_t kBlock = 4096;
@@ -68,7 +61,6 @@ int Render(const std::string& path, uint16_t modeFlags) {
   }
   song->Stop();
   driver->PlayStop();
-  playingSong = nullptr;
   song.reset();
   driver->Exit();
   return sounded ? kSounded : kSilent;

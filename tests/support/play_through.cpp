@@ -12,12 +12,6 @@
 
 namespace {
 
-QMODULE* tickingSong = nullptr;
-
-void TickHook() {
-  if (tickingSong) tickingSong->Tick();
-}
-
 struct PlayMode {
   uint16_t flags;
   uint32_t rate;
@@ -37,8 +31,7 @@ constexpr PlayMode kModes[] = {
 
 void PlayInEveryMode(QMODULE& song, QDRIVER_MIXER& driver, int ticksPerMode) {
   int16_t block[2 * 64];
-  driver.tickHook = TickHook;
-  tickingSong = &song;
+  HookTicks(driver, song);
   for (const PlayMode& mode : kModes) {
     driver.modeFlags = mode.flags;
     driver.mixingRate = mode.rate;
@@ -65,7 +58,6 @@ void PlayInEveryMode(QMODULE& song, QDRIVER_MIXER& driver, int ticksPerMode) {
     song.Stop();
     driver.PlayStop();
   }
-  tickingSong = nullptr;
 }
 
 int LoadAndPlay(const void* data, std::size_t size, int ticksPerMode) {
