@@ -2,11 +2,14 @@
 // MOD. The first whose Probe says yes loads the song.
 #pragma once
 
+#include <cstdint>
+
 #include "module/module_format.h"
 
 struct RegisteredFormat {
   const char* name;
   const ModuleFormat* format;
+  uint16_t amplification;  // percent, the driver's for the format's songs
 };
 
 constexpr int kFormatCount = 4;

@@ -4,7 +4,6 @@
 
 #include "device/qdriver_playback.h"
 #include "device/qdriver_render.h"
-#include "formats/it/it_format.h"
 #include "formats/registry.h"
 #include "front/frame_limit.h"
 #include "front/module_file.h"
@@ -45,7 +44,7 @@ const RegisteredFormat* LoadSong(QDRIVER& driver, QINPUT& stream) {
   currentModule = format->format->Create(&driver, &stream);
   HookTicks(driver, *currentModule);
   driver.voiceCount = static_cast<uint16_t>(currentModule->GetNumChannels());
-  driver.amplification = format->format == &ITFormat ? 200 : 100;
+  driver.amplification = format->amplification;
   return format;
 }
 
