@@ -13,8 +13,8 @@ const RegisteredFormat FormatRegistry[kFormatCount] = {
     {"MOD", &MODFormat, 100},
 };
 
-const RegisteredFormat* IdentifyFormat(QINPUT* stream) {
-  for (const RegisteredFormat& entry : FormatRegistry)
+const RegisteredFormat* IdentifyFormat(QINPUT* stream, std::span<const RegisteredFormat> formats) {
+  for (const RegisteredFormat& entry : formats)
     if (entry.format->Probe(stream)) return &entry;
   return nullptr;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "module/module_format.h"
 
@@ -15,5 +16,6 @@ struct RegisteredFormat {
 constexpr int kFormatCount = 4;
 extern const RegisteredFormat FormatRegistry[kFormatCount];
 
-// The first format that recognises the stream, or null.
-const RegisteredFormat* IdentifyFormat(QINPUT* stream);
+// The first of the formats that recognises the stream, or null.
+const RegisteredFormat* IdentifyFormat(QINPUT* stream,
+                                       std::span<const RegisteredFormat> formats = FormatRegistry);
