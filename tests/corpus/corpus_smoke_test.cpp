@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/registry.h"
+#include "formats/load_song.h"
 #include "input/fatal.h"
 #include "input/qinput_file.h"
 #include "mixer/flags.h"
@@ -39,17 +39,14 @@ std::vector<std::string> CorpusFiles(const char* root) {
 
 int Render(const std::string& path, uint16_t modeFlags) {
   QINPUT_FN stream(path.c_str());
-  const RegisteredFormat* format = IdentifyFormat(&stream);
-  if (!format) return kUnknownFormat;
   auto driver = std::make_unique<QDRIVER_MIXER>();
   driver->mixingRate = kRate;
   driver->modeFlags = modeFlags;
   driver->voiceCount = 32;
-  driver->amplification = 100;
   driver->Init();
-  std::unique_ptr<QMODULE> song(format->format->Create(driver.get(), &stream));
-  driver->voiceCount = static_cast<uint16_t>(song->GetNumChannels());
-  HookTicks(*driver, *song);
+  LoadedSong loaded = LoadSongInto(*driver, stream);
+  if (!loaded.song) return kUnknownFormat;
+  QMODULE* song = loaded.song.get();
   driver->PlayStart();
   song->Start();
   constexpr uint32_t kBlock = 4096;
@@ -61,7 +58,7 @@ int Render(const std::string& path, uint16_t modeFlags) {
   }
   song->Stop();
   driver->PlayStop();
-  song.reset();
+  loaded.song.reset();
   driver->Exit();
   return sounded ? kSounded : kSilent;
 }
