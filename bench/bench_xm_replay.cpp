@@ -3,9 +3,7 @@
 // a driver that ignores the calls (the mixer's own cost is measured apart).
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
-#include "formats/xm/xm_format.h"
+#include "formats/load_song.h"
 #include "input/qinput_memory.h"
 #include "mixer/qdriver.h"
 #include "module/qmodule.h"
@@ -68,9 +66,14 @@ void BM_XmTick32Channels(benchmark::State& state) {
   static const std::vector<uint8_t> bytes = BusySong();
   NullDriver driver;
   QINPUT_MEMORY stream(bytes.data(), bytes.size());
-  std::unique_ptr<QMODULE> song(XMFormat.Create(&driver, &stream));
-  song->Start();
-  for (auto _ : state) song->Tick();
+  LoadedSong loaded = LoadSongInto(driver, stream);
+  if (!loaded.song) {
+    state.SkipWithError("no format took the song");
+    return;
+  }
+  QMODULE& song = *loaded.song;
+  song.Start();
+  for (auto _ : state) song.Tick();
   state.counters["ticks"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -6,14 +6,15 @@
 #include "formats/xm/xm_format.h"
 
 const RegisteredFormat FormatRegistry[kFormatCount] = {
-    {"IT", &ITFormat},
-    {"XM", &XMFormat},
-    {"S3M", &S3MFormat},
-    {"MOD", &MODFormat},
+    // IT songs play at twice the gain of the others.
+    {"IT", &ITFormat, 200},
+    {"XM", &XMFormat, 100},
+    {"S3M", &S3MFormat, 100},
+    {"MOD", &MODFormat, 100},
 };
 
-const RegisteredFormat* IdentifyFormat(QINPUT* stream) {
-  for (const RegisteredFormat& entry : FormatRegistry)
+const RegisteredFormat* IdentifyFormat(QINPUT* stream, std::span<const RegisteredFormat> formats) {
+  for (const RegisteredFormat& entry : formats)
     if (entry.format->Probe(stream)) return &entry;
   return nullptr;
 }

@@ -4,8 +4,7 @@
 
 #include "device/qdriver_playback.h"
 #include "device/qdriver_render.h"
-#include "formats/it/it_format.h"
-#include "formats/registry.h"
+#include "formats/load_song.h"
 #include "front/frame_limit.h"
 #include "front/module_file.h"
 #include "front/options.h"
@@ -25,12 +24,7 @@
 
 namespace {
 
-QMODULE* currentModule = nullptr;
-
-void TickHook() { currentModule->Tick(); }
-
 void Configure(QDRIVER& driver, const Settings& settings) {
-  driver.tickHook = TickHook;
   unsigned mode = 0;
   if (settings.sixteenBit) mode |= MODE_16BIT;
   if (settings.stereo) mode |= MODE_STEREO;
@@ -42,20 +36,16 @@ void Configure(QDRIVER& driver, const Settings& settings) {
 }
 
 // Probes and loads the song; every failure ends the process.
-const RegisteredFormat* LoadSong(QDRIVER& driver, QINPUT& stream) {
-  const RegisteredFormat* format = IdentifyFormat(&stream);
-  if (!format) Fatal("Unknown module type");
-  currentModule = format->format->Create(&driver, &stream);
-  driver.voiceCount = static_cast<uint16_t>(currentModule->GetNumChannels());
-  driver.amplification = format->format == &ITFormat ? 200 : 100;
-  return format;
+LoadedSong LoadSong(QDRIVER& driver, QINPUT& stream) {
+  LoadedSong loaded = LoadSongInto(driver, stream);
+  if (!loaded.song) Fatal("Unknown module type");
+  return loaded;
 }
 
-void UnloadSong(QDRIVER& driver) {
-  currentModule->Stop();
+void UnloadSong(QDRIVER& driver, LoadedSong& loaded) {
+  loaded.song->Stop();
   driver.PlayStop();
-  delete currentModule;
-  currentModule = nullptr;
+  loaded.song.reset();
 }
 
 // Information and the status line go to standard output when it is a
@@ -72,7 +62,9 @@ void Render(const Settings& settings, std::FILE* file) {
   QINPUT_FP stream(file);
   Configure(*output.driver, settings);
   output.driver->Init();
-  const RegisteredFormat* format = LoadSong(*output.driver, stream);
+  LoadedSong loaded = LoadSong(*output.driver, stream);
+  QMODULE* currentModule = loaded.song.get();
+  const RegisteredFormat* format = loaded.format;
   // A rendering plays the song once.
   currentModule->SetLoop(0);
   bool show = ShowsInformation(settings);
@@ -91,7 +83,7 @@ void Render(const Settings& settings, std::FILE* file) {
   std::fputs(RenderStopNote(*currentModule, *output.render, limit, settings.seconds >= 0).c_str(),
              stderr);
 
-  UnloadSong(*output.driver);
+  UnloadSong(*output.driver, loaded);
   output.driver->Exit();
   delete output.driver;
   target.Commit();
@@ -127,6 +119,7 @@ struct Session {
   StatusLine status;
   Terminal terminal;
   bool terminalOpen = false;
+  LoadedSong loaded;  // the file playing, from its load to its unload
 };
 
 // Loads the playlist's current file from `file` and plays it until
@@ -134,7 +127,9 @@ struct Session {
 PlayEnd PlaySong(Session& session, std::FILE* file) {
   const Settings& settings = session.settings;
   QINPUT_FP stream(file);
-  const RegisteredFormat* format = LoadSong(session.device, stream);
+  session.loaded = LoadSong(session.device, stream);
+  QMODULE* currentModule = session.loaded.song.get();
+  const RegisteredFormat* format = session.loaded.format;
   bool several = session.playlist.Count() > 1;
   // Each file of a playlist plays once, unless --loop; a single file loops.
   if (several && !settings.loop) currentModule->SetLoop(0);
@@ -182,7 +177,7 @@ int Play(const Settings& settings, std::FILE* first) {
     // played out.
     if (end == PlayEnd::kQuit || end == PlayEnd::kNextFile || end == PlayEnd::kPrevFile)
       device.Drop();
-    UnloadSong(device);
+    UnloadSong(device, session.loaded);
     if (last) break;
     if (step == Step::kPrevious) session.playlist.Previous();
     std::fclose(file);

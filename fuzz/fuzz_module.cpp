@@ -12,12 +12,11 @@
 #include <cstring>
 #include <memory>
 
-#include "formats/registry.h"
+#include "formats/load_song.h"
 #include "fuzz/load_region.h"
 #include "input/fatal.h"
 #include "input/qinput_memory.h"
 #include "mixer/qdriver_mixer.h"
-#include "module/module_format.h"
 #include "module/qmodule.h"
 #include "tests/robustness/format_table.h"
 #include "tests/support/play_through.h"
@@ -33,9 +32,9 @@ struct LoadFailed {};
 
 [[noreturn]] void ThrowLoadFailed() { throw LoadFailed{}; }
 
-const ModuleFormat& RegisteredFormatNamed(const char* name) {
+const RegisteredFormat& RegisteredFormatNamed(const char* name) {
   for (const RegisteredFormat& entry : FormatRegistry)
-    if (std::strcmp(entry.name, name) == 0) return *entry.format;
+    if (std::strcmp(entry.name, name) == 0) return entry;
   std::fprintf(stderr, "no format named %s in the registry\n", name);
   std::abort();
 }
@@ -79,22 +78,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 int FuzzModule(const char* name, const uint8_t* data, std::size_t size) {
-  static const ModuleFormat& format = RegisteredFormatNamed(name);
+  // Each target loads its own format alone, whatever the others would take.
+  static const RegisteredFormat& format = RegisteredFormatNamed(name);
   static const unsigned decodeRatio = DecodeRatio(name);
   if (size == 0) return 0;  // a memory stream needs a block
   QINPUT_MEMORY stream(data, size);
-  // Probe never ends the process, and Create would only repeat it.
-  if (!format.Probe(&stream)) return 0;
+  // Probe never ends the process: no driver for a stream the format rejects.
+  if (!format.format->Probe(&stream)) return 0;
   const uint64_t target = MemoryTarget(static_cast<uint64_t>(size) * decodeRatio);
 
   auto driver = std::make_unique<QDRIVER_MIXER>();
   driver->voiceCount = 32;
   driver->Init();
-  std::unique_ptr<QMODULE> song;
+  LoadedSong loaded;
   bool failed = false;
   load_region::Open();
   try {
-    song.reset(format.Create(driver.get(), &stream));
+    loaded = LoadSongInto(*driver, stream, {&format, 1});
   } catch (const LoadFailed&) {
     failed = true;
   }
@@ -103,8 +103,8 @@ int FuzzModule(const char* name, const uint8_t* data, std::size_t size) {
     load_region::Close(true);  // the driver's slots point at freed blocks now
     return 0;
   }
-  PlayInEveryMode(*song, *driver, kTicksPerMode);
-  song.reset();
+  PlayInEveryMode(*loaded.song, *driver, kTicksPerMode);
+  loaded.song.reset();
   driver->Exit();
   CheckMemory(target, "loading and playing");
   load_region::Close(false);

@@ -9,13 +9,14 @@
 
 class QINPUT;
 
-using TickHookFunction = void (*)();
+// Called with the driver's tick context, which is what the hook ticks.
+using TickHookFunction = void (*)(void* context);
 
 class QDRIVER {
  public:
   // Runs the tick hook; the mixer calls it at the start of every tick.
   virtual void OnTick() {
-    if (tickHook) tickHook();
+    if (tickHook) tickHook(tickContext);
   }
   virtual ~QDRIVER() = default;
 
@@ -43,8 +44,11 @@ class QDRIVER {
   virtual void KeyOnVoice(int voice) = 0;
   virtual void KeyOffVoice(int voice) = 0;
 
-  // Configuration, filled in by the front end before Init.
+  // What runs at the start of every tick, usually a song's Tick
+  // (HookTicks in module/qmodule.h).
   TickHookFunction tickHook = nullptr;
+  void* tickContext = nullptr;
+  // Configuration, filled in by the front end before Init.
   uint32_t mixingRate = 44100;
   uint16_t modeFlags = 0;
   uint16_t voiceCount = 0;

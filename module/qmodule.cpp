@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "mixer/qdriver.h"
+
 namespace {
 
 // Shared by the sample and instrument name copies.
@@ -41,4 +43,13 @@ void QMODULE::CopySongName(char* destination, int length) {
     i++;
   }
   destination[i] = 0;
+}
+
+namespace {
+void TickSong(void* song) { static_cast<QMODULE*>(song)->Tick(); }
+}  // namespace
+
+void HookTicks(QDRIVER& driver, QMODULE& song) {
+  driver.tickHook = TickSong;
+  driver.tickContext = &song;
 }

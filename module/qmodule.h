@@ -68,3 +68,6 @@ class QMODULE {
   const char* formatName_ = nullptr;
   int numPatterns_ = 0;
 };
+
+// Has the driver run the song's Tick at the start of every tick.
+void HookTicks(QDRIVER& driver, QMODULE& song);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/registry.h"
+#include "formats/load_song.h"
 #include "input/fatal.h"
 #include "input/qinput_file.h"
 #include "mixer/flags.h"
@@ -28,12 +28,6 @@ constexpr int kChildTimeLimit = 300;  // seconds; a hang ends the child
 // Exit codes of a child.
 enum : int { kSounded = 0, kSilent = 3, kUnknownFormat = 4 };
 
-QMODULE* playingSong = nullptr;
-
-void TickHook() {
-  if (playingSong) playingSong->Tick();
-}
-
 std::vector<std::string> CorpusFiles(const char* root) {
   std::vector<std::string> files;
   std::error_code error;
@@ -45,18 +39,14 @@ std::vector<std::string> CorpusFiles(const char* root) {
 
 int Render(const std::string& path, uint16_t modeFlags) {
   QINPUT_FN stream(path.c_str());
-  const RegisteredFormat* format = IdentifyFormat(&stream);
-  if (!format) return kUnknownFormat;
   auto driver = std::make_unique<QDRIVER_MIXER>();
-  driver->tickHook = TickHook;
   driver->mixingRate = kRate;
   driver->modeFlags = modeFlags;
   driver->voiceCount = 32;
-  driver->amplification = 100;
   driver->Init();
-  std::unique_ptr<QMODULE> song(format->format->Create(driver.get(), &stream));
-  driver->voiceCount = static_cast<uint16_t>(song->GetNumChannels());
-  playingSong = song.get();
+  LoadedSong loaded = LoadSongInto(*driver, stream);
+  if (!loaded.song) return kUnknownFormat;
+  QMODULE* song = loaded.song.get();
   driver->PlayStart();
   song->Start();
   constexpr uint32_t kBlock = 4096;
@@ -68,8 +58,7 @@ int Render(const std::string& path, uint16_t modeFlags) {
   }
   song->Stop();
   driver->PlayStop();
-  playingSong = nullptr;
-  song.reset();
+  loaded.song.reset();
   driver->Exit();
   return sounded ? kSounded : kSilent;
 }

@@ -16,7 +16,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 int ticks = 0;
-void CountTick() { ++ticks; }
+void CountTick(void*) { ++ticks; }
 
 class QdriverDspTest : public ::testing::Test {
  protected:

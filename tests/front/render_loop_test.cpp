@@ -93,15 +93,11 @@ class NoiseModule : public QMODULE {
   int voice_;
 };
 
-QMODULE* playing = nullptr;
-void TickPlaying() { playing->Tick(); }
-
 // One voice at 8000 Hz: 160 frames a tick at tempo 125, 80 at 250.
 void StartMixer(QDRIVER_MIXER& mixer, uint16_t modeFlags) {
   mixer.modeFlags = modeFlags;
   mixer.mixingRate = 8000;
   mixer.voiceCount = 1;
-  mixer.tickHook = TickPlaying;
   mixer.Init();
   mixer.PlayStart();
   mixer.SetTempo(125);
@@ -128,7 +124,7 @@ class RenderLoopTest : public ::testing::Test {
 // The tick in which the song finishes plays nothing of it and is dropped.
 TEST_F(RenderLoopTest, EndsWhereTheSongFinishes) {
   TickCountingModule song(&driver, 3);
-  playing = &song;
+  HookTicks(driver, song);
   EXPECT_EQ(RenderSong(song, driver, 1000000), 160u + 80);
   EXPECT_EQ(song.ticks, 3);
   EXPECT_EQ(driver.FramesWritten(), 240u);
@@ -136,7 +132,7 @@ TEST_F(RenderLoopTest, EndsWhereTheSongFinishes) {
 
 TEST_F(RenderLoopTest, ASongFinishedFromTheStartRendersNothing) {
   QMODULE finished(&driver, nullptr);  // reports finished from the start
-  playing = &finished;
+  HookTicks(driver, finished);
   EXPECT_EQ(RenderSong(finished, driver, 1000000), 0u);
 }
 
@@ -146,7 +142,7 @@ TEST_F(RenderLoopTest, ASongFinishedFromTheStartRendersNothing) {
 TEST_F(RenderLoopTest, TicksBegunAheadKeepTheirFramesInPlace) {
   {
     RampModule song(&driver, 6);
-    playing = &song;
+    HookTicks(driver, song);
     EXPECT_EQ(RenderSong(song, driver, 1000000), 160u + 4 * 80);
   }
   driver.Exit();  // completes the file; TearDown's second Exit does nothing
@@ -156,7 +152,7 @@ TEST_F(RenderLoopTest, TicksBegunAheadKeepTheirFramesInPlace) {
   StartMixer(straight, driver.modeFlags);
   {
     RampModule again(&straight, 0);
-    playing = &again;
+    HookTicks(straight, again);
     straight.Render(160 + 4 * 80);
   }
   straight.Exit();
@@ -183,7 +179,7 @@ TEST_F(RenderLoopTest, CollectingFramesDoesNotCutTheMixersRuns) {
     render.SetTempo(tempo);
     {
       NoiseModule song(&render);
-      playing = &song;
+      HookTicks(render, song);
       EXPECT_EQ(RenderSong(song, render, kFrames), kFrames);
     }
     render.Exit();
@@ -194,7 +190,7 @@ TEST_F(RenderLoopTest, CollectingFramesDoesNotCutTheMixersRuns) {
     std::string want(44 + 4 * kFrames, '\0');
     {
       NoiseModule again(&mixer);
-      playing = &again;
+      HookTicks(mixer, again);
       for (uint64_t done = 0; done < kFrames;) {
         uint64_t n = mixer.TickRemaining() == 0 ? 1 : mixer.TickRemaining();
         if (n > kFrames - done) n = kFrames - done;
@@ -213,7 +209,7 @@ TEST_F(RenderLoopTest, CollectingFramesDoesNotCutTheMixersRuns) {
 
 TEST_F(RenderLoopTest, StopsAtTheFrameLimit) {
   TickCountingModule song(&driver, 0);
-  playing = &song;
+  HookTicks(driver, song);
   EXPECT_EQ(RenderSong(song, driver, 1001), 1001u);
   EXPECT_EQ(driver.FramesWritten(), 1001u);
   EXPECT_EQ(song.ticks, 12);  // 160 + 80 * 10 frames, then one more tick begun

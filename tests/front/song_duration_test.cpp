@@ -35,9 +35,6 @@ class TimedSong : public QMODULE {
   int milliseconds_ = 0;
 };
 
-TimedSong* measured = nullptr;
-void MeasuredTick() { measured->Tick(); }
-
 TEST(SongDuration, RunsTheSongSilentlyOnceAndPutsEverythingBack) {
   struct Case {
     int ticks;
@@ -49,10 +46,9 @@ TEST(SongDuration, RunsTheSongSilentlyOnceAndPutsEverythingBack) {
     driver.modeFlags = MODE_16BIT | MODE_STEREO;
     driver.mixingRate = 8000;
     driver.voiceCount = 4;
-    driver.tickHook = MeasuredTick;
     driver.Init();
     TimedSong song(&driver, c.ticks);
-    measured = &song;
+    HookTicks(driver, song);
     EXPECT_EQ(MeasureDuration(song, driver), c.tenths) << c.ticks;
     EXPECT_EQ(song.audibleTicks, 0);
     EXPECT_EQ(song.starts, 1);

@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "formats/mod/mod_format.h"
-#include "formats/s3m/s3m_format.h"
+#include "formats/load_song.h"
 #include "input/qinput_memory.h"
 #include "mixer/flags.h"
 #include "mixer/mix_kernel.h"
@@ -28,17 +26,19 @@ struct KernelSetGuard {
   ~KernelSetGuard() { UseKernelSet(FastestKernelSet()); }
 };
 
-std::vector<uint8_t> RenderBuiltSong(const ModuleFormat& format, const std::vector<uint8_t>& file,
-                                unsigned mode) {
+std::vector<uint8_t> RenderBuiltSong(const std::vector<uint8_t>& file, unsigned mode) {
   TestMixer mixer;
   mixer.mixingRate = 44100;
   mixer.modeFlags = static_cast<uint16_t>(mode);
   mixer.voiceCount = 32;
   mixer.Init();
   QINPUT_MEMORY input(file.data(), file.size());
-  std::unique_ptr<QMODULE> song(format.Create(&mixer, &input));
-  mixer.onTick = [&song] { song->Tick(); };
-  mixer.voiceCount = static_cast<uint16_t>(song->GetNumChannels());
+  LoadedSong loaded = LoadSongInto(mixer, input);
+  if (!loaded.song) {
+    ADD_FAILURE() << "no format took the song";
+    return {};
+  }
+  QMODULE* song = loaded.song.get();
   mixer.PlayStart();
   song->Start();
   std::vector<uint8_t> out(mixer.FramesToBytes(kFrames));
@@ -186,16 +186,14 @@ TEST(KernelRenders, EverySetRendersTheReferenceBytes) {
   KernelSetGuard guard;
   struct Song {
     const char* name;
-    const ModuleFormat& format;
     std::vector<uint8_t> file;
   };
-  const Song songs[] = {{"mod 8ch", MODFormat, BusyMod(8, "8CHN", 1)},
-                        {"s3m 16-bit", S3MFormat, BusyS3m(true, 1)}};
+  const Song songs[] = {{"mod 8ch", BusyMod(8, "8CHN", 1)}, {"s3m 16-bit", BusyS3m(true, 1)}};
   for (unsigned mode : kModes) {
     ASSERT_TRUE(UseKernelSet(KERNEL_SET_SCALAR));
     std::vector<std::vector<uint8_t>> reference;
     for (const Song& song : songs) {
-      reference.push_back(RenderBuiltSong(song.format, song.file, mode));
+      reference.push_back(RenderBuiltSong(song.file, mode));
     }
     reference.push_back(RenderPingPong(false, mode));
     reference.push_back(RenderPingPong(true, mode));
@@ -204,8 +202,7 @@ TEST(KernelRenders, EverySetRendersTheReferenceBytes) {
       SCOPED_TRACE(testing::Message() << KernelSetName(static_cast<KERNEL_SET>(set)) << " mode "
                                       << mode);
       for (size_t s = 0; s < std::size(songs); ++s) {
-        EXPECT_TRUE(RenderBuiltSong(songs[s].format, songs[s].file, mode) == reference[s])
-            << songs[s].name;
+        EXPECT_TRUE(RenderBuiltSong(songs[s].file, mode) == reference[s]) << songs[s].name;
       }
       EXPECT_TRUE(RenderPingPong(false, mode) == reference[2]) << "8-bit ping-pong";
       EXPECT_TRUE(RenderPingPong(true, mode) == reference[3]) << "16-bit ping-pong";

@@ -18,7 +18,8 @@ namespace mixer_fixture {
 
 constexpr uint32_t kRate = 44100;
 
-// The mixer with a tick hook that tests can set as a closure.
+// The mixer with a tick hook that tests can set as a closure; a hooked
+// song (HookTicks) ticks first.
 class TestMixer : public QDRIVER_MIXER {
  public:
   // Songs free their samples; here the test mixer stands in for the song.
@@ -29,6 +30,7 @@ class TestMixer : public QDRIVER_MIXER {
   }
   void OnTick() override {
     ++ticks;
+    QDRIVER_MIXER::OnTick();
     if (onTick) onTick();
   }
   std::function<void()> onTick;

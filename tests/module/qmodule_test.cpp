@@ -105,12 +105,17 @@ TEST(Helpers, NewZeroedArrayValueInitialisesAndNeverGivesNull) {
   delete[] none;
 }
 
-TEST(Registry, AsksTheFormatsInOrder) {
+TEST(Registry, AsksTheFormatsInOrderAndPlaysItLouder) {
+  struct Entry {
+    const char* name;
+    unsigned amplification;
+  };
+  const Entry expected[] = {{"IT", 200}, {"XM", 100}, {"S3M", 100}, {"MOD", 100}};
   ASSERT_EQ(kFormatCount, 4);
-  EXPECT_STREQ(FormatRegistry[0].name, "IT");
-  EXPECT_STREQ(FormatRegistry[1].name, "XM");
-  EXPECT_STREQ(FormatRegistry[2].name, "S3M");
-  EXPECT_STREQ(FormatRegistry[3].name, "MOD");
+  for (int i = 0; i < kFormatCount; i++) {
+    EXPECT_STREQ(FormatRegistry[i].name, expected[i].name);
+    EXPECT_EQ(FormatRegistry[i].amplification, expected[i].amplification) << expected[i].name;
+  }
   const char junk[] = "this is no module at all";
   QINPUT_MEMORY in(junk, sizeof junk);
   EXPECT_EQ(IdentifyFormat(&in), nullptr);

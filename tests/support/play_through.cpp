@@ -3,20 +3,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "formats/registry.h"
+#include "formats/load_song.h"
 #include "input/qinput_memory.h"
 #include "mixer/flags.h"
 #include "mixer/qdriver_mixer.h"
-#include "module/module_format.h"
 #include "module/qmodule.h"
 
 namespace {
-
-QMODULE* tickingSong = nullptr;
-
-void TickHook() {
-  if (tickingSong) tickingSong->Tick();
-}
 
 struct PlayMode {
   uint16_t flags;
@@ -37,8 +30,6 @@ constexpr PlayMode kModes[] = {
 
 void PlayInEveryMode(QMODULE& song, QDRIVER_MIXER& driver, int ticksPerMode) {
   int16_t block[2 * 64];
-  driver.tickHook = TickHook;
-  tickingSong = &song;
   for (const PlayMode& mode : kModes) {
     driver.modeFlags = mode.flags;
     driver.mixingRate = mode.rate;
@@ -65,19 +56,17 @@ void PlayInEveryMode(QMODULE& song, QDRIVER_MIXER& driver, int ticksPerMode) {
     song.Stop();
     driver.PlayStop();
   }
-  tickingSong = nullptr;
 }
 
 int LoadAndPlay(const void* data, std::size_t size, int ticksPerMode) {
   QINPUT_MEMORY stream(data, size);
-  const RegisteredFormat* format = IdentifyFormat(&stream);
-  if (!format) return 0;
   auto driver = std::make_unique<QDRIVER_MIXER>();
   driver->voiceCount = 32;
   driver->Init();
-  std::unique_ptr<QMODULE> song(format->format->Create(driver.get(), &stream));
-  PlayInEveryMode(*song, *driver, ticksPerMode);
-  song.reset();
+  LoadedSong loaded = LoadSongInto(*driver, stream);
+  if (!loaded.song) return 0;
+  PlayInEveryMode(*loaded.song, *driver, ticksPerMode);
+  loaded.song.reset();
   driver->Exit();
   return 1;
 }

@@ -9,11 +9,12 @@
 class QDRIVER_MIXER;
 class QMODULE;
 
-// The driver must be the one the song was loaded into. Each mode runs
-// ticksPerMode ticks from the start of the song.
+// The driver must be the one LoadSongInto loaded the song into, which
+// hooks the song's ticks. Each mode runs ticksPerMode ticks from the start
+// of the song.
 void PlayInEveryMode(QMODULE& song, QDRIVER_MIXER& driver, int ticksPerMode);
 
-// Probes the block with every registered format, loads it into a fresh
-// mixer and plays it as above. Returns 1 if a format took it, 0 if none did
-// (load errors end the process as in the player).
+// Loads the block into a fresh mixer with LoadSongInto, every registered
+// format asked, and plays it as above. Returns 1 if a format took it, 0 if
+// none did (load errors end the process as in the player).
 int LoadAndPlay(const void* data, std::size_t size, int ticksPerMode);
