@@ -245,7 +245,7 @@ TEST_F(RenderLoopTest, SaysWhyItStoppedEarly) {
     StartMixer(small, MODE_16BIT | MODE_STEREO);
     {
       TickCountingModule song(&small, c.finishAfter);
-      playing = &song;
+      HookTicks(small, song);
       EXPECT_EQ(RenderSong(song, small, c.frameLimit), c.frames);
       EXPECT_EQ(RenderStopNote(song, small, c.frameLimit, c.timeGiven), c.note);
     }
