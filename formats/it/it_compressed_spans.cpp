@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <queue>
 #include <utility>
 
 #include "input/qinput.h"
@@ -10,8 +11,6 @@ namespace {
 
 constexpr long kBlockFrames8 = 0x8000;
 constexpr long kBlockFrames16 = 0x4000;
-// A count and the most bytes it can name: the farthest one block goes.
-constexpr long kLongestBlock = 2 + 0xFFFF;
 constexpr long kChunkBytes = 1 << 16;
 
 // Block counts, read a chunk at a time. Within a pass the positions rise,
@@ -68,13 +67,11 @@ class Sweep {
       : counts_(in, fileSize),
         fileSize_(fileSize),
         claims_(claims),
-        spans_(claims.size(), IT_COMPRESSED_SPAN{0, 0}),
-        // Runs ahead lie within one block of the current position, never
-        // past the end of the file: their slots cannot collide.
-        slots_(static_cast<std::size_t>(std::min(kLongestBlock, fileSize + 1)), -1) {}
+        spans_(claims.size(), IT_COMPRESSED_SPAN{0, 0}) {}
 
-  // Follows the claims of one width from their offsets, position by
-  // position.
+  // Follows the claims of one width from their offsets, going from block to
+  // block: the next position is always the nearest block a run reaches or
+  // the next claim's offset, whichever comes first.
   void Pass(bool wide) {
     blockFrames_ = wide ? kBlockFrames16 : kBlockFrames8;
     std::vector<std::size_t> order;
@@ -84,40 +81,41 @@ class Sweep {
               [&](std::size_t a, std::size_t b) { return claims_[a].offset < claims_[b].offset; });
     runs_.clear();
     std::size_t next = 0;
-    std::size_t slot = 0;  // at's
-    for (long at = 0;; at++, slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
-      if (live_ == 0) {
-        if (next == order.size()) return;
-        at = claims_[order[next]].offset;
-        slot = static_cast<std::size_t>(at) % slots_.size();
+    while (next < order.size() || !ahead_.empty()) {
+      long at = ahead_.empty() ? long{claims_[order[next]].offset} : ahead_.top().first;
+      if (next < order.size()) at = std::min<long>(at, claims_[order[next]].offset);
+      // Runs that reach the same block go on as one.
+      int index = -1;
+      while (!ahead_.empty() && ahead_.top().first == at) {
+        const int other = ahead_.top().second;
+        ahead_.pop();
+        if (index < 0)
+          index = other;
+        else
+          Merge(runs_[static_cast<std::size_t>(index)], runs_[static_cast<std::size_t>(other)]);
       }
-      for (; next < order.size() && claims_[order[next]].offset == at; next++) Join(slot, order[next]);
-      if (slots_[slot] >= 0) Step(slot, at);
+      for (; next < order.size() && claims_[order[next]].offset == at; next++) Join(index, order[next]);
+      if (index >= 0) Step(index, at);
     }
   }
 
   std::vector<IT_COMPRESSED_SPAN> TakeSpans() { return std::move(spans_); }
 
  private:
-  void Join(std::size_t slot, std::size_t claim) {
+  void Join(int& index, std::size_t claim) {
     const uint32_t wanted = claims_[claim].frames;
     if (wanted == 0) return;  // takes no block
-    int& index = slots_[slot];
     if (index < 0) {
       index = static_cast<int>(runs_.size());
       runs_.emplace_back();
-      live_++;
     }
     Run& run = runs_[static_cast<std::size_t>(index)];
     run.waiting.push_back({run.capacity + wanted, claim});
     std::push_heap(run.waiting.begin(), run.waiting.end(), std::greater<>());
   }
 
-  // Takes the block at `at` for the run in its slot and moves the run past
-  // it.
-  void Step(std::size_t slot, long at) {
-    const int index = slots_[slot];
-    slots_[slot] = -1;
+  // Takes the block at `at` for the run and moves the run past it.
+  void Step(int index, long at) {
     Run& run = runs_[static_cast<std::size_t>(index)];
     if (at + 2 > fileSize_) {
       // The file ends: each claim keeps what it has.
@@ -137,16 +135,7 @@ class Sweep {
       Retire(run);
       return;
     }
-    std::size_t ahead = slot + static_cast<std::size_t>(to - at);
-    if (ahead >= slots_.size()) ahead -= slots_.size();
-    int& there = slots_[ahead];
-    if (there < 0) {
-      there = index;
-      return;
-    }
-    // Two runs met: from here on they are one.
-    Merge(runs_[static_cast<std::size_t>(there)], run);
-    live_--;
+    ahead_.push({to, index});
   }
 
   // The smaller run's claims move into the larger one, their targets
@@ -162,22 +151,21 @@ class Sweep {
     std::vector<Waiting>().swap(from.waiting);
   }
 
-  void Retire(Run& run) {
-    std::vector<Waiting>().swap(run.waiting);
-    live_--;
-  }
+  static void Retire(Run& run) { std::vector<Waiting>().swap(run.waiting); }
 
   void Finish(const Waiting& w, int64_t frames, long end) {
     spans_[w.claim] = {static_cast<uint32_t>(frames), static_cast<uint64_t>(end - claims_[w.claim].offset)};
   }
 
+  using Arrival = std::pair<long, int>;  // a block's position, the run reaching it
+
   BlockCounts counts_;
   long fileSize_;
   const std::vector<IT_COMPRESSED_CLAIM>& claims_;
   std::vector<IT_COMPRESSED_SPAN> spans_;
-  std::vector<int> slots_;  // the run at each position ahead, or -1
   std::vector<Run> runs_;
-  long live_ = 0;  // runs in the slots
+  // The runs under way by the next block each reaches, nearest first.
+  std::priority_queue<Arrival, std::vector<Arrival>, std::greater<>> ahead_;
   long blockFrames_ = 0;
 };
 
