@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "input/fatal.h"
 
@@ -23,6 +24,14 @@ T* NewZeroedArray(std::size_t count) {
   T* block = new (std::nothrow) T[count > 0 ? count : 1]();
   if (!block) Fatal("Out of memory");
   return block;
+}
+
+// Destroys the records from the last to the first, the order in which the
+// engines give their samples back to the driver (a vector's own destructor
+// goes the other way).
+template <typename T>
+void ClearLastToFirst(std::vector<T>& records) {
+  while (!records.empty()) records.pop_back();
 }
 
 // Every play tick adds its length in milliseconds to a song's time counter.
