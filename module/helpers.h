@@ -1,28 +1,19 @@
 // Small helpers shared by the format loaders and engines.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <new>
-
-#include "input/fatal.h"
+#include <vector>
 
 // a * b / c with the product formed in 64 bits, truncated toward zero;
 // 0 when c is 0.
 int MulDiv(int a, int b, int c);
 
-// A zeroed block; ends the process with "Out of memory" if none can be had.
-void* AllocZeroed(std::size_t count, std::size_t size);
-void FreeIfSet(void* block);
-
-// count value-initialised records (at least one, so that a count of 0 still
-// gives a block to own); ends the process with "Out of memory" if none can
-// be had.
+// Destroys the records from the last to the first, the order in which the
+// engines give their samples back to the driver (a vector's own destructor
+// goes the other way).
 template <typename T>
-T* NewZeroedArray(std::size_t count) {
-  T* block = new (std::nothrow) T[count > 0 ? count : 1]();
-  if (!block) Fatal("Out of memory");
-  return block;
+void ClearLastToFirst(std::vector<T>& records) {
+  while (!records.empty()) records.pop_back();
 }
 
 // Every play tick adds its length in milliseconds to a song's time counter.

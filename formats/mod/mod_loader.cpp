@@ -8,7 +8,6 @@
 #include "input/qinput.h"
 #include "mixer/flags.h"
 #include "mixer/qdriver.h"
-#include "module/helpers.h"
 
 QMODULE_MOD::QMODULE_MOD(QDRIVER* driver, QINPUT* stream) : QMODULE_ENGINE(driver, stream) {
   formatName_ = "Protracker";
@@ -25,10 +24,6 @@ QMODULE_MOD::QMODULE_MOD(QDRIVER* driver, QINPUT* stream) : QMODULE_ENGINE(drive
 
 QMODULE_MOD::~QMODULE_MOD() {
   Stop();
-  if (patterns) {
-    for (int i = 0; i < patternCount; i++) FreeIfSet(patterns[i]);
-    FreeIfSet(patterns);
-  }
   for (MOD_SAMPLE& sample : samples)
     if (sample.handle >= 0 && sample.driver) sample.driver->SampleUnload(sample.handle);
 }
@@ -78,12 +73,11 @@ bool QMODULE_MOD::FileHolds(int bytes) {
 }
 
 void QMODULE_MOD::ReadPatterns() {
-  patterns = static_cast<MOD_CELL**>(AllocZeroed(patternCount, sizeof(MOD_CELL*)));
-  for (int i = 0; i < patternCount; i++) {
+  patterns.resize(patternCount);
+  for (std::vector<MOD_CELL>& cells : patterns) {
     if (!FileHolds(kModRows * channelCount * 4)) Fatal("EOF while reading pattern data");
-    patterns[i] =
-        static_cast<MOD_CELL*>(AllocZeroed(kModRows * channelCount, sizeof(MOD_CELL)));
-    ReadPattern(patterns[i]);
+    cells.resize(static_cast<std::size_t>(kModRows * channelCount));
+    ReadPattern(cells.data());
     if (stream_->Eof()) Fatal("EOF while reading pattern data");
   }
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "module/helpers.h"
 #include "module/row_repeats.h"
@@ -98,7 +99,7 @@ class QMODULE_MOD : public QMODULE_ENGINE<uint16_t> {
   uint16_t channelCount = 0;
   uint16_t patternCount = 0;
   uint16_t sampleCount = kModSampleCount;
-  MOD_CELL** patterns = nullptr;
+  std::vector<std::vector<MOD_CELL>> patterns;  // kModRows * channelCount cells each
   MOD_SAMPLE samples[kModSampleCount];
 
   // Playback state beside the sequencing the engines share.

@@ -89,7 +89,7 @@ void QMODULE_MOD::ChangePosition() {
 
 const MOD_CELL* QMODULE_MOD::CurrentRow() const {
   if (row < 0) return kEmptyRow;
-  return patterns[orders[position]] + row * channelCount;
+  return patterns[orders[position]].data() + row * channelCount;
 }
 
 void QMODULE_MOD::RowStep(MOD_CHANNEL& channel, const MOD_CELL& cell) {

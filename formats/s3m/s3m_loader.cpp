@@ -31,20 +31,16 @@ QMODULE_S3M::QMODULE_S3M(QDRIVER* driver, QINPUT* stream) : QMODULE_ENGINE(drive
   SettlePanning(panMarker);
   BuildChannelMap();
   LoadSamples(sampleFormat);
-  delete[] sampleParapointers;
-  sampleParapointers = nullptr;
+  // Assigning an empty vector gives the block back, as clear() would not.
+  sampleParapointers = std::vector<uint16_t>();
   LoadPatterns();
-  delete[] patternParapointers;
-  patternParapointers = nullptr;
+  patternParapointers = std::vector<uint16_t>();
   numPatterns_ = patternCount;
 }
 
 QMODULE_S3M::~QMODULE_S3M() {
   Stop();
-  delete[] patterns;
-  delete[] samples;
-  delete[] sampleParapointers;
-  delete[] patternParapointers;
+  ClearLastToFirst(samples);
 }
 
 void QMODULE_S3M::ReadHeader(uint16_t* sampleFormat, uint8_t* panMarker) {
@@ -82,8 +78,8 @@ void QMODULE_S3M::ReadHeader(uint16_t* sampleFormat, uint8_t* panMarker) {
 void QMODULE_S3M::ReadOrdersAndParapointers() {
   QINPUT* in = stream_;
   in->Read(orderList, orderCount);
-  sampleParapointers = NewZeroedArray<uint16_t>(sampleCount);
-  in->ReadWords(sampleParapointers, sampleCount);
+  sampleParapointers.resize(sampleCount);
+  in->ReadWords(sampleParapointers.data(), sampleCount);
   // Pattern parapointers the file does not hold would read as 0, giving
   // empty patterns, which is what a pattern past the count plays as too:
   // only those it holds are counted. The stream moves past all of them.
@@ -91,8 +87,8 @@ void QMODULE_S3M::ReadOrdersAndParapointers() {
   const int held = fileSize_ > start ? (fileSize_ - start) / 2 : 0;
   const int declared = patternCount;
   if (patternCount > held) patternCount = static_cast<uint16_t>(held);
-  patternParapointers = NewZeroedArray<uint16_t>(patternCount);
-  in->ReadWords(patternParapointers, patternCount);
+  patternParapointers.resize(patternCount);
+  in->ReadWords(patternParapointers.data(), patternCount);
   if (declared > patternCount) in->Seek(start + 2 * declared, 0);
 }
 
@@ -123,7 +119,7 @@ void QMODULE_S3M::BuildChannelMap() {
 }
 
 void QMODULE_S3M::LoadSamples(uint16_t sampleFormat) {
-  samples = NewZeroedArray<S3M_SAMPLE>(sampleCount);
+  samples = std::vector<S3M_SAMPLE>(sampleCount);
   SAMPLE_BODIES bodies;
   for (int i = 0; i < sampleCount; i++) {
     S3M_SAMPLE& sample = samples[i];
@@ -185,7 +181,7 @@ void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer, SAMPLE_BO
 }
 
 void QMODULE_S3M::LoadPatterns() {
-  patterns = NewZeroedArray<S3M_PATTERN>(patternCount + 1);
+  patterns.resize(patternCount + 1u);
   // Only the order list reaches a pattern. The data of the others is never
   // played, so it is not kept: thousands of headers on one stored pattern
   // would otherwise each take a copy.
@@ -209,9 +205,9 @@ void QMODULE_S3M::LoadPattern(S3M_PATTERN& pattern, uint16_t parapointer, bool p
   const int held = fileSize_ > offset ? fileSize_ - offset : 0;
   const int stored = played ? (length < held ? length : held) : 0;
   pattern.size = static_cast<uint16_t>(stored != 0 ? stored : kS3mRows);
-  pattern.data = NewZeroedArray<uint8_t>(pattern.size);
-  if (stored != 0) stream_->Read(pattern.data, stored);
-  S3mBuildRowIndex(pattern.data, pattern.size, pattern.rowIndex);
+  pattern.data = std::make_unique<uint8_t[]>(pattern.size);
+  if (stored != 0) stream_->Read(pattern.data.get(), stored);
+  S3mBuildRowIndex(pattern.data.get(), pattern.size, pattern.rowIndex);
 }
 
 const char* QMODULE_S3M::GetSampleName(int index) {

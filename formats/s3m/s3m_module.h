@@ -21,6 +21,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "module/helpers.h"
 #include "module/row_repeats.h"
@@ -102,14 +104,11 @@ struct S3M_SAMPLE {
 };
 
 // Packed rows as stored, with the offset of each row's first byte. Rows the
-// data does not reach start at size, so they read as empty.
+// data does not reach start at size, so they read as empty. A file can
+// declare a pattern with 2 bytes, its parapointer: the data is an array one
+// pointer wide, not a vector of three.
 struct S3M_PATTERN {
-  S3M_PATTERN() = default;
-  ~S3M_PATTERN() { delete[] data; }
-  S3M_PATTERN(const S3M_PATTERN&) = delete;
-  S3M_PATTERN& operator=(const S3M_PATTERN&) = delete;
-
-  uint8_t* data = nullptr;
+  std::unique_ptr<uint8_t[]> data;
   uint16_t size = 0;
   uint16_t rowIndex[kS3mRows] = {};
 };
@@ -149,10 +148,10 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   uint8_t voiceCount = 0;
   uint16_t patternCount = 0;
   uint16_t sampleCount = 0;
-  uint16_t* sampleParapointers = nullptr;
-  uint16_t* patternParapointers = nullptr;
-  S3M_PATTERN* patterns = nullptr;  // patternCount + 1, the last one empty
-  S3M_SAMPLE* samples = nullptr;
+  std::vector<uint16_t> sampleParapointers;   // while loading only
+  std::vector<uint16_t> patternParapointers;  // while loading only
+  std::vector<S3M_PATTERN> patterns;          // patternCount + 1, the last one empty
+  std::vector<S3M_SAMPLE> samples;            // never resized: a record owns its handle
 
   // Playback state beside the sequencing the engines share.
   uint8_t tick = 0;

@@ -107,7 +107,7 @@ uint32_t QMODULE_S3M::UnpackRow(S3M_CELL cells[kS3mFileChannels]) const {
   // Row -1 (a pattern loop back to row 0) holds nothing.
   if (row < 0 || row >= kS3mRows) return 0;
   const S3M_PATTERN& pattern = CurrentPattern();
-  return S3mUnpackRow(pattern.data, pattern.size, pattern.rowIndex[row], cells);
+  return S3mUnpackRow(pattern.data.get(), pattern.size, pattern.rowIndex[row], cells);
 }
 
 void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {

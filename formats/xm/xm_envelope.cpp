@@ -35,10 +35,10 @@ void XM_ENVELOPE::Build(const Point points[kXmEnvelopePoints], int count, uint8_
   }
   points = kept;
   length = static_cast<uint16_t>(points[n - 1].tick + 1);
-  table = NewZeroedArray<uint8_t>(length);
+  table = std::make_unique<uint8_t[]>(length);
   // Segments whose ticks go backwards write nothing; what they leave holds
   // the value before it. Entries are written in tick order below.
-  bool* written = NewZeroedArray<bool>(length);
+  std::vector<bool> written(length);
   for (int i = 0; i + 1 < n; i++) {
     const Point& a = points[i];
     const Point& b = points[i + 1];
@@ -57,7 +57,6 @@ void XM_ENVELOPE::Build(const Point points[kXmEnvelopePoints], int count, uint8_
     if (written[t]) held = table[t];
     table[t] = held;
   }
-  delete[] written;
 
   // Points past the table's end hold or loop at its last tick.
   const auto tickOf = [&](int index) {

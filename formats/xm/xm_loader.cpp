@@ -48,8 +48,8 @@ QMODULE_XM::QMODULE_XM(QDRIVER* driver, QINPUT* stream) : QMODULE_ENGINE(driver,
 
 QMODULE_XM::~QMODULE_XM() {
   Stop();
-  delete[] patterns;
-  delete[] instruments;
+  ClearLastToFirst(patterns);
+  ClearLastToFirst(instruments);
 }
 
 // Moves to an absolute offset, at most to the file's end.
@@ -89,7 +89,7 @@ void QMODULE_XM::ReadHeader() {
 }
 
 void QMODULE_XM::ReadPatterns() {
-  patterns = NewZeroedArray<XM_PATTERN>(static_cast<long>(patternCount) + 1);
+  patterns.resize(patternCount + 1u);
   for (int i = 0; i < patternCount; i++) ReadPattern(patterns[i]);
   XM_PATTERN& empty = patterns[patternCount];
   empty.rows = 64;
@@ -109,14 +109,14 @@ void QMODULE_XM::ReadPattern(XM_PATTERN& pattern) {
   const long dataStart = in->Tell();
   const long left = fileSize_ - dataStart;
   pattern.size = static_cast<uint32_t>(left < 0 ? 0 : packedSize < left ? packedSize : left);
-  pattern.data = NewZeroedArray<uint8_t>(pattern.size);
-  in->Read(pattern.data, static_cast<int>(pattern.size));
+  pattern.data = std::make_unique<uint8_t[]>(pattern.size);
+  in->Read(pattern.data.get(), static_cast<int>(pattern.size));
   // Every row that starts inside the data takes at least one byte of it.
   const int offsetRows =
       pattern.rows < pattern.size ? pattern.rows : static_cast<int>(pattern.size);
-  pattern.rowOffsets = NewZeroedArray<uint16_t>(offsetRows);
-  const int stored =
-      XmBuildRowOffsets(pattern.data, pattern.size, offsetRows, storedChannels, pattern.rowOffsets);
+  pattern.rowOffsets = std::make_unique<uint16_t[]>(static_cast<std::size_t>(offsetRows));
+  const int stored = XmBuildRowOffsets(pattern.data.get(), pattern.size, offsetRows,
+                                       storedChannels, pattern.rowOffsets.get());
   if (stored < 0) Fatal("Pattern too big");
   pattern.offsetCount = static_cast<uint16_t>(stored);
   SeekTo(static_cast<uint64_t>(dataStart) + packedSize);
@@ -124,7 +124,7 @@ void QMODULE_XM::ReadPattern(XM_PATTERN& pattern) {
 
 void QMODULE_XM::ReadInstruments() {
   envelopeTicksLeft_ = kEnvelopeTicksPerSong;
-  instruments = NewZeroedArray<XM_INSTRUMENT>(static_cast<long>(instrumentCount) + 1);
+  instruments.resize(instrumentCount + 1u);
   for (int i = 0; i < instrumentCount; i++) ReadInstrument(instruments[i]);
 }
 
@@ -178,7 +178,7 @@ void QMODULE_XM::ReadInstrument(XM_INSTRUMENT& instrument) {
   const uint64_t headersEnd =
       static_cast<uint64_t>(in->Tell()) + uint64_t{kSampleHeaderSize} * instrument.sampleCount;
   if (headersEnd > static_cast<uint64_t>(fileSize_)) Fatal("sample header corrupted");
-  instrument.samples = NewZeroedArray<XM_SAMPLE>(instrument.sampleCount);
+  instrument.samples = std::make_unique<XM_SAMPLE[]>(instrument.sampleCount);
   for (int s = 0; s < instrument.sampleCount; s++) ReadSampleHeader(instrument.samples[s]);
   LoadSampleBodies(instrument);
 }

@@ -33,6 +33,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "formats/xm/xm_tables.h"
 #include "module/helpers.h"
@@ -52,11 +54,6 @@ enum : uint8_t { XM_ENVELOPE_ON = 1, XM_ENVELOPE_SUSTAIN = 2, XM_ENVELOPE_LOOP =
 
 // One envelope expanded at load time into one value per tick.
 struct XM_ENVELOPE {
-  XM_ENVELOPE() = default;
-  ~XM_ENVELOPE() { delete[] table; }
-  XM_ENVELOPE(const XM_ENVELOPE&) = delete;
-  XM_ENVELOPE& operator=(const XM_ENVELOPE&) = delete;
-
   struct Point {
     uint16_t tick;
     int16_t value;
@@ -71,7 +68,7 @@ struct XM_ENVELOPE {
   // The last tick of the table, 0 when there is none.
   uint16_t LastTick() const { return length > 0 ? static_cast<uint16_t>(length - 1) : 0; }
 
-  uint8_t* table = nullptr;
+  std::unique_ptr<uint8_t[]> table;
   uint16_t length = 0;
   uint16_t sustainTick = 0;
   uint16_t loopStartTick = 0;
@@ -100,11 +97,6 @@ struct XM_SAMPLE {
 };
 
 struct XM_INSTRUMENT {
-  XM_INSTRUMENT() = default;
-  ~XM_INSTRUMENT() { delete[] samples; }
-  XM_INSTRUMENT(const XM_INSTRUMENT&) = delete;
-  XM_INSTRUMENT& operator=(const XM_INSTRUMENT&) = delete;
-
   char name[23] = {};
   uint16_t sampleCount = 0;
   uint8_t sampleMap[kXmNotes] = {};
@@ -115,24 +107,16 @@ struct XM_INSTRUMENT {
   uint8_t vibratoDepth = 0;
   uint8_t vibratoRate = 0;
   uint16_t fadeout = 0;
-  XM_SAMPLE* samples = nullptr;
+  std::unique_ptr<XM_SAMPLE[]> samples;  // sampleCount; released from the last to the first
 };
 
 // Packed rows as stored. Only the rows that start inside the data have an
 // offset; the rows after them read as empty.
 struct XM_PATTERN {
-  XM_PATTERN() = default;
-  ~XM_PATTERN() {
-    delete[] data;
-    delete[] rowOffsets;
-  }
-  XM_PATTERN(const XM_PATTERN&) = delete;
-  XM_PATTERN& operator=(const XM_PATTERN&) = delete;
-
   uint16_t rows = 0;
-  uint8_t* data = nullptr;  // null: no packed data, every row is EmptyRow
-  uint32_t size = 0;        // bytes of data held
-  uint16_t* rowOffsets = nullptr;
+  std::unique_ptr<uint8_t[]> data;  // null: no packed data, every row is EmptyRow
+  uint32_t size = 0;                // bytes of data held
+  std::unique_ptr<uint16_t[]> rowOffsets;
   uint16_t offsetCount = 0;
 };
 
@@ -241,10 +225,13 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
   uint16_t defaultTempo = 0;
   uint16_t defaultBpm = 0;
   uint8_t orderTable[kXmOrderTableSize] = {};
-  XM_PATTERN* patterns = nullptr;        // patternCount + 1, the last one empty
-  XM_INSTRUMENT* instruments = nullptr;  // instrumentCount + 1, the last one empty
-  XM_SAMPLE noSample;                    // a note whose map names a sample the instrument lacks
-  XM_SAMPLE silentSample;                // what every channel holds before its first note
+  // A header alone can declare 65535 patterns and instruments, so the blocks
+  // inside those records are arrays that take a pointer, not a vector's three.
+  // Neither table is resized after loading: the channels point into both.
+  std::vector<XM_PATTERN> patterns;        // patternCount + 1, the last one empty
+  std::vector<XM_INSTRUMENT> instruments;  // instrumentCount + 1, the last one empty
+  XM_SAMPLE noSample;      // a note whose map names a sample the instrument lacks
+  XM_SAMPLE silentSample;  // what every channel holds before its first note
 
   // Playback state beside the sequencing the engines share.
   uint8_t tick = 0;

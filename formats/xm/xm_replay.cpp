@@ -132,7 +132,7 @@ void QMODULE_XM::HandleRow() {
   uint32_t size = sizeof EmptyRow;
   uint32_t offset = 0;
   if (pattern.data) {
-    data = pattern.data;
+    data = pattern.data.get();
     size = pattern.size;
     // Rows the data does not reach, and row -1, hold nothing.
     offset = row >= 0 && row < pattern.offsetCount ? pattern.rowOffsets[row] : size;

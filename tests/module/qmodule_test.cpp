@@ -89,22 +89,6 @@ TEST(Helpers, PlayTimeWrapsInsteadOfOverflowing) {
   EXPECT_EQ(PlayTimeFromTenths(12), 1200);
 }
 
-TEST(Helpers, AllocZeroedGivesZeros) {
-  auto* block = static_cast<unsigned char*>(AllocZeroed(16, 4));
-  for (int i = 0; i < 64; i++) EXPECT_EQ(block[i], 0);
-  FreeIfSet(block);
-  FreeIfSet(nullptr);
-}
-
-TEST(Helpers, NewZeroedArrayValueInitialisesAndNeverGivesNull) {
-  uint16_t* words = NewZeroedArray<uint16_t>(8);
-  for (int i = 0; i < 8; i++) EXPECT_EQ(words[i], 0);
-  delete[] words;
-  uint16_t* none = NewZeroedArray<uint16_t>(0);
-  EXPECT_NE(none, nullptr);
-  delete[] none;
-}
-
 TEST(Registry, AsksTheFormatsInOrderAndPlaysItLouder) {
   struct Entry {
     const char* name;

@@ -170,7 +170,7 @@ TEST(ModLoader, CellBitsAndPeriods) {
   builder.PeriodCell(0, 0, 3, 0, 40);
   RecordingDriver driver;
   auto song = LoadMod(driver, builder.Build());
-  const MOD_CELL* row = song->patterns[0];
+  const std::vector<MOD_CELL>& row = song->patterns[0];
   EXPECT_EQ(row[0].sample, 0x1F);
   EXPECT_EQ(row[0].note, ModNoteFromPeriod(0x358));
   EXPECT_EQ(row[0].effect, 0xA);

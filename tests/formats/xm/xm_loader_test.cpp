@@ -342,6 +342,22 @@ TEST(XmLoader, SampleHeadersGiveFramesLoopsAndFlags) {
   EXPECT_EQ(song.driver.samples[0].loopEnd, 250);
 }
 
+// The song gives its samples back from the last instrument to the first,
+// and within one from its last sample to its first.
+TEST(XmLoader, SamplesAreUnloadedLastToFirst) {
+  XmSongPlan plan;
+  plan.instruments = {XmInstrumentPlan{.samples = {{.frames = 4}, {.frames = 4}}},
+                      XmInstrumentPlan{.samples = {{.frames = 4}, {.frames = 4}}}};
+  const std::vector<uint8_t> bytes = BuildXm(plan).bytes;
+  RecordingDriver driver;
+  QINPUT_MEMORY in(bytes.data(), bytes.size());
+  std::unique_ptr<QMODULE> song(XMFormat.Create(&driver, &in));
+  song.reset();
+  EXPECT_EQ(driver.Lines("SampleUnload"),
+            (std::vector<std::string>{"SampleUnload 3", "SampleUnload 2", "SampleUnload 1",
+                                      "SampleUnload 0"}));
+}
+
 TEST(XmEnvelope, BuildExpandsPointsIntoTicks) {
   using Points = std::vector<std::pair<int, int>>;
   const struct {
@@ -369,7 +385,7 @@ TEST(XmEnvelope, BuildExpandsPointsIntoTicks) {
     }
     ASSERT_TRUE(e.On());
     ASSERT_EQ(e.length, c.table.size());
-    EXPECT_EQ(std::vector<int>(e.table, e.table + e.length), c.table);
+    EXPECT_EQ(std::vector<int>(e.table.get(), e.table.get() + e.length), c.table);
   }
 }
 
