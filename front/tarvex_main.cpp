@@ -31,6 +31,7 @@ int RefusedOptions(const Settings& settings, std::FILE* out) {
 }  // namespace
 
 int TarvexMain(int argc, char** argv) {
+  ExitWhenOutOfMemory();
   Settings settings;
   // Parsed once, before anything is printed: "-o -" sends every text to
   // standard error, the banner included.

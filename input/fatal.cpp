@@ -1,6 +1,7 @@
 #include "input/fatal.h"
 
 #include <cstdlib>
+#include <new>
 
 namespace {
 std::FILE* messageStream = nullptr;
@@ -24,4 +25,8 @@ void Fatal(const char* message) {
   if (fatalEnd) fatalEnd();
 #endif
   std::exit(-1);
+}
+
+void ExitWhenOutOfMemory() {
+  std::set_new_handler([] { Fatal("Out of memory"); });
 }

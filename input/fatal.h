@@ -12,6 +12,11 @@ std::FILE* MessageStream();
 
 [[noreturn]] void Fatal(const char* message);
 
+// Makes every allocation that cannot be had end the process with "Out of
+// memory": the song data lives in standard containers, which have no other
+// way to say so in a build without exceptions.
+void ExitWhenOutOfMemory();
+
 #ifdef TARVEX_FUZZ
 // Fuzz builds only: what ends the process once the message is out, in place
 // of exit(-1) (a fuzzer must tell a load error from a crash and go on). The

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "formats/registry.h"
 #include "input/qinput_file.h"
@@ -189,3 +190,28 @@ TEST(QInputDeath, MessagesAreTheSystemsOwn) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVEX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVEX_ASAN 1
+#endif
+#endif
+
+// Containers cannot report a failed allocation without exceptions; the
+// player ends with the usual message instead of an abort.
+TEST(FatalDeath, AnAllocationThatCannotBeHadIsOutOfMemory) {
+#ifdef TARVEX_ASAN
+  GTEST_SKIP() << "AddressSanitizer's allocator reports such a request itself";
+#else
+  EXPECT_EXIT(
+      {
+        SetMessageStream(stderr);
+        ExitWhenOutOfMemory();
+        std::vector<char> huge(std::size_t{1} << 62);
+        std::fprintf(stderr, "%d", huge[0]);
+      },
+      ::testing::ExitedWithCode(255), "^Error: Out of memory\n$");
+#endif
+}
