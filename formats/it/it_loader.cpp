@@ -25,11 +25,10 @@ QMODULE_IT::~QMODULE_IT() {
   Stop();
   // In sample order; the records' own release then finds nothing left.
   // Headers that share another's body hold no driver and release nothing.
-  for (int s = 0; s < sampleCount && samples; s++) {
-    if (samples[s].handle >= 0 && samples[s].driver) driver_->SampleUnload(samples[s].handle);
-    samples[s].handle = -1;
+  for (IT_SAMPLE& sample : samples) {
+    if (sample.handle >= 0 && sample.driver) driver_->SampleUnload(sample.handle);
+    sample.handle = -1;
   }
-  delete[] samples;
 }
 
 void QMODULE_IT::ReadHeader() {

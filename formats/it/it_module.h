@@ -440,7 +440,7 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   std::vector<char> message;  // with its NUL; empty when none was read
   std::vector<IT_INSTRUMENT> instruments;  // the first 255 of instrumentCount
   std::vector<std::array<char, 27>> unreachableInstrumentNames;  // the others'
-  IT_SAMPLE* samples = nullptr;  // sampleCount records
+  std::vector<IT_SAMPLE> samples;  // sampleCount records, never resized
   std::vector<IT_PATTERN> patterns;  // patternCount + 1, the last one empty
 
   // Playback state beside the sequencing the engines share. The order

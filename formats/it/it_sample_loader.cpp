@@ -1,7 +1,6 @@
 // Reading IT sample headers and handing their bodies, plain or compressed,
 // to the driver within what the file holds.
 #include <algorithm>
-#include <new>
 
 #include "formats/it/it_compressed_spans.h"
 #include "formats/it/it_module.h"
@@ -20,8 +19,7 @@ IT_SAMPLE::~IT_SAMPLE() {
 }
 
 void QMODULE_IT::LoadSamples() {
-  samples = new (std::nothrow) IT_SAMPLE[sampleCount];
-  if (!samples) Fatal("Out of memory");
+  samples = std::vector<IT_SAMPLE>(sampleCount);
   for (int s = 0; s < sampleCount; s++) {
     IT_SAMPLE& sample = samples[s];
     sample.driver = driver_;
