@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "module/envelope_line.h"
+
 namespace {
 
 // Fills `table` from the envelope's nodes: values (signed or not) times
@@ -35,7 +37,7 @@ void BuildEnvelopeTable(IT_ENVELOPE& envelope, std::vector<Entry>& table, int sc
     const int b = nodes[next].tick;
     const int va = value(k);
     const int vb = value(next);
-    const int entry = a == b ? va : va + (t - a) * (vb - va) / (b - a);
+    const int entry = EnvelopeLineValue(a, va, b, vb, t);
     table[t] = static_cast<Entry>(std::clamp(entry, low, limit));
     if (t == b) k = next;
   }

@@ -1,6 +1,9 @@
 // XM envelopes: the points expanded into one value per tick at load time,
 // and the per-tick step with sustain and loop.
+#include <algorithm>
+
 #include "formats/xm/xm_module.h"
+#include "module/envelope_line.h"
 
 namespace {
 
@@ -10,9 +13,7 @@ constexpr int kMaxEnvelopeValue = 64;
 // of ticks are drawn at the last tick kept.
 constexpr int kMaxEnvelopeTicks = 2048;
 
-int LimitValue(int value) {
-  return value < 0 ? 0 : value > kMaxEnvelopeValue ? kMaxEnvelopeValue : value;
-}
+int LimitValue(int value) { return std::clamp(value, 0, kMaxEnvelopeValue); }
 
 }  // namespace
 
@@ -43,9 +44,7 @@ void XM_ENVELOPE::Build(const Point points[kXmEnvelopePoints], int count, uint8_
     const Point& a = points[i];
     const Point& b = points[i + 1];
     for (int t = a.tick; t < b.tick && t < length; t++) {
-      const int value = a.tick == b.tick
-                            ? a.value
-                            : a.value + (t - a.tick) * (b.value - a.value) / (b.tick - a.tick);
+      const int value = EnvelopeLineValue(a.tick, a.value, b.tick, b.value, t);
       table[t] = static_cast<uint8_t>(LimitValue(value));
       written[t] = true;
     }
