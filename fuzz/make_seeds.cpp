@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     for (const GeneratedSong& song : format.songs()) {
       const std::string path = (dir / (song.name + "." + folder)).string();
       std::FILE* file = std::fopen(path.c_str(), "wb");
-      if (!file || std::fwrite(song.bytes.data(), 1, song.bytes.size(), file) != song.bytes.size()) {
+      if (!file ||
+          std::fwrite(song.bytes.data(), 1, song.bytes.size(), file) != song.bytes.size()) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return 1;
       }

@@ -59,7 +59,8 @@ int QINPUT::ReadDwords(uint32_t* dwords, int count) {
 }
 
 void QINPUT::SwapWords(uint16_t* words, int count) {
-  for (int i = 0; i < count; i++) words[i] = static_cast<uint16_t>((words[i] >> 8) | (words[i] << 8));
+  for (int i = 0; i < count; i++)
+    words[i] = static_cast<uint16_t>((words[i] >> 8) | (words[i] << 8));
 }
 
 void QINPUT::SwapDwords(uint32_t* dwords, int count) {

@@ -30,7 +30,8 @@ uint64_t SAMPLE_BODIES::Claim(Range range) {
     range.end = std::max(range.end, other.end);
   }
   kept.push_back(range);
-  std::sort(kept.begin(), kept.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
+  std::sort(kept.begin(), kept.end(),
+            [](const Range& a, const Range& b) { return a.start < b.start; });
   ranges_ = std::move(kept);
   return range.end - range.start - covered;
 }

@@ -94,7 +94,8 @@ class Sweep {
         else
           Merge(runs_[static_cast<std::size_t>(index)], runs_[static_cast<std::size_t>(other)]);
       }
-      for (; next < order.size() && claims_[order[next]].offset == at; next++) Join(index, order[next]);
+      for (; next < order.size() && claims_[order[next]].offset == at; next++)
+        Join(index, order[next]);
       if (index >= 0) Step(index, at);
     }
   }
@@ -119,7 +120,8 @@ class Sweep {
     Run& run = runs_[static_cast<std::size_t>(index)];
     if (at + 2 > fileSize_) {
       // The file ends: each claim keeps what it has.
-      for (const Waiting& w : run.waiting) Finish(w, run.capacity - w.target + claims_[w.claim].frames, at);
+      for (const Waiting& w : run.waiting)
+        Finish(w, run.capacity - w.target + claims_[w.claim].frames, at);
       Retire(run);
       return;
     }
@@ -154,7 +156,8 @@ class Sweep {
   static void Retire(Run& run) { std::vector<Waiting>().swap(run.waiting); }
 
   void Finish(const Waiting& w, int64_t frames, long end) {
-    spans_[w.claim] = {static_cast<uint32_t>(frames), static_cast<uint64_t>(end - claims_[w.claim].offset)};
+    spans_[w.claim] = {static_cast<uint32_t>(frames),
+                       static_cast<uint64_t>(end - claims_[w.claim].offset)};
   }
 
   using Arrival = std::pair<long, int>;  // a block's position, the run reaching it

@@ -66,10 +66,16 @@ void PitchSlide(QMODULE_IT& song, IT_CHANNEL& channel, int p, bool up) {
   }
 }
 
-void PitchSlideDown(QMODULE_IT& song, IT_CHANNEL& channel, int p) { PitchSlide(song, channel, p, false); }
-void PitchSlideUp(QMODULE_IT& song, IT_CHANNEL& channel, int p) { PitchSlide(song, channel, p, true); }
+void PitchSlideDown(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
+  PitchSlide(song, channel, p, false);
+}
+void PitchSlideUp(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
+  PitchSlide(song, channel, p, true);
+}
 
-void TonePortamento(QMODULE_IT& song, IT_CHANNEL& channel, int p) { ItTonePortamento(song, channel, p); }
+void TonePortamento(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
+  ItTonePortamento(song, channel, p);
+}
 
 void SetVibrato(IT_CHANNEL& channel, int p, int depthFactor) {
   if (channel.tick != 0) return;
@@ -92,7 +98,8 @@ void Tremor(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
   const int extra = song.OldEffects() ? 1 : 0;
   const int on = (channel.tremorMemory >> 4) + extra;
   const int off = (channel.tremorMemory & 15) + extra;
-  channel.tremorCounter = static_cast<uint8_t>(on + off > 0 ? channel.tremorCounter % (on + off) : 0);
+  channel.tremorCounter =
+      static_cast<uint8_t>(on + off > 0 ? channel.tremorCounter % (on + off) : 0);
   channel.temporaryVolume = channel.tremorCounter < on ? channel.volume : 0;
   channel.tremorCounter++;
   channel.temporaryVolumeInUse = 1;
@@ -179,7 +186,8 @@ void Tremolo(QMODULE_IT&, IT_CHANNEL& channel, int p) {
   channel.temporaryVolume =
       static_cast<uint8_t>(std::clamp(channel.volume + ((w * channel.tremoloDepth) >> 5), 0, 64));
   channel.temporaryVolumeInUse = 1;
-  channel.tremoloPosition = static_cast<uint8_t>(channel.tremoloPosition + 4 * channel.tremoloSpeed);
+  channel.tremoloPosition =
+      static_cast<uint8_t>(channel.tremoloPosition + 4 * channel.tremoloSpeed);
 }
 
 void Special(QMODULE_IT& song, IT_CHANNEL& channel, int p) { ItSpecialCommand(song, channel, p); }
@@ -220,8 +228,10 @@ void MidiMacro(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
   const IT_MACRO& macro =
       p < 0x80 ? song.midi.parametered[channel.activeMacro & 15] : song.midi.fixed[p - 0x80];
   const MACRO_FILTER change = ItMacroFilter(macro, p);
-  if (change.kind == MACRO_FILTER::CUTOFF) channel.filterCutoff = static_cast<uint8_t>(change.value);
-  if (change.kind == MACRO_FILTER::RESONANCE) channel.filterResonance = static_cast<uint8_t>(change.value);
+  if (change.kind == MACRO_FILTER::CUTOFF)
+    channel.filterCutoff = static_cast<uint8_t>(change.value);
+  if (change.kind == MACRO_FILTER::RESONANCE)
+    channel.filterResonance = static_cast<uint8_t>(change.value);
 }
 
 const CommandHandler kCommands[27] = {

@@ -47,5 +47,6 @@ void ItVibrato(const QMODULE_IT& song, IT_CHANNEL& channel) {
     channel.temporaryFrequency = channel.frequency;
   }
   if (channel.tick != 0 || !song.OldEffects())
-    channel.vibratoPosition = static_cast<uint8_t>(channel.vibratoPosition + 4 * channel.vibratoSpeed);
+    channel.vibratoPosition =
+        static_cast<uint8_t>(channel.vibratoPosition + 4 * channel.vibratoSpeed);
 }

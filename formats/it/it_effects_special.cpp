@@ -89,7 +89,8 @@ void ItSpecialCommand(QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
       if (channel.tick > y && channel.voice) song.MarkCut(*channel.voice);
       break;
     case 14:  // row delay, unless one is running
-      if (first && song.patternDelayCount == 0) song.patternDelayRequest = static_cast<uint8_t>(y + 1);
+      if (first && song.patternDelayCount == 0)
+        song.patternDelayRequest = static_cast<uint8_t>(y + 1);
       break;
     case 15:
       if (first) channel.activeMacro = static_cast<uint8_t>(y);

@@ -39,8 +39,8 @@ void QMODULE_IT::ApplyFilterEnvelope(IT_VOICE& voice, int cutoff, int resonance)
 
 uint32_t QMODULE_IT::ApplyPitchEnvelope(IT_VOICE& voice, uint32_t frequency) {
   if (!voice.instrument || (voice.pitchEnvelope.flags & kItEnvelopeFilter)) return frequency;
-  return ShiftFrequency(frequency,
-                        ItEnvelopeValue(voice.pitchEnvelope, voice.instrument->pitchEnvelope.table, 0));
+  return ShiftFrequency(
+      frequency, ItEnvelopeValue(voice.pitchEnvelope, voice.instrument->pitchEnvelope.table, 0));
 }
 
 void QMODULE_IT::AdvanceEnvelopes(IT_VOICE& voice) {

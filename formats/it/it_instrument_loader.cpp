@@ -131,7 +131,8 @@ void QMODULE_IT::LoadInstruments() {
       ReadOldLayout(stream_, instrument);
     if (!reachable) {
       unreachableInstrumentNames.emplace_back();
-      std::memcpy(unreachableInstrumentNames.back().data(), instrument.name, sizeof instrument.name);
+      std::memcpy(unreachableInstrumentNames.back().data(), instrument.name,
+                  sizeof instrument.name);
       continue;
     }
     instrument.globalVolume = std::min<uint8_t>(instrument.globalVolume, 128);
@@ -154,7 +155,8 @@ void QMODULE_IT::MakeSampleModeInstruments() {
     IT_INSTRUMENT& instrument = instruments[s];
     instrument.sampleCount = 1;
     for (int n = 0; n < kItKeyboardNotes; n++)
-      instrument.keyboard[n] = IT_KEYBOARD_ENTRY{static_cast<uint8_t>(n), static_cast<uint8_t>(s + 1)};
+      instrument.keyboard[n] =
+          IT_KEYBOARD_ENTRY{static_cast<uint8_t>(n), static_cast<uint8_t>(s + 1)};
   }
   // Instruments past 255 have empty names, like every one of sample mode.
   unreachableInstrumentNames.resize(sampleCount - instruments.size());

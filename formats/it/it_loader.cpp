@@ -128,7 +128,8 @@ void QMODULE_IT::LoadPatterns() {
       ItMakeEmptyPattern(pattern);
       continue;
     }
-    stream_->Seek(static_cast<int>(std::min<uint64_t>(offset, static_cast<uint64_t>(fileSize_))), 0);
+    stream_->Seek(static_cast<int>(std::min<uint64_t>(offset, static_cast<uint64_t>(fileSize_))),
+                  0);
     const uint16_t length = stream_->ReadWord();
     const uint16_t rows = stream_->ReadWord();
     stream_->ReadDword();  // reserved
@@ -146,8 +147,9 @@ const IT_SAMPLE* QMODULE_IT::SampleAt(int s) const {
 }
 
 const IT_INSTRUMENT* QMODULE_IT::InstrumentAt(int i) const {
-  return i >= 1 && i <= static_cast<int>(instruments.size()) ? &instruments[static_cast<std::size_t>(i - 1)]
-                                                              : nullptr;
+  return i >= 1 && i <= static_cast<int>(instruments.size())
+             ? &instruments[static_cast<std::size_t>(i - 1)]
+             : nullptr;
 }
 
 int QMODULE_IT::GetMessage(char* destination, int length) {

@@ -43,7 +43,8 @@ IT_MACRO ItParseMacro(const char text[32]) {
 }
 
 void ItDefaultMacros(IT_MIDI_CONFIG& config) {
-  for (IT_MACRO& macro : config.parametered) macro = IT_MACRO{{0xF0, 0xF0, 0x00, kItMacroParameter, kItMacroEnd}};
+  for (IT_MACRO& macro : config.parametered)
+    macro = IT_MACRO{{0xF0, 0xF0, 0x00, kItMacroParameter, kItMacroEnd}};
   for (int k = 0; k < kItFixedMacros; k++)
     config.fixed[k] = IT_MACRO{{0xF0, 0xF0, 0x01, static_cast<uint16_t>(k), kItMacroEnd}};
 }

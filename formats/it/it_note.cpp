@@ -15,17 +15,18 @@ void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
   IT_CELL& cell = channel.cell;
   uint8_t m = cell.mask;
   const bool hasCommand = (m & kItMaskCommand) != 0;
-  const int delay =
-      hasCommand && cell.command == kCommandSpecial && (cell.parameter >> 4) == 13 ? cell.parameter & 15 : 0;
+  const int delay = hasCommand && cell.command == kCommandSpecial && (cell.parameter >> 4) == 13
+                        ? cell.parameter & 15
+                        : 0;
   if (channel.tick != delay) return;
 
   if ((m & kItMaskInstrument) && cell.instrument > instrumentCount)
     m &= static_cast<uint8_t>(~(kItMaskNote | kItMaskInstrument));
 
   bool portamento = false;
-  const bool portamentoAsked =
-      ((m & kItMaskVolume) && cell.volume >= 193 && cell.volume <= 202) ||
-      (hasCommand && (cell.command == kCommandPortamento || cell.command == kCommandPortamentoSlide));
+  const bool portamentoAsked = ((m & kItMaskVolume) && cell.volume >= 193 && cell.volume <= 202) ||
+                               (hasCommand && (cell.command == kCommandPortamento ||
+                                               cell.command == kCommandPortamentoSlide));
   if (portamentoAsked && (m & kItMaskNote) && cell.note <= kItHighestNote) {
     portamento = true;
     const int number = (m & kItMaskInstrument) ? cell.instrument : channel.instrument;
@@ -33,8 +34,8 @@ void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
       const IT_KEYBOARD_ENTRY& key = instrument->keyboard[cell.note];
       const IT_SAMPLE* sample = SampleAt(key.sample);
       if (sample && key.note <= kItHighestNote) {
-        channel.portamentoTarget = static_cast<uint32_t>(
-            MulDiv(static_cast<int>(NoteFreqTable[key.note]), static_cast<int>(sample->c5Speed), 65536));
+        channel.portamentoTarget = static_cast<uint32_t>(MulDiv(
+            static_cast<int>(NoteFreqTable[key.note]), static_cast<int>(sample->c5Speed), 65536));
       } else {
         channel.portamentoTarget = 0;
         cell.parameter = 0;
@@ -91,7 +92,8 @@ void QMODULE_IT::NoteSetUp(IT_CHANNEL& channel) {
   const IT_SAMPLE* sample = SampleAt(channel.sample);
   uint32_t frequency = key.note <= kItHighestNote ? NoteFreqTable[key.note] : 0;
   if (sample)
-    frequency = static_cast<uint32_t>(MulDiv(static_cast<int>(frequency), static_cast<int>(sample->c5Speed), 65536));
+    frequency = static_cast<uint32_t>(
+        MulDiv(static_cast<int>(frequency), static_cast<int>(sample->c5Speed), 65536));
   channel.frequency = frequency;
 
   int pan = channel.basePan;
@@ -106,6 +108,7 @@ void QMODULE_IT::NoteSetUp(IT_CHANNEL& channel) {
   }
   channel.pan = static_cast<uint8_t>(RandomPan(*instrument, pan));
   if (instrument->initialCutoff & 0x80) channel.filterCutoff = instrument->initialCutoff & 0x7F;
-  if (instrument->initialResonance & 0x80) channel.filterResonance = instrument->initialResonance & 0x7F;
+  if (instrument->initialResonance & 0x80)
+    channel.filterResonance = instrument->initialResonance & 0x7F;
 }
 

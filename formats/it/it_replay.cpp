@@ -39,7 +39,8 @@ void QMODULE_IT::Start() {
   position = 0;
   requests.Clear();
   currentPatternNumber = orders[0];
-  currentPattern = &patterns[currentPatternNumber > patternCount ? patternCount : currentPatternNumber];
+  currentPattern =
+      &patterns[currentPatternNumber > patternCount ? patternCount : currentPatternNumber];
   globalVolume = initialGlobalVolume;
   tempo = initialTempo;
   BeginPlay();
@@ -66,14 +67,17 @@ void QMODULE_IT::Tick() {
     if (!ChannelDisabled(c) && patternDelayCount == 0) ProcessNote(channel);
 
     const IT_CELL& cell = channel.cell;
-    if ((cell.mask & kItMaskVolume) && VolumeColumnEffectValue(cell.volume)) VolumeColumnEffect(channel);
-    if ((cell.mask & kItMaskCommand) && cell.command >= 1 && cell.command <= 26) CommandEffect(channel);
+    if ((cell.mask & kItMaskVolume) && VolumeColumnEffectValue(cell.volume))
+      VolumeColumnEffect(channel);
+    if ((cell.mask & kItMaskCommand) && cell.command >= 1 && cell.command <= 26)
+      CommandEffect(channel);
 
     if (!silent_) {
       if (channel.triggered) AssignVoice(channel, previous);
       TransferParameters(channel);
     }
-    if ((cell.mask & kItMaskCommand) && cell.command == kCommandSpecial && (cell.parameter >> 4) == 7)
+    if ((cell.mask & kItMaskCommand) && cell.command == kCommandSpecial &&
+        (cell.parameter >> 4) == 7)
       VoiceAction(channel);
   }
 

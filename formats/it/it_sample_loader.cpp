@@ -36,7 +36,8 @@ void QMODULE_IT::LoadSamples() {
   std::vector<IT_COMPRESSED_CLAIM> claims;
   for (int s = 0; s < reachable; s++)
     if (compressedBody(samples[s]))
-      claims.push_back({samples[s].dataOffset, (samples[s].loadFlags & SF_16BIT) != 0, samples[s].length});
+      claims.push_back(
+          {samples[s].dataOffset, (samples[s].loadFlags & SF_16BIT) != 0, samples[s].length});
   const std::vector<IT_COMPRESSED_SPAN> spans = ItCompressedSpans(stream_, fileSize_, claims);
   SAMPLE_BODIES bodies;
   std::size_t claim = 0;
@@ -85,7 +86,8 @@ void QMODULE_IT::ReadSampleHeader(IT_SAMPLE& sample, uint32_t offset) {
   sample.handle = -1;
 }
 
-void QMODULE_IT::LoadSampleBody(IT_SAMPLE& sample, const IT_COMPRESSED_SPAN* span, SAMPLE_BODIES& bodies) {
+void QMODULE_IT::LoadSampleBody(IT_SAMPLE& sample, const IT_COMPRESSED_SPAN* span,
+                                SAMPLE_BODIES& bodies) {
   if (!(sample.headerFlags & kItSampleHasData)) return;
   const uint16_t flags = sample.loadFlags;
 
@@ -104,7 +106,8 @@ void QMODULE_IT::LoadSampleBody(IT_SAMPLE& sample, const IT_COMPRESSED_SPAN* spa
     sample.length = span->frames;
     stored = span->storedBytes;
   } else {
-    sample.length = static_cast<uint32_t>(std::min<uint64_t>(sample.length, static_cast<uint64_t>(left) / width));
+    sample.length = static_cast<uint32_t>(
+        std::min<uint64_t>(sample.length, static_cast<uint64_t>(left) / width));
     stored = static_cast<uint64_t>(sample.length) * width;
   }
   if (sample.length > 0x7FFFFFFFu) sample.length = 0x7FFFFFFF;
@@ -114,8 +117,8 @@ void QMODULE_IT::LoadSampleBody(IT_SAMPLE& sample, const IT_COMPRESSED_SPAN* spa
 
   // Headers describing one body share its converted copy; other copies of
   // shared bytes stay within the bodies' budget (silent past it).
-  const SAMPLE_BODIES::Body body{sample.dataOffset, stored, sample.length, sample.loopBegin, sample.loopEnd,
-                                 flags};
+  const SAMPLE_BODIES::Body body{sample.dataOffset, stored,         sample.length,
+                                 sample.loopBegin,  sample.loopEnd, flags};
   const int shared = bodies.Shared(body);
   if (shared >= 0) {
     sample.handle = shared;
@@ -130,4 +133,3 @@ void QMODULE_IT::LoadSampleBody(IT_SAMPLE& sample, const IT_COMPRESSED_SPAN* spa
                                       static_cast<int>(sample.loopEnd), flags);
   bodies.Loaded(body, sample.handle);
 }
-

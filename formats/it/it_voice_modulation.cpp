@@ -10,7 +10,8 @@ void QMODULE_IT::RunFadeOut(IT_VOICE& voice) {
   // Key off fades at once unless the volume envelope is on without a loop:
   // then the note plays to the envelope's end first.
   const uint8_t flags = voice.volumeEnvelope.flags;
-  if (!voice.keyOn && (flags & (kItEnvelopeOn | kItEnvelopeLoop)) != kItEnvelopeOn) voice.fading = 1;
+  if (!voice.keyOn && (flags & (kItEnvelopeOn | kItEnvelopeLoop)) != kItEnvelopeOn)
+    voice.fading = 1;
   if (flags & kItEnvelopeEnded) voice.fading = 1;
   if (voice.fading && voice.instrument)
     voice.fadeLevel = ItFadeStep(voice.fadeLevel, voice.instrument->fadeOut);
@@ -31,5 +32,6 @@ uint32_t QMODULE_IT::ApplyAutoVibrato(IT_VOICE& voice, uint32_t frequency) {
   const AUTO_VIBRATO vibrato = {sample.vibratoSpeed, sample.vibratoDepth, sample.vibratoRate,
                                 sample.vibratoWaveform};
   const int random = sample.vibratoWaveform >= kItWaveforms ? std::rand() : 0;
-  return ItAutoVibrato(frequency, vibrato, voice.autoVibratoPosition, voice.autoVibratoSweep, random);
+  return ItAutoVibrato(frequency, vibrato, voice.autoVibratoPosition, voice.autoVibratoSweep,
+                       random);
 }

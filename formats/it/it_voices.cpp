@@ -26,8 +26,9 @@ void QMODULE_IT::InitVoice(IT_VOICE& voice, int slot) {
 void QMODULE_IT::VoiceCheck() {
   for (IT_VOICE& voice : voices) {
     if (!voice.active) continue;
-    if (voice.fadeLevel == 0 || voice.sampleGlobalVolume == 0 || voice.instrumentGlobalVolume == 0 ||
-        (voice.background && voice.noteVolume == 0) || VolumeEnvelopeFinished(voice)) {
+    if (voice.fadeLevel == 0 || voice.sampleGlobalVolume == 0 ||
+        voice.instrumentGlobalVolume == 0 || (voice.background && voice.noteVolume == 0) ||
+        VolumeEnvelopeFinished(voice)) {
       voice.active = 0;
     } else {
       voice.active = static_cast<uint8_t>(driver_->IsVoiceActive(voice.driverVoice) != 0);
@@ -86,7 +87,8 @@ void QMODULE_IT::DuplicateCheck(IT_CHANNEL& channel) {
   const int action = instrument->duplicateCheckAction;
   const int self = static_cast<int>(&channel - channels);
   for (IT_VOICE& voice : voices) {
-    if (!voice.active || voice.owner != self || voice.instrumentNumber != channel.instrument) continue;
+    if (!voice.active || voice.owner != self || voice.instrumentNumber != channel.instrument)
+      continue;
     if (type == 1 && voice.note != channel.note) continue;
     if (type == 2 && voice.sampleNumber != channel.sample) continue;
     if (action > 2) continue;
@@ -102,7 +104,8 @@ IT_VOICE* QMODULE_IT::SearchVoice() {
   for (IT_VOICE& voice : voices) {
     if (voice.driverVoice < 0) continue;
     if (!voice.active) return &voice;
-    if (voice.background && (!candidate || voice.fadeLevel < candidate->fadeLevel)) candidate = &voice;
+    if (voice.background && (!candidate || voice.fadeLevel < candidate->fadeLevel))
+      candidate = &voice;
   }
   return candidate;
 }
@@ -132,7 +135,8 @@ void QMODULE_IT::TransferParameters(IT_CHANNEL& channel) {
   voice->pan = channel.pan;
   voice->surround = channel.surround;
   voice->noteVolume = channel.temporaryVolumeInUse ? channel.temporaryVolume : channel.volume;
-  const uint32_t frequency = channel.temporaryFrequencyInUse ? channel.temporaryFrequency : channel.frequency;
+  const uint32_t frequency =
+      channel.temporaryFrequencyInUse ? channel.temporaryFrequency : channel.frequency;
   voice->frequency = frequency < kLowestFrequency ? kLowestFrequency : frequency;
   voice->filterCutoff = channel.filterCutoff;
   voice->filterResonance = channel.filterResonance;
@@ -156,9 +160,10 @@ void QMODULE_IT::UpdateVoice(IT_VOICE& voice) {
     if (voice.startOffset >= sample.length)
       voice.startOffset = OldEffects() && sample.length > 0 ? sample.length - 1 : 0;
     driver_->StopVoice(dv);
-    driver_->StartVoice(dv, sample.handle, voice.startOffset, sample.length, sample.loopBegin, sample.loopEnd,
-                        sample.sustainBegin, sample.sustainEnd,
-                        sample.loadFlags | (voice.surround ? static_cast<unsigned>(SF_SURROUND) : 0u));
+    driver_->StartVoice(
+        dv, sample.handle, voice.startOffset, sample.length, sample.loopBegin, sample.loopEnd,
+        sample.sustainBegin, sample.sustainEnd,
+        sample.loadFlags | (voice.surround ? static_cast<unsigned>(SF_SURROUND) : 0u));
     voice.startPending = 0;
   }
 

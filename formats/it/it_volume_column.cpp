@@ -21,7 +21,8 @@ void PitchSlide(const QMODULE_IT& song, IT_CHANNEL& channel, int a, bool up) {
   RememberOnFirstTick(channel.tick, channel.volumeColumnPitchSlideMemory, a);
   if (channel.tick == 0) return;
   const int m = 4 * channel.volumeColumnPitchSlideMemory;
-  channel.frequency = up ? ItSlideUp(song, channel.frequency, m) : ItSlideDown(song, channel.frequency, m);
+  channel.frequency =
+      up ? ItSlideUp(song, channel.frequency, m) : ItSlideDown(song, channel.frequency, m);
 }
 
 }  // namespace

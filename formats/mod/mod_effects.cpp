@@ -44,7 +44,8 @@ void TonePortamentoSlide(MOD_CHANNEL& c) {
 }
 
 void Vibrato(MOD_CHANNEL& c) {
-  const int delta = (WaveformValue(c.waveformControl & 15, c.vibratoPosition) * c.vibratoDepth) >> 7;
+  const int delta =
+      (WaveformValue(c.waveformControl & 15, c.vibratoPosition) * c.vibratoDepth) >> 7;
   c.outputPeriod =
       static_cast<uint16_t>(c.vibratoPosition >= 0 ? c.basePeriod + delta : c.basePeriod - delta);
   if (c.tick) c.vibratoPosition = Advance(c.vibratoPosition, c.vibratoSpeed4);
@@ -104,7 +105,8 @@ void VibratoVolumeSlide(MOD_CHANNEL& c, int info) {
 void Tremolo(MOD_CHANNEL& c, int info) {
   if (Lo(info)) c.tremoloDepth = static_cast<uint8_t>(Lo(info));
   if (Hi(info)) c.tremoloSpeed4 = static_cast<uint8_t>(Hi(info) * 4);
-  const int delta = (WaveformValue(c.waveformControl >> 4, c.tremoloPosition) * c.tremoloDepth) >> 6;
+  const int delta =
+      (WaveformValue(c.waveformControl >> 4, c.tremoloPosition) * c.tremoloDepth) >> 6;
   c.outputVolume =
       ClampVolume(c.tremoloPosition >= 0 ? c.baseVolume + delta : c.baseVolume - delta);
   if (c.tick) c.tremoloPosition = Advance(c.tremoloPosition, c.tremoloSpeed4);

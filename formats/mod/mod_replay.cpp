@@ -122,5 +122,6 @@ void QMODULE_MOD::UpdateVoice(MOD_CHANNEL& channel) {
   }
   driver_->SetVoiceVolume(channel.voice, (channel.outputVolume * 255) >> 6);
   driver_->SetVoicePanning(channel.voice, channel.pan);
-  if (channel.outputPeriod) driver_->SetVoiceFrequency(channel.voice, kAmigaClock / channel.outputPeriod);
+  if (channel.outputPeriod)
+    driver_->SetVoiceFrequency(channel.voice, kAmigaClock / channel.outputPeriod);
 }

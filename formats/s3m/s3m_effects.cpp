@@ -70,7 +70,8 @@ void Vibrato(S3M_CHANNEL& channel, int depthFactor) {
   const int offset = ((w * (channel.vibratoDepth * depthFactor)) >> 7) * 4;
   channel.outputPeriod = static_cast<uint16_t>(channel.basePeriod + offset);
   if (channel.tick != 0)
-    channel.vibratoPosition = static_cast<uint8_t>(channel.vibratoPosition + channel.vibratoSpeed * 4);
+    channel.vibratoPosition =
+        static_cast<uint8_t>(channel.vibratoPosition + channel.vibratoSpeed * 4);
 }
 
 void ApplyRetriggerVolume(S3M_CHANNEL& channel) {

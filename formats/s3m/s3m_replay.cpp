@@ -120,7 +120,8 @@ void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {
       channel.baseVolume = channel.outputVolume = static_cast<int8_t>(sample.volume);
       channel.retriggerCountdown = 0;
     }
-    if (cell.volume <= 64) channel.baseVolume = channel.outputVolume = static_cast<int8_t>(cell.volume);
+    if (cell.volume <= 64)
+      channel.baseVolume = channel.outputVolume = static_cast<int8_t>(cell.volume);
     PlayNote(channel, cell);
   }
   EffectStep(channel, cell.command, cell.info);
@@ -158,7 +159,9 @@ void QMODULE_S3M::UpdateVoice(S3M_CHANNEL& channel) {
     driver_->StopVoice(channel.voice);
     channel.stopRequest = 0;
   }
-  driver_->SetVoiceVolume(channel.voice, ((channel.outputVolume * globalVolume * 255) >> 12) & 0xFF);
+  driver_->SetVoiceVolume(channel.voice,
+                          ((channel.outputVolume * globalVolume * 255) >> 12) & 0xFF);
   driver_->SetVoicePanning(channel.voice, channel.pan);
-  if (channel.outputPeriod != 0) driver_->SetVoiceFrequency(channel.voice, kPeriodClock / channel.outputPeriod);
+  if (channel.outputPeriod != 0)
+    driver_->SetVoiceFrequency(channel.voice, kPeriodClock / channel.outputPeriod);
 }
