@@ -57,7 +57,8 @@ class SongHarness {
     }
     return values;
   }
-  // What driver voice `voice` was given on the last Tick().
+  // What driver voice `voice` was given on the last Tick() (and on any
+  // ticks run on the song directly since).
   VoiceTick Driven(int voice) const;
   std::vector<VoiceTick> Voice(int ticks, int voice = 0) {
     return Trace(ticks, [&] { return Driven(voice); });
