@@ -92,11 +92,14 @@ void RecordingDriver::StartVoice(int voice, int sample, unsigned start, unsigned
   v.start = start;
   v.length = length;
   v.flags = flags;
+  v.starts++;
 }
 
 void RecordingDriver::StopVoice(int voice) {
   Log(Format("StopVoice %d", voice));
-  if (voice >= 0) voices[voice].active = false;
+  if (voice < 0) return;
+  voices[voice].active = false;
+  voices[voice].stops++;
 }
 
 int RecordingDriver::IsVoiceActive(int voice) {

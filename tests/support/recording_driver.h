@@ -24,6 +24,10 @@ class RecordingDriver : public QDRIVER {
     unsigned start = 0;
     unsigned length = 0;
     unsigned flags = 0;
+    // StartVoice and StopVoice calls so far, so a harness can tell what a
+    // tick did to the voice without reading the log.
+    int starts = 0;
+    int stops = 0;
   };
 
   explicit RecordingDriver(int voices = 128) { voiceCount = static_cast<uint16_t>(voices); }

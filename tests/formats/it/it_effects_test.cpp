@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "formats/it/it_tables.h"
-#include "tests/formats/it/it_trace.h"
+#include "tests/formats/it/it_harness.h"
 
 namespace {
 
@@ -129,11 +129,7 @@ TEST(ItEffectsPan, SetPanAndPanningSlide) {
 // Ticks on which the driver voice was (re)started.
 std::vector<int> StartTicks(const ItSongPlan& plan, int ticks) {
   ItSong song(plan);
-  std::vector<int> started;
-  for (int t = 0; t < ticks; t++) {
-    if (!VoiceLines(song.Run(1), "StartVoice", 0).empty()) started.push_back(t);
-  }
-  return started;
+  return StartTicksOf(song.Voice(ticks, 0));
 }
 
 TEST(ItEffectsRetrigger, RestartsEveryYTicksOnTheSameVoice) {
@@ -153,10 +149,9 @@ TEST(ItEffectsRetrigger, RestartsEveryYTicksOnTheSameVoice) {
 
 TEST(ItEffectsCut, SC0CutsAtTheEndOfTickOne) {
   ItSong song(ItSongWithCells({NoteWith('S', 0xC0)}));
-  const std::vector<std::string> first = song.Run(1);
-  EXPECT_FALSE(VoiceLines(first, "StartVoice", 0).empty());
-  const std::vector<std::string> second = song.Run(1);
-  EXPECT_EQ(VoiceLines(second, "StopVoice", 0).size(), 1u);
+  const std::vector<VoiceTick> run = song.Voice(2, 0);
+  EXPECT_TRUE(run[0].started());
+  EXPECT_EQ(run[1].stops, 1);
   EXPECT_FALSE(song.driver.voices[0].active);
   EXPECT_FALSE(song->voices[0].active);
 }
@@ -183,9 +178,8 @@ TEST(ItEffectsOffset, OAndSAyStartThePlaybackFurtherIn) {
   plan.samples[0].length = 70000;
   ItSong song(plan);
   std::vector<unsigned> starts;
-  for (int t = 0; t < 18; t++) {
-    if (!VoiceLines(song.Run(1), "StartVoice", 0).empty()) starts.push_back(song.driver.voices[0].start);
-  }
+  for (const VoiceTick& t : song.Voice(18, 0))
+    if (t.started()) starts.push_back(t.start);
   // O01 = 256; SA1 alone gives no offset; O00 after SA1 = 65536.
   EXPECT_EQ(starts, (std::vector<unsigned>{256, 0, 65536}));
 }

@@ -1,73 +1,46 @@
-// Loads a built IT image through a memory stream into a RecordingDriver
-// with the 32 voices of IT playback, and plays it tick by tick.
+// The IT tests' harness: the shared song harness on QMODULE_IT with the 32
+// driver voices of IT playback, and a trace of one value per tick read from
+// the song, channel 0, voice 0 or driver voice 0.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "formats/it/it_format.h"
 #include "formats/it/it_module.h"
-#include "input/qinput_memory.h"
-#include "tests/support/child_process.h"
 #include "tests/support/it_builder.h"
-#include "tests/support/recording_driver.h"
+#include "tests/support/song_harness.h"
 
-class ItSong {
+class ItSong : public SongHarnessOf<QMODULE_IT> {
  public:
   explicit ItSong(const std::vector<uint8_t>& bytes, bool start = true)
-      : driver(32), bytes_(bytes), input_(bytes_.data(), bytes_.size()) {
-    song_.reset(static_cast<QMODULE_IT*>(ITFormat.Create(&driver, &input_)));
-    if (start) song_->Start();
-    driver.ClearLog();
-  }
+      : SongHarnessOf(ITFormat, bytes, start, 32) {}
   explicit ItSong(const ItSongPlan& plan, bool start = true) : ItSong(BuildIt(plan).bytes, start) {}
-
-  QMODULE_IT* operator->() { return song_.get(); }
-  QMODULE_IT& operator*() { return *song_; }
-
-  // Runs ticks; returns the log of the last one.
-  std::vector<std::string> Run(int ticks) {
-    std::vector<std::string> last;
-    for (int i = 0; i < ticks; i++) {
-      driver.ClearLog();
-      song_->Tick();
-      last = driver.log;
-    }
-    return last;
-  }
-  // The row on each of the given number of ticks.
-  std::vector<int> Rows(int ticks) {
-    std::vector<int> rows;
-    for (int i = 0; i < ticks; i++) {
-      song_->Tick();
-      rows.push_back(song_->GetRow());
-    }
-    return rows;
-  }
-
-  RecordingDriver driver;
-
- private:
-  std::vector<uint8_t> bytes_;
-  QINPUT_MEMORY input_;
-  std::unique_ptr<QMODULE_IT> song_;
 };
 
-// Loads (and plays a few ticks of) an image in a child process; load
-// errors end the child with their message.
+struct ItTickView {
+  QMODULE_IT& song;
+  const IT_CHANNEL& channel;  // channel 0
+  const IT_VOICE& voice;      // voice 0, on driver voice 0
+  const RecordingDriver::VoiceState& driven;  // driver voice 0
+};
+
+using ItProbe = std::function<long(const ItTickView&)>;
+
+inline std::vector<long> Trace(ItSong& song, int ticks, const ItProbe& probe) {
+  return song.Trace(ticks, [&] {
+    return probe({*song, song->channels[0], song->voices[0], song.driver.voices[0]});
+  });
+}
+
+inline std::vector<long> Trace(const ItSongPlan& plan, int ticks, const ItProbe& probe) {
+  ItSong song(plan);
+  return Trace(song, ticks, probe);
+}
+
 inline ChildResult LoadItInChild(const std::vector<uint8_t>& bytes, int ticks = 200) {
-  return RunInChild([&] {
-    RecordingDriver driver(32);
-    QINPUT_MEMORY input(bytes.data(), bytes.size());
-    std::unique_ptr<QMODULE> song(ITFormat.Create(&driver, &input));
-    song->Start();
-    for (int i = 0; i < ticks; i++) song->Tick();
-    song.reset();
-    return 0;
-  }, 60);
+  return LoadInChild(ITFormat, bytes, ticks, 32, 60);
 }
 
 // A song of one pattern holding the given cells.
@@ -78,12 +51,27 @@ inline ItSongPlan ItSongWithCells(std::vector<ItCell> cells, int speed = 6) {
   return plan;
 }
 
-// Lines of one operation for one driver voice ("StartVoice 3 ...").
-inline std::vector<std::string> VoiceLines(const std::vector<std::string>& log, const std::string& operation,
-                                           int voice) {
-  std::vector<std::string> found;
-  const std::string head = operation + " " + std::to_string(voice);
-  for (const std::string& line : log)
-    if (line == head || line.compare(0, head.size() + 1, head + " ") == 0) found.push_back(line);
-  return found;
+// A note (C-5 unless given) with instrument 1 on channel 0 of row 0, with a
+// command.
+inline ItCell NoteWith(int command, int parameter, int note = 60) {
+  ItCell cell;
+  cell.note = note;
+  cell.instrument = 1;
+  cell.command = command;
+  cell.parameter = parameter;
+  return cell;
+}
+
+inline ItCell CommandAt(int row, int command, int parameter) {
+  ItCell cell;
+  cell.row = row;
+  cell.command = command;
+  cell.parameter = parameter;
+  return cell;
+}
+
+// The level the voice update gives for an envelope value e and fade level f
+// when every other factor is at its maximum.
+inline long FullLevel(long e, long f = 1024) {
+  return 512L * 64 * e * f / 8421504;
 }

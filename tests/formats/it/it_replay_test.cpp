@@ -78,7 +78,7 @@ TEST(ItReplay, RowsChangeEverySpeedTicks) {
 TEST(ItReplay, SpeedZeroHoldsTheSongWhereItIs) {
   ItSongPlan plan = ItSongWithCells({{.row = 0, .channel = 0, .note = 60, .instrument = 1}}, 0);
   ItSong song(plan);
-  EXPECT_EQ(song.Rows(5), (std::vector<int>{-1, -1, -1, -1, -1}));
+  EXPECT_EQ(song.Trace(5, [&] { return song->GetRow(); }), (std::vector<int>{-1, -1, -1, -1, -1}));
   EXPECT_EQ(song->GetPlayTime(), 1);  // 100 ms
 }
 
@@ -313,9 +313,9 @@ TEST(ItReplay, NoteOffAndNoteCut) {
   EXPECT_EQ(VoiceLines(song.Run(1), "KeyOnVoice", 0).size(), 1u);
   EXPECT_EQ(VoiceLines(song.Run(1), "KeyOffVoice", 0).size(), 1u);
   EXPECT_EQ(VoiceLines(song.Run(1), "KeyOffVoice", 0).size(), 1u);  // every tick
-  const Lines cut = song.Run(1);
-  EXPECT_EQ(VoiceLines(cut, "StopVoice", 0).size(), 1u);
-  EXPECT_TRUE(VoiceLines(cut, "StartVoice", 0).empty());  // the cut drops the instrument
+  const VoiceTick cut = song.Voice(1, 0)[0];
+  EXPECT_EQ(cut.stops, 1);
+  EXPECT_FALSE(cut.started());  // the cut drops the instrument
   EXPECT_FALSE(song->voices[0].active);
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/it/it_tables.h"
-#include "tests/formats/it/it_trace.h"
+#include "tests/formats/it/it_harness.h"
 
 namespace {
 

@@ -33,7 +33,7 @@ TEST(ItVoices, NewNoteActions) {
     song.Run(1);
     const Lines log = song.Run(1);
     EXPECT_EQ(song->channels[0].voice, &song->voices[c.newVoice]);
-    EXPECT_EQ(VoiceLines(log, "StartVoice", c.newVoice).size(), 1u);
+    EXPECT_EQ(song.Driven(c.newVoice).starts, 1);
     if (c.newVoice == 0) continue;
     const IT_VOICE& old = song->voices[0];
     EXPECT_EQ(old.background, 1);
@@ -54,11 +54,10 @@ TEST(ItVoices, NewNoteActionCutStopsABackgroundedVoiceThatKeepsPlaying) {
                                     1);
   plan.instruments = {ItInstrumentPlan{.newNoteAction = 1}, ItInstrumentPlan{.newNoteAction = 0}};
   ItSong song(plan);
-  song.Run(2);
-  const Lines log = song.Run(1);
+  song.Run(3);
   EXPECT_TRUE(song->voices[0].active);
   EXPECT_EQ(song->channels[0].voice, &song->voices[1]);
-  EXPECT_EQ(VoiceLines(log, "StartVoice", 1).size(), 1u);
+  EXPECT_EQ(song.Driven(1).starts, 1);
   EXPECT_EQ(song->voices[1].note, 67);
 }
 
@@ -158,9 +157,9 @@ TEST(ItVoices, StealingTakesTheBackgroundVoiceWithTheLowestFadeLevel) {
       song->Detach(song->voices[voice]);
       song->voices[voice].fadeLevel = static_cast<uint16_t>(fade);
     }
-    const Lines log = song.Run(1);
+    song.Run(1);
     EXPECT_EQ(song->channels[3].voice, &song->voices[c.taken]);
-    EXPECT_EQ(VoiceLines(log, "StartVoice", c.taken).size(), 1u);
+    EXPECT_EQ(song.Driven(c.taken).starts, 1);
     EXPECT_EQ(song->voices[c.taken].note, 72);
   }
 }
@@ -171,12 +170,12 @@ TEST(ItVoices, AVoiceFadedOutIsFreedAtTheNextVoiceCheck) {
   song->voices[17].fadeLevel = 0;
   song->Detach(song->voices[17]);
   song->voices[5].fadeLevel = 0;  // foreground: freed all the same
-  const Lines log = song.Run(1);
+  song.Run(1);
   EXPECT_FALSE(song->voices[17].active);
   // Channel 3's note went to the first free voice, before voice 3 itself
   // (in the background at 1024) was considered.
   EXPECT_EQ(song->channels[3].voice, &song->voices[5]);
-  EXPECT_EQ(VoiceLines(log, "StartVoice", 5).size(), 1u);
+  EXPECT_EQ(song.Driven(5).starts, 1);
 }
 
 TEST(ItVoices, VoiceCheckFreesSilentAndStoppedVoices) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/formats/mod/mod_test_util.h"
+#include "tests/formats/mod/mod_harness.h"
 
 namespace {
 
@@ -79,18 +79,16 @@ TEST_P(ModEffects, OverItsRows) {
   for (size_t r = 0; r < c.rows.size(); r++)
     builder.Cell(0, static_cast<int>(r), 0, c.rows[r].sample, c.rows[r].note, c.rows[r].effect,
                  c.rows[r].info);
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
-  song->Start();
-  Trace(*song, driver, 6 * c.firstRow);
+  ModSong song(builder.Build());
+  song.Run(6 * c.firstRow);
   const int ticks = 6 * (static_cast<int>(c.rows.size()) - c.firstRow);
-  const std::vector<TickRecord> trace = Trace(*song, driver, ticks);
+  const std::vector<ModTick> trace = song.Voice(ticks);
   std::vector<unsigned> frequencies, expectedFrequencies;
   std::vector<int> volumes, starts;
   for (int t = 0; t < ticks; t++) {
     frequencies.push_back(trace[t].frequency);
-    volumes.push_back(trace[t].volume);
-    if (!trace[t].starts.empty()) starts.push_back(t % 6);
+    volumes.push_back(trace[t].driverVolume);
+    if (trace[t].started()) starts.push_back(t % 6);
   }
   // The driver gets 3579546 / period.
   for (int p : c.periods) expectedFrequencies.push_back(3579546u / p);
@@ -118,22 +116,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModEffects, testing::ValuesIn(kCases),
 TEST(ModEffectsPortamento, WrapsThe16BitPeriod) {
   ModBuilder builder;
   builder.Sample(1, LoopedSample()).Cell(0, 0, 0, 1, 48).Cell(0, 1, 0, 0, 0, 1, 0xFF);
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
-  song->Start();
-  const std::vector<TickRecord> trace = Trace(*song, driver, 8);
+  ModSong song(builder.Build());
+  const std::vector<ModTick> trace = song.Voice(8);
   EXPECT_EQ(trace[7].frequency, 3579546u / (113 - 255 + 65536));
 }
 
 TEST(ModEffectsPan, SetPanAndTheDefaultPattern) {
   ModBuilder builder(8, "8CHN");
   builder.Sample(1, LoopedSample()).Cell(0, 0, 1, 1, 25, 8, 0x40);
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
+  ModSong song(builder.Build(), false);
   song->Start();
   song->Tick();
   const int expected[8] = {255, 0x40, 0, 255, 255, 0, 0, 255};
-  for (int v = 0; v < 8; v++) EXPECT_EQ(driver.voices[v].panning, expected[v]) << v;
+  for (int v = 0; v < 8; v++) EXPECT_EQ(song.driver.voices[v].panning, expected[v]) << v;
 }
 
 TEST(ModEffectsOffset, SampleOffsetStartsInsideOrNotAtAll) {
@@ -153,14 +148,12 @@ TEST(ModEffectsOffset, SampleOffsetStartsInsideOrNotAtAll) {
   for (const auto& c : cases) {
     ModBuilder builder;
     builder.Sample(1, once).Sample(2, looped).Cell(0, 0, 0, c.sample, 25, 9, c.info);
-    RecordingDriver driver;
-    auto song = LoadMod(driver, builder.Build());
-    song->Start();
-    const std::vector<TickRecord> trace = Trace(*song, driver, 1);
+    ModSong song(builder.Build());
+    const std::vector<ModTick> trace = song.Voice(1);
     if (*c.start)
-      EXPECT_EQ(trace[0].starts, std::vector<std::string>{c.start}) << c.info;
+      EXPECT_EQ(trace[0].startLines, std::vector<std::string>{c.start}) << c.info;
     else
-      EXPECT_TRUE(trace[0].starts.empty()) << c.info;
+      EXPECT_FALSE(trace[0].started()) << c.info;
   }
 }
 
@@ -170,12 +163,10 @@ TEST(ModEffectsOffset, OffsetMemoryServesLaterNotes) {
   ModBuilder builder;
   builder.Sample(1, once).Cell(0, 0, 0, 1, 25, 9, 0x04).Cell(0, 1, 0, 0, 25, 9, 0);
   builder.Cell(0, 2, 0, 0, 25);
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
-  song->Start();
-  const std::vector<TickRecord> trace = Trace(*song, driver, 13);
-  EXPECT_EQ(trace[6].starts, std::vector<std::string>{"StartVoice 0 0 1024 2048 0 0 0 0 402"});
-  EXPECT_EQ(trace[12].starts, std::vector<std::string>{"StartVoice 0 0 0 2048 0 0 0 0 402"});
+  ModSong song(builder.Build());
+  const std::vector<ModTick> trace = song.Voice(13);
+  EXPECT_EQ(trace[6].startLines, std::vector<std::string>{"StartVoice 0 0 1024 2048 0 0 0 0 402"});
+  EXPECT_EQ(trace[12].startLines, std::vector<std::string>{"StartVoice 0 0 0 2048 0 0 0 0 402"});
 }
 
 }  // namespace

@@ -8,15 +8,14 @@
 #include "input/fatal.h"
 #include "input/qinput_memory.h"
 #include "mixer/flags.h"
-#include "tests/formats/mod/mod_test_util.h"
+#include "tests/formats/mod/mod_harness.h"
 
 namespace {
 
 // Death tests read standard error; load messages go to the message stream.
 void LoadToStderr(const std::vector<uint8_t>& bytes) {
   SetMessageStream(stderr);
-  RecordingDriver driver;
-  LoadMod(driver, bytes);
+  ModSong song(bytes, false);
 }
 
 void ConstructToStderr(const std::vector<uint8_t>& bytes) {
@@ -42,8 +41,7 @@ TEST(ModLoader, EverySignatureLoadsWithItsChannelCount) {
     builder.Sample(1, LoopedSample()).Cell(0, 63, c.channels - 1, 1, 25, 0xC, 0x21);
     const std::vector<uint8_t> bytes = builder.Build();
     EXPECT_TRUE(ProbeBytes(bytes)) << c.signature;
-    RecordingDriver driver;
-    auto song = LoadMod(driver, bytes);
+    ModSong song(bytes, false);
     EXPECT_EQ(song->GetNumChannels(), c.channels) << c.signature;
     EXPECT_STREQ(song->GetFormatName(), "Protracker");
     const MOD_CELL& last = song->patterns[0][63 * c.channels + c.channels - 1];
@@ -125,16 +123,15 @@ TEST(ModLoader, BodiesAreReadInOrderAndEmptySamplesGetNoHandle) {
   ModSampleHeader third;
   third.lengthWords = 1;
   third.body = {-5, 6};
-  RecordingDriver driver;
-  auto song = LoadMod(driver, ModBuilder().Sample(1, first).Sample(3, third).Build());
+  ModSong song(ModBuilder().Sample(1, first).Sample(3, third).Build(), false);
   EXPECT_EQ(song->samples[0].handle, 0);
   EXPECT_EQ(song->samples[1].handle, -1);
   EXPECT_EQ(song->samples[2].handle, 1);
-  EXPECT_EQ(driver.samples[0].bytes, (std::vector<unsigned char>{1, 2, 3, 4}));
-  EXPECT_EQ(driver.samples[1].bytes, (std::vector<unsigned char>{0xFB, 6}));
-  song.reset();
-  EXPECT_FALSE(driver.samples[0].loaded);
-  EXPECT_FALSE(driver.samples[1].loaded);
+  EXPECT_EQ(song.driver.samples[0].bytes, (std::vector<unsigned char>{1, 2, 3, 4}));
+  EXPECT_EQ(song.driver.samples[1].bytes, (std::vector<unsigned char>{0xFB, 6}));
+  song.Unload();
+  EXPECT_FALSE(song.driver.samples[0].loaded);
+  EXPECT_FALSE(song.driver.samples[1].loaded);
 }
 
 TEST(ModLoader, NamesOrdersAndPatternCount) {
@@ -144,8 +141,7 @@ TEST(ModLoader, NamesOrdersAndPatternCount) {
   builder.Title(std::string("my\0song", 7)).Sample(2, named).SongLength(2).Order(0, 1).Order(1, 0);
   builder.Order(100, 3);  // beyond the song length, still read
   builder.Cell(3, 0, 0, 2, 13);
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
+  ModSong song(builder.Build(), false);
   EXPECT_STREQ(song->GetSongName(), "my song             ");
   EXPECT_STREQ(song->GetSampleName(1), "kick drum             ");
   EXPECT_EQ(song->GetNumSamples(), 31);
@@ -157,8 +153,7 @@ TEST(ModLoader, NamesOrdersAndPatternCount) {
 }
 
 TEST(ModLoader, SongLengthIsLimitedToTheOrderTable) {
-  RecordingDriver driver;
-  auto song = LoadMod(driver, ModBuilder().SongLength(200).Build());
+  ModSong song(ModBuilder().SongLength(200).Build(), false);
   EXPECT_EQ(song->GetNumPositions(), 128);
 }
 
@@ -168,8 +163,7 @@ TEST(ModLoader, CellBitsAndPeriods) {
   builder.PeriodCell(0, 0, 1, 0, 855);
   builder.PeriodCell(0, 0, 2, 17, 3000);
   builder.PeriodCell(0, 0, 3, 0, 40);
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
+  ModSong song(builder.Build(), false);
   const std::vector<MOD_CELL>& row = song->patterns[0];
   EXPECT_EQ(row[0].sample, 0x1F);
   EXPECT_EQ(row[0].note, ModNoteFromPeriod(0x358));

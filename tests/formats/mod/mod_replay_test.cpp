@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/formats/mod/mod_test_util.h"
+#include "tests/formats/mod/mod_harness.h"
 
 namespace {
 
@@ -12,14 +12,13 @@ TEST(ModReplay, StartAndTheFirstTick) {
   ModBuilder builder;
   builder.Sample(1, LoopedSample()).Sample(2, LoopedSample(32));
   builder.Cell(0, 0, 0, 1, 25).Cell(0, 0, 1, 2, 13);
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
+  ModSong song(builder.Build(), false);
   song->Start();
-  EXPECT_EQ(driver.TakeLog(),
+  EXPECT_EQ(song.driver.TakeLog(),
             (std::vector<std::string>{"AllocateVoice -> 0", "AllocateVoice -> 1",
                                       "AllocateVoice -> 2", "AllocateVoice -> 3", "SetTempo 125"}));
   song->Tick();
-  EXPECT_EQ(driver.TakeLog(),
+  EXPECT_EQ(song.driver.TakeLog(),
             (std::vector<std::string>{
                 "StartVoice 0 0 0 64 0 64 0 0 40a", "SetVoiceVolume 0 255", "SetVoicePanning 0 255",
                 "SetVoiceFrequency 0 8363",  // 3579546 / 428
@@ -28,7 +27,7 @@ TEST(ModReplay, StartAndTheFirstTick) {
                 "SetVoiceVolume 2 0", "SetVoicePanning 2 0", "SetVoiceVolume 3 0",
                 "SetVoicePanning 3 255", "SetTempo 125"}));
   song->Stop();
-  EXPECT_EQ(driver.Lines("ReleaseVoice").size(), 4u);
+  EXPECT_EQ(song.driver.Lines("ReleaseVoice").size(), 4u);
 }
 
 struct SequenceCase {
@@ -89,11 +88,10 @@ TEST_P(ModSequence, RowsAndPositions) {
   for (const auto& e : c.effects) builder.Cell(e.pattern, e.row, e.channel, 0, 0, e.effect, e.info);
   for (int pattern = 0; pattern < 3; pattern++)
     for (int row = 0; row < 64; row++) builder.Cell(pattern, row, 3, 0, 0, 0xC, row);
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
+  ModSong song(builder.Build(), false);
   song->SetLoop(c.loop);
   song->Start();
-  EXPECT_EQ(Slice(RowTrace(*song, 6 * c.rows, 6, 3), c.from), c.expected);
+  EXPECT_EQ(Slice(song.RowTrace(6 * c.rows, 6, 3), c.from), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModSequence, testing::ValuesIn(kSequences),
@@ -105,27 +103,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModSequence, testing::ValuesIn(kSequences),
                          });
 
 TEST(ModReplay, AFinishedSongDoesNothingMore) {
-  RecordingDriver driver;
-  auto song = LoadMod(driver, ModBuilder().Sample(1, LoopedSample()).Build());
+  ModSong song(ModBuilder().Sample(1, LoopedSample()).Build(), false);
   song->SetLoop(0);
   song->Start();
   for (int i = 0; i < 64 * 6 + 1; i++) song->Tick();
   ASSERT_TRUE(song->IsFinished());
-  driver.ClearLog();
+  song.driver.ClearLog();
   song->Tick();
-  EXPECT_TRUE(driver.log.empty());
+  EXPECT_TRUE(song.driver.log.empty());
 }
 
 TEST(ModReplay, PatternDelayPlaysTheNotesOnlyOnce) {
   ModBuilder builder;
   builder.Sample(1, LoopedSample()).Cell(0, 1, 0, 1, 25, 0xE, 0xE2).Cell(0, 1, 1, 1, 25, 0xA, 1);
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
-  song->Start();
-  Trace(*song, driver, 6);
-  const std::vector<TickRecord> first = Trace(*song, driver, 18, 0);
+  ModSong song(builder.Build());
+  song.Run(6);
+  const std::vector<ModTick> first = song.Voice(18, 0);
   int starts = 0;
-  for (const TickRecord& r : first) starts += static_cast<int>(r.starts.size());
+  for (const ModTick& r : first) starts += r.starts;
   EXPECT_EQ(starts, 1);
   // The volume slide runs on through all three passes: 64 - 15 ticks.
   EXPECT_EQ(song->channels[1].outputVolume, 64 - 15);
@@ -138,17 +133,15 @@ TEST(ModReplay, LoopRowCellsPlayOnTheRemainingTicks) {
   builder.Sample(1, LoopedSample());
   builder.Cell(0, 0, 1, 1, 25, 0xA, 0x04).Cell(0, 1, 0, 0, 0, 0xE, 0x60);
   builder.Cell(0, 3, 0, 0, 0, 0xE, 0x61);
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
-  song->Start();
-  Trace(*song, driver, 18);
+  ModSong song(builder.Build());
+  song.Run(18);
   EXPECT_EQ(song->channels[1].outputVolume, 44);
-  const std::vector<TickRecord> row3 = Trace(*song, driver, 6, 1);
+  const std::vector<ModTick> row3 = song.Voice(6, 1);
   std::vector<int> volumes;
-  for (const TickRecord& r : row3) volumes.push_back(r.volume);
+  for (const ModTick& r : row3) volumes.push_back(r.driverVolume);
   EXPECT_EQ(volumes, (std::vector<int>{(44 * 255) >> 6, (40 * 255) >> 6, (36 * 255) >> 6,
                                        (32 * 255) >> 6, (28 * 255) >> 6, (24 * 255) >> 6}));
-  EXPECT_TRUE(row3[1].starts.empty());
+  EXPECT_FALSE(row3[1].started());
 }
 
 // A loop from row 0 has no row before it: the remaining ticks of the E6x row
@@ -158,12 +151,10 @@ TEST(ModReplay, LoopFromRowZeroReadsAnEmptyRow) {
   builder.Sample(1, LoopedSample());
   builder.Cell(0, 0, 0, 1, 25, 0xE, 0x60).Cell(0, 0, 1, 1, 25, 0xA, 0x04);
   builder.Cell(0, 1, 0, 0, 0, 0xE, 0x61);
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
-  song->Start();
-  Trace(*song, driver, 12);
+  ModSong song(builder.Build());
+  song.Run(12);
   EXPECT_EQ(song->channels[1].outputVolume, 44);
-  EXPECT_EQ(RowTrace(*song, 1), std::vector<std::string>{"0:0"});
+  EXPECT_EQ(song.RowTrace(1), std::vector<std::string>{"0:0"});
 }
 
 TEST(ModReplay, SampleNumbersAndNotes) {
@@ -174,18 +165,16 @@ TEST(ModReplay, SampleNumbersAndNotes) {
   builder.Cell(0, 0, 0, 0, 25);   // no sample yet: sample 1
   builder.Cell(0, 1, 0, 2, 0);    // sample only: volume, no restart
   builder.Cell(0, 2, 0, 3, 13);   // empty sample: period, no start
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
-  song->Start();
-  const std::vector<TickRecord> trace = Trace(*song, driver, 18);
-  EXPECT_EQ(trace[0].starts, std::vector<std::string>{"StartVoice 0 0 0 64 0 64 0 0 40a"});
-  EXPECT_EQ(trace[0].volume, 0);  // no sample number, so no volume either
-  EXPECT_TRUE(trace[6].starts.empty());
-  EXPECT_EQ(trace[6].volume, (16 * 255) >> 6);
+  ModSong song(builder.Build());
+  const std::vector<ModTick> trace = song.Voice(18);
+  EXPECT_EQ(trace[0].startLines, std::vector<std::string>{"StartVoice 0 0 0 64 0 64 0 0 40a"});
+  EXPECT_EQ(trace[0].driverVolume, 0);  // no sample number, so no volume either
+  EXPECT_FALSE(trace[6].started());
+  EXPECT_EQ(trace[6].driverVolume, (16 * 255) >> 6);
   EXPECT_EQ(trace[6].frequency, 3579546u / 428);
-  EXPECT_TRUE(trace[12].starts.empty());
+  EXPECT_FALSE(trace[12].started());
   EXPECT_EQ(trace[12].frequency, 3579546u / 856);
-  EXPECT_EQ(trace[12].volume, (40 * 255) >> 6);
+  EXPECT_EQ(trace[12].driverVolume, (40 * 255) >> 6);
 }
 
 TEST(ModReplay, NotesUseTheFinetuneOfTheSample) {
@@ -193,28 +182,23 @@ TEST(ModReplay, NotesUseTheFinetuneOfTheSample) {
   tuned.finetune = 0xF8;  // only the low nibble counts: -8
   ModBuilder builder;
   builder.Sample(1, tuned).Cell(0, 0, 0, 1, 13);
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
-  song->Start();
-  EXPECT_EQ(Trace(*song, driver, 1)[0].frequency, 3579546u / 907);
+  ModSong song(builder.Build());
+  EXPECT_EQ(song.Voice(1)[0].frequency, 3579546u / 907);
 }
 
 TEST(ModReplay, SpeedAndTempo) {
   ModBuilder builder;
   builder.Sample(1, LoopedSample()).Cell(0, 0, 0, 0, 0, 0xF, 0x03).Cell(0, 0, 1, 0, 0, 0xF, 0x20);
   builder.Cell(0, 2, 0, 0, 0, 0xF, 0x1F).Cell(0, 2, 1, 0, 0, 0xF, 0x00);
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
-  song->Start();
-  EXPECT_EQ(RowTrace(*song, 9, 3), (std::vector<std::string>{"0:0", "0:1", "0:2"}));
+  ModSong song(builder.Build());
+  EXPECT_EQ(song.RowTrace(9, 3), (std::vector<std::string>{"0:0", "0:1", "0:2"}));
   EXPECT_EQ(song->speed, 31);
-  EXPECT_EQ(driver.tempo, 32);
+  EXPECT_EQ(song.driver.tempo, 32);
   EXPECT_EQ(song->GetPlayTime(), 9 * 78 / 100);  // 125000 / (32 * 50) ms a tick
 }
 
 TEST(ModReplay, PlayTime) {
-  RecordingDriver driver;
-  auto song = LoadMod(driver, ModBuilder().Build());
+  ModSong song(ModBuilder().Build(), false);
   song->Start();
   for (int i = 0; i < 50; i++) song->Tick();
   EXPECT_EQ(song->GetPlayTime(), 10);
@@ -227,33 +211,31 @@ TEST(ModReplay, PlayTime) {
 TEST(ModReplay, PositionRequestsWaitForTheNextRow) {
   ModBuilder builder;
   builder.SongLength(3).Order(1, 1).Order(2, 2);
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
+  ModSong song(builder.Build(), false);
   song->PrevPosition();  // not playing: ignored
   song->NextPosition();
   song->Start();
   song->Tick();
   song->PrevPosition();  // at position 0: ignored
-  EXPECT_TRUE(driver.Lines("StopVoice").empty());
+  EXPECT_TRUE(song.driver.Lines("StopVoice").empty());
   song->Tick();
   song->NextPosition();
-  EXPECT_EQ(driver.Lines("StopVoice").size(), 4u);
-  EXPECT_EQ(RowTrace(*song, 4, 4), std::vector<std::string>{"0:0"});
-  EXPECT_EQ(RowTrace(*song, 1), std::vector<std::string>{"1:0"});
+  EXPECT_EQ(song.driver.Lines("StopVoice").size(), 4u);
+  EXPECT_EQ(song.RowTrace(4, 4), std::vector<std::string>{"0:0"});
+  EXPECT_EQ(song.RowTrace(1), std::vector<std::string>{"1:0"});
   EXPECT_EQ(song->GetPosition(), 1);
   song->NextPosition();
   for (int i = 0; i < 5; i++) song->Tick();
-  EXPECT_EQ(RowTrace(*song, 1), std::vector<std::string>{"2:0"});
+  EXPECT_EQ(song.RowTrace(1), std::vector<std::string>{"2:0"});
   song->PrevPosition();
   for (int i = 0; i < 5; i++) song->Tick();
-  EXPECT_EQ(RowTrace(*song, 1), std::vector<std::string>{"1:0"});
+  EXPECT_EQ(song.RowTrace(1), std::vector<std::string>{"1:0"});
 }
 
 TEST(ModReplay, SaveAndRestoreState) {
   ModBuilder builder;
   builder.SongLength(2).Order(1, 1);
-  RecordingDriver driver;
-  auto song = LoadMod(driver, builder.Build());
+  ModSong song(builder.Build(), false);
   EXPECT_EQ(song->SaveState(nullptr), 6);
   song->RestoreState(nullptr);
   song->Start();
@@ -265,37 +247,36 @@ TEST(ModReplay, SaveAndRestoreState) {
   EXPECT_EQ(state.speed, 6);
   EXPECT_EQ(state.tempo, 125);
   PlaybackState target{1, 7, 3, 100};
-  driver.ClearLog();
+  song.driver.ClearLog();
   song->RestoreState(&target);
-  EXPECT_EQ(driver.Lines("StopVoice").size(), 4u);
+  EXPECT_EQ(song.driver.Lines("StopVoice").size(), 4u);
   song->Tick();  // the rest of the row at the new speed
   song->Tick();
-  EXPECT_EQ(RowTrace(*song, 3, 3), std::vector<std::string>{"1:7"});
-  EXPECT_EQ(driver.tempo, 100);
+  EXPECT_EQ(song.RowTrace(3, 3), std::vector<std::string>{"1:7"});
+  EXPECT_EQ(song.driver.tempo, 100);
   // A tempo of 0 is not taken over.
   PlaybackState zero{0, 0, 6, 0};
   song->RestoreState(&zero);
   song->Tick();
-  EXPECT_EQ(driver.tempo, 100);
+  EXPECT_EQ(song.driver.tempo, 100);
 }
 
 TEST(ModReplay, StopAndStartAgain) {
-  RecordingDriver driver;
-  auto song = LoadMod(driver, ModBuilder().Build());
+  ModSong song(ModBuilder().Build(), false);
   song->Start();
   for (int i = 0; i < 20; i++) song->Tick();
   song->Start();  // already playing: nothing
-  EXPECT_EQ(driver.Lines("AllocateVoice").size(), 4u);
+  EXPECT_EQ(song.driver.Lines("AllocateVoice").size(), 4u);
   song->Stop();
   song->Stop();
-  EXPECT_EQ(driver.Lines("ReleaseVoice").size(), 4u);
+  EXPECT_EQ(song.driver.Lines("ReleaseVoice").size(), 4u);
   EXPECT_EQ(song->GetPosition(), 0);
-  driver.ClearLog();
+  song.driver.ClearLog();
   song->Tick();  // not playing
-  EXPECT_TRUE(driver.log.empty());
+  EXPECT_TRUE(song.driver.log.empty());
   song->Start();
   EXPECT_EQ(song->GetPlayTime(), 0);
-  EXPECT_EQ(RowTrace(*song, 1), std::vector<std::string>{"0:0"});
+  EXPECT_EQ(song.RowTrace(1), std::vector<std::string>{"0:0"});
   EXPECT_EQ(song->GetRow(), 0);  // not provided by this format
 }
 

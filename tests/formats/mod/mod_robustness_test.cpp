@@ -4,7 +4,7 @@
 
 #include "formats/mod/mod_format.h"
 #include "input/qinput_memory.h"
-#include "tests/formats/mod/mod_test_util.h"
+#include "tests/formats/mod/mod_harness.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST(ModRobustness, EveryCutLoadsOrEndsWithItsMessage) {
     // Loading runs in a child, which is slow under the sanitizer: load the
     // cuts next to each boundary and a sample of the rest.
     if (!NearBoundary(length, builder) && length % 17) continue;
-    const ChildResult load = LoadInChild(cut);
+    const ChildResult load = LoadInChild(MODFormat, cut);
     const std::string expected = ExpectedOutput(length, bodyStart, bodyEnd);
     EXPECT_EQ(load.status, expected.empty() ? 0 : 255) << length;
     EXPECT_EQ(load.output, expected) << length;
@@ -74,7 +74,7 @@ TEST(ModRobustness, CorruptedFilesLoadOrFailCleanly) {
       if (at >= 1080 && at < 1084) continue;  // keep the signature
       bytes[at] = static_cast<uint8_t>(random());
     }
-    const ChildResult load = LoadInChild(bytes);
+    const ChildResult load = LoadInChild(MODFormat, bytes);
     EXPECT_TRUE(load.status == 0 || load.status == 255) << round << " " << load.status;
     if (load.status == 255) {
       EXPECT_EQ(load.output.rfind("Error: ", 0), 0u) << load.output;

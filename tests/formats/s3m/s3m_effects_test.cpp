@@ -27,12 +27,8 @@ void RunCase(const EffectCase& c) {
   SCOPED_TRACE(c.label);
   S3mSong song(SongWithCells(c.cells, c.speed));
   const int ticks = static_cast<int>(std::max(c.periods.size(), c.volumes.size()));
-  const std::vector<VoiceTick> run = song.Run(ticks);
-  Ints periods, volumes;
-  for (const VoiceTick& t : run) {
-    periods.push_back(t.period);
-    volumes.push_back(t.volume);
-  }
+  const std::vector<ChannelTick> run = song.Run(ticks);
+  const Ints periods = PeriodsOf(run), volumes = VolumesOf(run);
   if (!c.periods.empty()) {
     EXPECT_EQ(periods, c.periods);
   }
@@ -139,10 +135,10 @@ TEST(S3mEffects, StartsOfTheVoice) {
 
 TEST(S3mEffects, SampleOffsetIsRememberedAndOnlyUsedOnItsRow) {
   S3mSong song(SongWithCells({Note(0, -1, 'O', 2), Note(1, -1, 'O', 0), Note(2, -1)}, 1));
-  const std::vector<VoiceTick> run = song.Run(3);
+  const std::vector<ChannelTick> run = song.Run(3);
   EXPECT_EQ(run[0].start, 512u);
   EXPECT_EQ(run[1].start, 512u);
-  EXPECT_TRUE(run[2].started);
+  EXPECT_TRUE(run[2].started());
   EXPECT_EQ(run[2].start, 0u);
 }
 
@@ -166,8 +162,8 @@ TEST(S3mEffects, PatternLoops) {
     SCOPED_TRACE(c.label);
     S3mSong song(SongWithCells(c.cells, 1));
     Ints started;
-    for (const VoiceTick& t : song.Run(static_cast<int>(c.startedPeriods.size()) + 1))
-      if (t.started) started.push_back(t.period);
+    for (const ChannelTick& t : song.Run(static_cast<int>(c.startedPeriods.size()) + 1))
+      if (t.started()) started.push_back(t.period);
     EXPECT_EQ(started, c.startedPeriods);
   }
 }

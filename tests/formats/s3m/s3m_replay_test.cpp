@@ -140,9 +140,9 @@ TEST(S3mReplay, JumpsAndBreaks) {
 TEST(S3mReplay, NoteWithToneportamentoKeepsTheSampleRunning) {
   S3mSong song(SongWithCells({{.row = 0, .channel = 0, .note = kC4, .instrument = 1, .volume = 20},
                               {.row = 1, .channel = 0, .note = kD4, .instrument = 1, .command = 'G'}}, 1));
-  const std::vector<VoiceTick> run = song.Run(2);
-  EXPECT_TRUE(run[0].started);
-  EXPECT_FALSE(run[1].started);
+  const std::vector<ChannelTick> run = song.Run(2);
+  EXPECT_TRUE(run[0].started());
+  EXPECT_FALSE(run[1].started());
   EXPECT_EQ(run[1].period, 1712);  // only the target moved
   EXPECT_EQ(song->channels[0].targetPeriod, 1524);
   EXPECT_EQ(run[1].volume, 64);  // the instrument still resets the volume
@@ -168,8 +168,8 @@ TEST(S3mReplay, NotesThatCannotSoundStartNothing) {
     S3mSongPlan plan = SongWithCells(c.cells);
     plan.samples = c.samples;
     S3mSong song(plan);
-    const std::vector<VoiceTick> run = song.Run(4);
-    for (const VoiceTick& t : run) EXPECT_FALSE(t.started);
+    const std::vector<ChannelTick> run = song.Run(4);
+    for (const ChannelTick& t : run) EXPECT_FALSE(t.started());
     EXPECT_EQ(run[0].period, c.period);
   }
 }
@@ -177,9 +177,9 @@ TEST(S3mReplay, NotesThatCannotSoundStartNothing) {
 TEST(S3mReplay, NoteOffStopsTheVoice) {
   S3mSong song(SongWithCells({{.row = 0, .channel = 0, .note = kC4, .instrument = 1},
                               {.row = 1, .channel = 0, .note = 254}}, 1));
-  const std::vector<VoiceTick> run = song.Run(2);
-  EXPECT_TRUE(run[0].started);
-  EXPECT_TRUE(run[1].stopped);
+  const std::vector<ChannelTick> run = song.Run(2);
+  EXPECT_TRUE(run[0].started());
+  EXPECT_TRUE(run[1].stopped());
 }
 
 TEST(S3mReplay, UnknownCommandsAndDisabledChannelsDoNothing) {

@@ -35,7 +35,7 @@ void RunCases(const std::vector<EffectCase>& cases) {
     const int ticks = static_cast<int>(std::max(c.periods.size(), c.volumes.size()));
     std::vector<unsigned> frequencies, expected;
     Ints volumes;
-    for (const XmVoiceTick& t : song.Run(ticks)) {
+    for (const ChannelTick& t : song.Run(ticks)) {
       frequencies.push_back(t.frequency);
       volumes.push_back(t.volume);
     }
@@ -178,10 +178,10 @@ TEST(XmEffects, MultiRetriggerCountsAndChangesTheVolume) {
 
 TEST(XmEffects, NoteDelayAndRetrigger) {
   XmSong delayed(XmSongWithNotes({Note(0), Note(1, 0xE, 0xD2, 0x20)}, 6));
-  const std::vector<XmVoiceTick> run = delayed.Run(10);
-  EXPECT_FALSE(run[6].started);
+  const std::vector<ChannelTick> run = delayed.Run(10);
+  EXPECT_FALSE(run[6].started());
   EXPECT_EQ(run[6].volume, 16);  // the volume column on tick 0
-  EXPECT_TRUE(run[8].started);
+  EXPECT_TRUE(run[8].started());
   EXPECT_EQ(run[8].volume, 64);  // the instrument's default at tick 2
 
   XmSong late(XmSongWithNotes({Note(0, 0xE, 0xD6)}, 6));
@@ -245,8 +245,8 @@ TEST(XmEffects, TypesWithoutACommandDoNothing) {
   const auto heard = [](int effect, int parameter) {
     XmSong song(XmSongWithNotes({Note(0, effect, parameter), Effect(1, effect, parameter)}, 3));
     std::vector<Ints> seen;
-    for (const XmVoiceTick& t : song.Run(6))
-      seen.push_back({static_cast<int>(t.frequency), t.driverVolume, t.panning, t.started});
+    for (const ChannelTick& t : song.Run(6))
+      seen.push_back({static_cast<int>(t.frequency), t.driverVolume, t.panning, t.started()});
     seen.push_back({song->speed, song->tempo, song->globalVolume});
     return seen;
   };
@@ -288,14 +288,14 @@ TEST(XmEffects, PanningKeyOffEnvelopePositionAndFilter) {
                               {.row = 5, .volume = 0xEF}},
                              3));
   Ints pannings;
-  for (const XmVoiceTick& t : pan.Run(18)) pannings.push_back(t.panning);
+  for (const ChannelTick& t : pan.Run(18)) pannings.push_back(t.panning);
   EXPECT_EQ(pannings,
             (Ints{64, 64, 64, 64, 66, 68, 68, 63, 58, 48, 48, 48, 48, 46, 44, 44, 59, 74}));
 
   // The volume column's E0 does nothing; D0 pans hard left from tick 1.
   XmSong hardLeft(XmSongWithNotes({Note(0, 8, 0x80), Volume(1, 0xE0), Volume(2, 0xD0)}, 3));
   pannings.clear();
-  for (const XmVoiceTick& t : hardLeft.Run(9)) pannings.push_back(t.panning);
+  for (const ChannelTick& t : hardLeft.Run(9)) pannings.push_back(t.panning);
   EXPECT_EQ(pannings, (Ints{128, 128, 128, 128, 128, 128, 128, 0, 0}));
 
   XmSong keyOff(XmSongWithNotes({Note(0, XmEffect('K'), 2)}, 4));

@@ -183,8 +183,8 @@ void ExpectSecondInstrumentPlays(XmSong& song) {
   EXPECT_STREQ(song->GetInstrumentName(1), "second                ");
   ASSERT_EQ(song.driver.samples.size(), 2u);
   EXPECT_EQ(song.driver.samples[1].bytes, DeltaCode({9, -9, 5, 1, 0, 3}, false));
-  const std::vector<XmVoiceTick> ticks = song.Run(1, 1);
-  EXPECT_TRUE(ticks[0].started);
+  const std::vector<ChannelTick> ticks = song.Run(1, 1);
+  EXPECT_TRUE(ticks[0].started());
   EXPECT_EQ(ticks[0].period, kLinearC4 - 12 * 64);
   EXPECT_EQ(ticks[0].volume, 40);
   EXPECT_EQ(song.driver.voices[song.Channel(1).voice].sample, 1);

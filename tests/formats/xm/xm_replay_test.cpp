@@ -84,8 +84,8 @@ TEST(XmReplay, ANoteReachesTheDriverAt8363HzInBothModes) {
     XmSongPlan plan = XmSongWithNotes({Play(0)});
     plan.flags = flags;
     XmSong song(plan);
-    const XmVoiceTick t = song.Run(1)[0];
-    EXPECT_TRUE(t.started);
+    const ChannelTick t = song.Run(1)[0];
+    EXPECT_TRUE(t.started());
     EXPECT_EQ(t.frequency, 8363u) << flags;
     EXPECT_EQ(t.driverVolume, 255);  // fade-out, global, envelope and volume all full
     EXPECT_EQ(t.panning, 128);
@@ -124,11 +124,11 @@ TEST(XmReplay, NotesWithoutASampleStopTheVoice) {
   plan.instruments[0].samples = {XmSamplePlan{}, XmSamplePlan{}, XmSamplePlan{}};
   plan.instruments[0].sampleMap[kXmD4 - 1] = 5;
   XmSong song(plan);
-  const std::vector<XmVoiceTick> run = song.Run(24);
-  EXPECT_TRUE(run[0].started);
-  EXPECT_TRUE(run[6].stopped) << "instrument above the count";
-  EXPECT_TRUE(run[12].started);
-  EXPECT_TRUE(run[18].stopped) << "map names a missing sample";
+  const std::vector<ChannelTick> run = song.Run(24);
+  EXPECT_TRUE(run[0].started());
+  EXPECT_TRUE(run[6].stopped()) << "instrument above the count";
+  EXPECT_TRUE(run[12].started());
+  EXPECT_TRUE(run[18].stopped()) << "map names a missing sample";
   EXPECT_EQ(run[18].period, 4480);  // the period is set all the same
 }
 
@@ -163,9 +163,9 @@ TEST(XmReplay, AnInstrumentWithoutANoteResetsButDoesNotRestart) {
   plan.instruments[0].samples[0].panning = 40;
   plan.instruments[0].volumeEnvelope = {{{0, 64}, {10, 0}}, 1};
   XmSong song(plan);
-  const std::vector<XmVoiceTick> run = song.Run(6);
+  const std::vector<ChannelTick> run = song.Run(6);
   EXPECT_EQ(run[0].volume, 16);
-  EXPECT_FALSE(run[4].started);
+  EXPECT_FALSE(run[4].started());
   EXPECT_EQ(run[4].volume, 48);
   EXPECT_EQ(run[4].panning, 40);
   EXPECT_EQ(song.Channel().keyOn, 1);
@@ -179,11 +179,11 @@ TEST(XmReplay, SampleOffsetPastTheEndOfAnUnloopedSampleStartsNothing) {
                        {.row = 1, .note = kXmD4, .instrument = 1, .effect = 9, .parameter = 4},
                        {.row = 2, .note = kXmD4, .instrument = 1, .effect = 9, .parameter = 3}});
   XmSong song(plan);
-  const std::vector<XmVoiceTick> run = song.Run(13);
-  EXPECT_TRUE(run[0].started);
-  EXPECT_FALSE(run[6].started);  // 1024 >= 1000 frames
-  EXPECT_FALSE(run[6].stopped);
-  EXPECT_TRUE(run[12].started);
+  const std::vector<ChannelTick> run = song.Run(13);
+  EXPECT_TRUE(run[0].started());
+  EXPECT_FALSE(run[6].started());  // 1024 >= 1000 frames
+  EXPECT_FALSE(run[6].stopped());
+  EXPECT_TRUE(run[12].started());
   EXPECT_EQ(run[12].start, 768u);
 }
 
@@ -231,7 +231,7 @@ TEST(XmReplay, AutoVibratoSweepsInAndEndsUnfinishedAtKeyOff) {
   plan.instruments[0].vibratoRate = 0;
   XmSong song(plan);
   Ints frequencies;
-  for (const XmVoiceTick& t : song.Run(6)) frequencies.push_back(static_cast<int>(t.frequency));
+  for (const ChannelTick& t : song.Run(6)) frequencies.push_back(static_cast<int>(t.frequency));
   // Depth 0, 8, 16, 24, then 32: the period falls by 64 x depth >> 8.
   const Ints periods = {4608, 4606, 4604, 4602, 4600, 4600};
   for (int i = 0; i < 6; i++)
@@ -245,7 +245,7 @@ TEST(XmReplay, AutoVibratoTypesPastThreeDoNotModulate) {
   plan.instruments[0].vibratoDepth = 15;
   plan.instruments[0].vibratoRate = 40;
   XmSong song(plan);
-  for (const XmVoiceTick& t : song.Run(6)) EXPECT_EQ(t.frequency, 8363u);
+  for (const ChannelTick& t : song.Run(6)) EXPECT_EQ(t.frequency, 8363u);
 }
 
 TEST(XmReplay, PositionsFollowTheRestartRules) {
