@@ -39,7 +39,8 @@ Copied CopyThroughPipe(const std::string& bytes, uint64_t limit) {
   EXPECT_EQ(std::ftell(copy), static_cast<long>(bytes.size()));
   std::rewind(copy);
   char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, copy)) > 0;) result.bytes.append(buffer, n);
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, copy)) > 0;)
+    result.bytes.append(buffer, n);
   std::fclose(copy);
   return result;
 }
@@ -51,7 +52,8 @@ TEST(SeekableCopy, HoldsAPipesBytesUpToTheLimit) {
     size_t size;
     uint64_t limit;
     bool ok;
-  } cases[] = {{0, 100, true}, {300000, 300000, true}, {300000, 299999, false}, {70000, 1 << 20, true}};
+  } cases[] = {
+      {0, 100, true}, {300000, 300000, true}, {300000, 299999, false}, {70000, 1 << 20, true}};
   for (const Case& c : cases) {
     Copied copied = CopyThroughPipe(song.substr(0, c.size), c.limit);
     EXPECT_EQ(copied.ok, c.ok) << c.size << " bytes, limit " << c.limit;

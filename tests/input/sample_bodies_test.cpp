@@ -28,7 +28,8 @@ TEST(SampleBodies, DistinctStoredBytesCountOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SAMPLE_BODIES bodies;
-    for (const SAMPLE_BODIES::Body& body : c.bodies) EXPECT_TRUE(bodies.Admit(body, body.storedBytes));
+    for (const SAMPLE_BODIES::Body& body : c.bodies)
+      EXPECT_TRUE(bodies.Admit(body, body.storedBytes));
     EXPECT_EQ(bodies.DecodableBytes(), c.decodable);
   }
 }

@@ -420,8 +420,8 @@ TEST_F(SampleSlots, CorruptCompressedDataStaysInsideTheBlock) {
                          data.size());
     stream.SetLittleEndian(1);
     const int length = 1 + static_cast<int>(next() % 40000);
-    const unsigned flags = SF_COMPRESSED | SF_SIGNED | SF_LOOP | (round & 1 ? unsigned{SF_BIDI} : 0u) |
-                           variants[round % 4];
+    const unsigned flags = SF_COMPRESSED | SF_SIGNED | SF_LOOP |
+                           (round & 1 ? unsigned{SF_BIDI} : 0u) | variants[round % 4];
     const int h = mixer_->SampleLoad(&stream, length, static_cast<int>(next() % 50000),
                                      static_cast<int>(next() % 50000), flags);
     ASSERT_GE(h, 0);

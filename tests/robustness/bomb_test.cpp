@@ -73,10 +73,11 @@ std::vector<BombCase> BombsToTime() {
 // same for both files compared).
 double LoadSeconds(const std::vector<uint8_t>& bytes, unsigned timeLimitSeconds) {
   const auto start = std::chrono::steady_clock::now();
-  const ChildResult load = RunInChild([&] { return LoadAndPlay(bytes.data(), bytes.size(), 0) ? 0 : 3; },
-                                      timeLimitSeconds);
+  const ChildResult load = RunInChild(
+      [&] { return LoadAndPlay(bytes.data(), bytes.size(), 0) ? 0 : 3; }, timeLimitSeconds);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(load.status, 0) << (load.status == 1000 + SIGALRM ? "cut off at the time limit" : load.output);
+  EXPECT_EQ(load.status, 0) << (load.status == 1000 + SIGALRM ? "cut off at the time limit"
+                                                              : load.output);
   return elapsed.count();
 }
 
@@ -86,12 +87,14 @@ TEST_P(TimedBombs, LoadWithinAFewTimesAPlainFileOfTheirSize) {
   const MemoryBomb& bomb = GetParam().bomb;
   ASSERT_EQ(bomb.sameSizePlain.size(), bomb.bytes.size());
   double plain = kTimeLimitSeconds;
-  for (int run = 0; run < 3; run++) plain = std::min(plain, LoadSeconds(bomb.sameSizePlain, kTimeLimitSeconds));
+  for (int run = 0; run < 3; run++)
+    plain = std::min(plain, LoadSeconds(bomb.sameSizePlain, kTimeLimitSeconds));
   const double bound = std::max(kSlowdown * plain, kFloorSeconds);
   // A slow load is cut off soon after the bound; the best of a few runs counts.
   const unsigned limit = static_cast<unsigned>(std::ceil(bound)) + 1;
   double loaded = limit;
-  for (int run = 0; run < 3 && loaded > bound; run++) loaded = std::min(loaded, LoadSeconds(bomb.bytes, limit));
+  for (int run = 0; run < 3 && loaded > bound; run++)
+    loaded = std::min(loaded, LoadSeconds(bomb.bytes, limit));
   RecordProperty("slowdown", std::to_string(loaded / plain));
   EXPECT_LE(loaded, bound) << "the plain file loads in " << plain << " s";
 }

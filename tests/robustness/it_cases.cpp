@@ -109,9 +109,15 @@ class RawIt {
     Append(packed);
     return at;
   }
-  void InstrumentOffset(int i, uint32_t at) { w.PutDword(instrumentTable + 4 * static_cast<std::size_t>(i), at); }
-  void SampleOffset(int i, uint32_t at) { w.PutDword(sampleTable + 4 * static_cast<std::size_t>(i), at); }
-  void PatternOffset(int i, uint32_t at) { w.PutDword(patternTable + 4 * static_cast<std::size_t>(i), at); }
+  void InstrumentOffset(int i, uint32_t at) {
+    w.PutDword(instrumentTable + 4 * static_cast<std::size_t>(i), at);
+  }
+  void SampleOffset(int i, uint32_t at) {
+    w.PutDword(sampleTable + 4 * static_cast<std::size_t>(i), at);
+  }
+  void PatternOffset(int i, uint32_t at) {
+    w.PutDword(patternTable + 4 * static_cast<std::size_t>(i), at);
+  }
 
   ByteWriter w;
   std::size_t instrumentTable, sampleTable, patternTable;
@@ -149,22 +155,54 @@ std::vector<GeneratedSong> ItSongs() {
   full.channelPan[2] = 100;
   full.channelPan[3] = 160;
   full.samples = {{.loop = true, .length = 400, .loopBegin = 100, .loopEnd = 400},
-                  {.defaultPan = 0x80 | 50, .sixteenBit = true, .sustain = true, .compressed = true, .it215 = true,
-                   .length = 3000, .sustainBegin = 500, .sustainEnd = 2500, .c5Speed = 22050,
-                   .vibratoSpeed = 8, .vibratoDepth = 16, .vibratoRate = 32, .values = Wave(3000, 12000)}};
-  ItInstrumentPlan lead{.newNoteAction = 1, .duplicateCheckType = 1, .duplicateCheckAction = 2, .fadeOut = 256,
-                        .pitchPanSeparation = 8, .randomVolume = 20, .randomPan = 10, .cutoff = 0x80 | 90,
-                        .resonance = 0x80 | 30, .sample = 2};
-  lead.volume = {.flags = 5, .sustainBegin = 1, .sustainEnd = 2, .nodes = {{64, 0}, {40, 10}, {50, 20}, {0, 40}}};
+                  {.defaultPan = 0x80 | 50,
+                   .sixteenBit = true,
+                   .sustain = true,
+                   .compressed = true,
+                   .it215 = true,
+                   .length = 3000,
+                   .sustainBegin = 500,
+                   .sustainEnd = 2500,
+                   .c5Speed = 22050,
+                   .vibratoSpeed = 8,
+                   .vibratoDepth = 16,
+                   .vibratoRate = 32,
+                   .values = Wave(3000, 12000)}};
+  ItInstrumentPlan lead{.newNoteAction = 1,
+                        .duplicateCheckType = 1,
+                        .duplicateCheckAction = 2,
+                        .fadeOut = 256,
+                        .pitchPanSeparation = 8,
+                        .randomVolume = 20,
+                        .randomPan = 10,
+                        .cutoff = 0x80 | 90,
+                        .resonance = 0x80 | 30,
+                        .sample = 2};
+  lead.volume = {.flags = 5,
+                 .sustainBegin = 1,
+                 .sustainEnd = 2,
+                 .nodes = {{64, 0}, {40, 10}, {50, 20}, {0, 40}}};
   lead.panning = {.flags = 3, .loopEnd = 1, .nodes = {{static_cast<uint8_t>(-20), 0}, {20, 16}}};
   lead.pitch = {.flags = 0x81, .nodes = {{0, 0}, {static_cast<uint8_t>(-32), 30}}};
   ItInstrumentPlan drum{.newNoteAction = 3, .duplicateCheckType = 3, .fadeOut = 1024};
   full.instruments = {lead, drum};
   full.patterns.resize(2);
   full.patterns[0].cells = {
-      {.row = 0, .channel = 0, .note = 60, .instrument = 1, .volume = 203 + 3, .command = 'D', .parameter = 0x0F},
+      {.row = 0,
+       .channel = 0,
+       .note = 60,
+       .instrument = 1,
+       .volume = 203 + 3,
+       .command = 'D',
+       .parameter = 0x0F},
       {.row = 0, .channel = 1, .note = 48, .instrument = 2, .command = 'O', .parameter = 0x10},
-      {.row = 1, .channel = 2, .note = 72, .instrument = 1, .volume = 128 + 10, .command = 'H', .parameter = 0x44},
+      {.row = 1,
+       .channel = 2,
+       .note = 72,
+       .instrument = 1,
+       .volume = 128 + 10,
+       .command = 'H',
+       .parameter = 0x44},
       {.row = 2, .channel = 3, .note = 50, .instrument = 2, .command = 'V', .parameter = 0x40},
       {.row = 3, .channel = 0, .note = 62, .volume = 193 + 4, .command = 'G', .parameter = 0x10},
       {.row = 4, .channel = 1, .note = 255},
@@ -202,11 +240,12 @@ std::vector<GeneratedSong> ItSongs() {
   legacy.volume = {.flags = 3, .loopBegin = 0, .loopEnd = 1, .nodes = {{64, 0}, {20, 6}, {0, 12}}};
   old.instruments = {legacy};
   old.patterns[0].rows = 32;
-  old.patterns[0].cells = {{.row = 0, .channel = 0, .note = 60, .instrument = 1, .command = 'S', .parameter = 0xF0},
-                           {.row = 1, .channel = 0, .note = 255},
-                           {.row = 2, .channel = 1, .note = 40, .instrument = 1, .command = 'Z', .parameter = 0x90},
-                           {.row = 3, .channel = 1, .note = 254},
-                           {.row = 4, .channel = 0, .note = 67, .instrument = 1, .command = 'S', .parameter = 0xD2}};
+  old.patterns[0].cells = {
+      {.row = 0, .channel = 0, .note = 60, .instrument = 1, .command = 'S', .parameter = 0xF0},
+      {.row = 1, .channel = 0, .note = 255},
+      {.row = 2, .channel = 1, .note = 40, .instrument = 1, .command = 'Z', .parameter = 0x90},
+      {.row = 3, .channel = 1, .note = 254},
+      {.row = 4, .channel = 0, .note = 67, .instrument = 1, .command = 'S', .parameter = 0xD2}};
   songs.push_back(Song("old_layout", old, false));
 
   // Sample mode with more instruments than samples, one sample without
@@ -223,7 +262,10 @@ std::vector<GeneratedSong> ItSongs() {
                    {.globalVolume = 32, .sixteenBit = true, .isSigned = false, .length = 500}};
   plain.instruments.assign(4, ItInstrumentPlan{});
   for (int c = 0; c < 40; c++)
-    plain.patterns[0].cells.push_back({.row = c % 64, .channel = c, .note = 30 + c, .instrument = 1 + c % 4,
+    plain.patterns[0].cells.push_back({.row = c % 64,
+                                       .channel = c,
+                                       .note = 30 + c,
+                                       .instrument = 1 + c % 4,
                                        .volume = c % 2 ? c : 128 + c});
   songs.push_back(Song("sample_mode", plain, false));
   return songs;
@@ -262,7 +304,8 @@ std::vector<MemoryBomb> ItBombs() {
   {
     RawIt file(1, 0, 255, 0, 0);
     std::vector<uint32_t> headers;
-    for (int i = 0; i < 255; i++) headers.push_back(file.Sample(1 << 20, 1000 + static_cast<uint32_t>(i), 1 | 16));
+    for (int i = 0; i < 255; i++)
+      headers.push_back(file.Sample(1 << 20, 1000 + static_cast<uint32_t>(i), 1 | 16));
     const uint32_t body = file.Body(1 << 20);
     for (int i = 0; i < 255; i++) {
       file.SetData(headers[static_cast<std::size_t>(i)], body);

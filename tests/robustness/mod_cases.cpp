@@ -47,7 +47,8 @@ std::vector<GeneratedSong> ModSongs() {
   // Thirty-two channels, one short pattern of delays and retriggers.
   ModBuilder wide(32, "32CH");
   wide.Sample(1, Sample(8, 0, 2)).Sample(2, Sample(2, 0, 0));
-  for (int ch = 0; ch < 32; ch++) wide.Cell(0, ch % 64, ch, 1 + ch % 2, 1 + ch, 0xE, 0x90 + ch % 16);
+  for (int ch = 0; ch < 32; ch++)
+    wide.Cell(0, ch % 64, ch, 1 + ch % 2, 1 + ch, 0xE, 0x90 + ch % 16);
   wide.Cell(0, 40, 5, 1, 12, 0xE, 0xE3).Cell(0, 41, 6, 2, 0, 0xC, 0x40);
   songs.push_back(Song("wide", wide));
   return songs;

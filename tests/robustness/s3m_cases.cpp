@@ -109,19 +109,48 @@ std::vector<GeneratedSong> S3mSongs() {
                    {.length = 300, .volume = 40, .sixteenBit = true, .c2Speed = 22050}};
   mixed.panning.assign(32, 0x27);
   mixed.patterns.resize(2);
-  mixed.patterns[0].cells = {
-      {.row = 0, .channel = 0, .note = S3mNote(4, 0), .instrument = 1, .command = 'D', .info = 0x0F},
-      {.row = 1, .channel = 1, .note = S3mNote(5, 3), .instrument = 2, .volume = 30, .command = 'H', .info = 0x44},
-      {.row = 2, .channel = 2, .note = S3mNote(3, 11), .instrument = 1, .command = 'G', .info = 0x20},
-      {.row = 3, .channel = 3, .note = 254},
-      {.row = 8, .channel = 0, .command = 'S', .info = 0xB0},
-      {.row = 9, .channel = 0, .command = 'S', .info = 0xB2},
-      {.row = 12, .channel = 1, .note = S3mNote(6, 6), .instrument = 2, .command = 'Q', .info = 0x33}};
-  mixed.patterns[1].cells = {
-      {.row = 0, .channel = 0, .note = S3mNote(2, 1), .instrument = 2, .command = 'K', .info = 0x04},
-      {.row = 4, .channel = 2, .note = S3mNote(7, 9), .instrument = 1, .command = 'J', .info = 0x37},
-      {.row = 6, .channel = 3, .command = 'A', .info = 2},
-      {.row = 7, .channel = 1, .command = 'B', .info = 0}};
+  mixed.patterns[0].cells = {{.row = 0,
+                              .channel = 0,
+                              .note = S3mNote(4, 0),
+                              .instrument = 1,
+                              .command = 'D',
+                              .info = 0x0F},
+                             {.row = 1,
+                              .channel = 1,
+                              .note = S3mNote(5, 3),
+                              .instrument = 2,
+                              .volume = 30,
+                              .command = 'H',
+                              .info = 0x44},
+                             {.row = 2,
+                              .channel = 2,
+                              .note = S3mNote(3, 11),
+                              .instrument = 1,
+                              .command = 'G',
+                              .info = 0x20},
+                             {.row = 3, .channel = 3, .note = 254},
+                             {.row = 8, .channel = 0, .command = 'S', .info = 0xB0},
+                             {.row = 9, .channel = 0, .command = 'S', .info = 0xB2},
+                             {.row = 12,
+                              .channel = 1,
+                              .note = S3mNote(6, 6),
+                              .instrument = 2,
+                              .command = 'Q',
+                              .info = 0x33}};
+  mixed.patterns[1].cells = {{.row = 0,
+                              .channel = 0,
+                              .note = S3mNote(2, 1),
+                              .instrument = 2,
+                              .command = 'K',
+                              .info = 0x04},
+                             {.row = 4,
+                              .channel = 2,
+                              .note = S3mNote(7, 9),
+                              .instrument = 1,
+                              .command = 'J',
+                              .info = 0x37},
+                             {.row = 6, .channel = 3, .command = 'A', .info = 2},
+                             {.row = 7, .channel = 1, .command = 'B', .info = 0}};
   songs.push_back(Song("mixed", mixed));
 
   // Sixteen voices over 32 channels (shared settings), unsigned bodies, a
@@ -134,8 +163,12 @@ std::vector<GeneratedSong> S3mSongs() {
                   {.length = 128, .stereo = true}};
   wide.orders = {0, 0};
   for (int c = 0; c < 32; c++)
-    wide.patterns[0].cells.push_back({.row = c, .channel = c, .note = S3mNote(1 + c % 7, c % 12),
-                                      .instrument = 1 + c % 3, .command = 'R' + (c % 4), .info = 0x35});
+    wide.patterns[0].cells.push_back({.row = c,
+                                      .channel = c,
+                                      .note = S3mNote(1 + c % 7, c % 12),
+                                      .instrument = 1 + c % 3,
+                                      .command = 'R' + (c % 4),
+                                      .info = 0x35});
   wide.patterns[0].cells.push_back({.row = 40, .channel = 4, .command = 'T', .info = 0x40});
   wide.patterns[0].cells.push_back({.row = 41, .channel = 5, .command = 'V', .info = 0x20});
   songs.push_back(Song("wide", wide));
@@ -150,13 +183,17 @@ std::vector<GeneratedSong> S3mSongs() {
   odd.patterns.resize(4);
   odd.patterns[0].absent = true;
   odd.patterns[1].lengthWord = 0;
-  odd.patterns[2].cells = {
-      {.row = 0, .channel = 0, .note = S3mNote(4, 4), .instrument = 1, .command = 'E', .info = 0xF2},
-      {.row = 1, .channel = 0, .command = 'I', .info = 0x21},
-      {.row = 2, .channel = 0, .command = 'Q', .info = 0x82},
-      {.row = 3, .channel = 0, .command = 'J', .info = 0x47},
-      {.row = 4, .channel = 0, .command = 'O', .info = 0x10},
-      {.row = 5, .channel = 0, .command = 'C', .info = 0x32}};
+  odd.patterns[2].cells = {{.row = 0,
+                            .channel = 0,
+                            .note = S3mNote(4, 4),
+                            .instrument = 1,
+                            .command = 'E',
+                            .info = 0xF2},
+                           {.row = 1, .channel = 0, .command = 'I', .info = 0x21},
+                           {.row = 2, .channel = 0, .command = 'Q', .info = 0x82},
+                           {.row = 3, .channel = 0, .command = 'J', .info = 0x47},
+                           {.row = 4, .channel = 0, .command = 'O', .info = 0x10},
+                           {.row = 5, .channel = 0, .command = 'C', .info = 0x32}};
   odd.patterns[3].cells = {{.row = 0, .channel = 1, .note = S3mNote(5, 0), .instrument = 1}};
   odd.patterns[3].lengthWord = 300;
   songs.push_back(Song("odd", odd));
@@ -197,7 +234,8 @@ std::vector<MemoryBomb> S3mBombs() {
   {
     RawS3m file(1, 256, 0);
     std::vector<unsigned> headers;
-    for (int i = 0; i < 256; i++) headers.push_back(file.SampleHeader(1 << 20, 0, 1000 + i, 0, true));
+    for (int i = 0; i < 256; i++)
+      headers.push_back(file.SampleHeader(1 << 20, 0, 1000 + i, 0, true));
     const unsigned body = file.Body(1 << 20);
     for (int i = 0; i < 256; i++) {
       file.Word(static_cast<std::size_t>(headers[i]) * 16 + 14, body);

@@ -74,7 +74,9 @@ bool Survives(const std::vector<uint8_t>& bytes, const std::string& what) {
   return static_cast<uint64_t>(run.peakKiB) * 1024 <= target;
 }
 
-void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.format->name << " " << c.song.name; }
+void PrintTo(const SweepCase& c, std::ostream* out) {
+  *out << c.format->name << " " << c.song.name;
+}
 
 class Sweep : public ::testing::TestWithParam<SweepCase> {};
 

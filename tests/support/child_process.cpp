@@ -32,7 +32,8 @@ ChildResult RunInChild(const std::function<int()>& body, unsigned timeLimitSecon
   // The child notes its resident size on entry here; its peak comes back
   // with its exit (a fork inherits the parent's pages, so only the growth
   // belongs to the body).
-  void* shared = mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  void* shared =
+      mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) return {-1, "mmap failed"};
   long* startKiB = static_cast<long*>(shared);
   *startKiB = 0;

@@ -191,7 +191,8 @@ ItImage BuildIt(const ItSongPlan& plan) {
   w.Word(static_cast<unsigned>(plan.createdWith));
   w.Word(static_cast<unsigned>(plan.compatibleWith));
   w.Word(static_cast<unsigned>(plan.songFlags));
-  const int special = (plan.message ? 1 : 0) | (plan.editHistory >= 0 ? 2 : 0) | (plan.midi.empty() ? 0 : 8);
+  const int special =
+      (plan.message ? 1 : 0) | (plan.editHistory >= 0 ? 2 : 0) | (plan.midi.empty() ? 0 : 8);
   w.Word(static_cast<unsigned>(special));
   w.Byte(plan.globalVolume);
   w.Byte(plan.mixVolume);
@@ -248,10 +249,12 @@ ItImage BuildIt(const ItSongPlan& plan) {
       image.patterns.push_back(0);
       continue;
     }
-    const std::vector<uint8_t> packed = p.packed.empty() ? PackItPattern(p.cells, p.rows) : p.packed;
+    const std::vector<uint8_t> packed =
+        p.packed.empty() ? PackItPattern(p.cells, p.rows) : p.packed;
     image.patterns.push_back(w.Size());
     w.PutDword(patTable + 4 * i, static_cast<uint32_t>(w.Size()));
-    w.Word(p.lengthWord >= 0 ? static_cast<unsigned>(p.lengthWord) : static_cast<unsigned>(packed.size()));
+    w.Word(p.lengthWord >= 0 ? static_cast<unsigned>(p.lengthWord)
+                             : static_cast<unsigned>(packed.size()));
     w.Word(static_cast<unsigned>(p.rows));
     w.Dword(0);
     w.bytes.insert(w.bytes.end(), packed.begin(), packed.end());
@@ -259,8 +262,8 @@ ItImage BuildIt(const ItSongPlan& plan) {
   for (std::size_t i = 0; i < smpCount; i++) {
     const ItSamplePlan& s = plan.samples[i];
     image.sampleBodies.push_back(w.Size());
-    w.PutDword(image.samples[i] + 72,
-               s.dataOffset >= 0 ? static_cast<uint32_t>(s.dataOffset) : static_cast<uint32_t>(w.Size()));
+    w.PutDword(image.samples[i] + 72, s.dataOffset >= 0 ? static_cast<uint32_t>(s.dataOffset)
+                                                        : static_cast<uint32_t>(w.Size()));
     if (s.hasData) {
       const std::vector<uint8_t> body = SampleBody(s);
       w.bytes.insert(w.bytes.end(), body.begin(), body.end());

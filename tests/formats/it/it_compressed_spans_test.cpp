@@ -27,15 +27,19 @@ IT_COMPRESSED_SPAN Walk(const std::vector<uint8_t>& file, const IT_COMPRESSED_CL
   return {static_cast<uint32_t>(std::min<uint64_t>(frames, claim.frames)), at - claim.offset};
 }
 
-void ExpectSpansOfWalks(const std::vector<uint8_t>& file, const std::vector<IT_COMPRESSED_CLAIM>& claims) {
+void ExpectSpansOfWalks(const std::vector<uint8_t>& file,
+                        const std::vector<IT_COMPRESSED_CLAIM>& claims) {
   QINPUT_MEMORY in(file.data(), file.size());
-  const std::vector<IT_COMPRESSED_SPAN> spans = ItCompressedSpans(&in, static_cast<long>(file.size()), claims);
+  const std::vector<IT_COMPRESSED_SPAN> spans =
+      ItCompressedSpans(&in, static_cast<long>(file.size()), claims);
   ASSERT_EQ(spans.size(), claims.size());
   for (std::size_t c = 0; c < claims.size(); c++) {
     const IT_COMPRESSED_SPAN walked = Walk(file, claims[c]);
     ASSERT_EQ(spans[c].frames, walked.frames)
-        << "claim " << c << " at " << claims[c].offset << " for " << claims[c].frames << (claims[c].wide ? " wide" : "");
-    ASSERT_EQ(spans[c].storedBytes, walked.storedBytes) << "claim " << c << " at " << claims[c].offset;
+        << "claim " << c << " at " << claims[c].offset << " for " << claims[c].frames
+        << (claims[c].wide ? " wide" : "");
+    ASSERT_EQ(spans[c].storedBytes, walked.storedBytes)
+        << "claim " << c << " at " << claims[c].offset;
   }
 }
 
@@ -56,16 +60,32 @@ TEST(ItCompressedSpans, ShapesOfBlocks) {
   } cases[] = {
       {"lengths within, at and past the blocks",
        blocks,
-       {{0, false, 1}, {0, false, 32}, {0, false, 33}, {0, false, 64}, {0, false, 65},
-        {0, true, 0x7FFFFFFF}, {0, false, 0}, {0, true, 0xFFFFFFFF}}},
+       {{0, false, 1},
+        {0, false, 32},
+        {0, false, 33},
+        {0, false, 64},
+        {0, false, 65},
+        {0, true, 0x7FFFFFFF},
+        {0, false, 0},
+        {0, true, 0xFFFFFFFF}}},
       {"offsets inside the blocks, at the last byte and past the end",
        blocks,
-       {{2, false, 100}, {6, true, 40}, {13, false, 8}, {14, false, 8}, {8, false, 1}, {15, true, 8},
+       {{2, false, 100},
+        {6, true, 40},
+        {13, false, 8},
+        {14, false, 8},
+        {8, false, 1},
+        {15, true, 8},
         {0xFFFFFFFF, false, 8}}},
       {"runs of empty blocks from even and odd offsets, meeting",
        empty,
-       {{0, false, 0x7FFFFFFF}, {2, false, 0x7FFFFFFF}, {10, true, 1}, {1, false, 0x8000},
-        {3, true, 0x4001}, {40, false, 0x8001}, {0, true, 0x4000}}},
+       {{0, false, 0x7FFFFFFF},
+        {2, false, 0x7FFFFFFF},
+        {10, true, 1},
+        {1, false, 0x8000},
+        {3, true, 0x4001},
+        {40, false, 0x8001},
+        {0, true, 0x4000}}},
       {"the longest block", longest, {{0, false, 0x7FFFFFFF}, {2, false, 0x7FFFFFFF}}},
   };
   for (const auto& c : cases) {
@@ -95,8 +115,10 @@ TEST(ItCompressedSpans, MatchWalkingEachClaimAloneOnRandomFiles) {
       uint32_t offset = static_cast<uint32_t>(below(size));
       // Also at an earlier claim's offset or just past it.
       if (!claims.empty() && below(3) == 0)
-        offset = std::min<uint32_t>(claims[below(claims.size())].offset + below(4), static_cast<uint32_t>(size - 1));
-      const uint32_t frames = below(2) ? lengths[below(std::size(lengths))] : static_cast<uint32_t>(random());
+        offset = std::min<uint32_t>(claims[below(claims.size())].offset + below(4),
+                                    static_cast<uint32_t>(size - 1));
+      const uint32_t frames =
+          below(2) ? lengths[below(std::size(lengths))] : static_cast<uint32_t>(random());
       claims.push_back({offset, below(2) == 0, frames});
     }
     SCOPED_TRACE("file " + std::to_string(file) + ", " + std::to_string(size) + " bytes");
@@ -142,7 +164,8 @@ TEST(ItCompressedSpans, ReadTheFileInChunksOncePerWidth) {
     claims.push_back({1001 + 6 * h, false, 0x7FFFFFFF});
   }
   CountingInput in(file);
-  const std::vector<IT_COMPRESSED_SPAN> spans = ItCompressedSpans(&in, static_cast<long>(file.size()), claims);
+  const std::vector<IT_COMPRESSED_SPAN> spans =
+      ItCompressedSpans(&in, static_cast<long>(file.size()), claims);
   EXPECT_EQ(spans[0].storedBytes, file.size() - 1000);
   EXPECT_EQ(spans[2].storedBytes, file.size() - 1001 - 1);
   const long chunks = static_cast<long>(file.size() >> 16) + 1;

@@ -48,29 +48,56 @@ INSTANTIATE_TEST_SUITE_P(
         // Volume slides from 40.
         EffectCase{"D0F slides on every tick", {NoteWith('D', 0x0F)}, 4, &kVolume, {25, 10, 0, 0}},
         EffectCase{"DF0 slides on every tick", {NoteWith('D', 0xF0)}, 3, &kVolume, {55, 64, 64}},
-        EffectCase{"DF1 once per row", {NoteWith('D', 0xF1), CommandAt(1, 'D', 0)}, 7, &kVolume, {39, 39, 39, 39, 39, 39, 38}},
+        EffectCase{"DF1 once per row",
+                   {NoteWith('D', 0xF1), CommandAt(1, 'D', 0)},
+                   7,
+                   &kVolume,
+                   {39, 39, 39, 39, 39, 39, 38}},
         EffectCase{"D1F once per row", {NoteWith('D', 0x1F)}, 3, &kVolume, {41, 41, 41}},
         EffectCase{"D00 repeats the memory",
-                   {NoteWith('D', 0x02), CommandAt(1, 'D', 0)}, 8, &kVolume,
+                   {NoteWith('D', 0x02), CommandAt(1, 'D', 0)},
+                   8,
+                   &kVolume,
                    {40, 38, 36, 34, 32, 30, 30, 28}},
         EffectCase{"DFF is a fine slide down by 15", {NoteWith('D', 0xFF)}, 2, &kVolume, {25, 25}},
         // Pitch slides.
-        EffectCase{"F01 linear", {NoteWith('F', 0x01)}, 3, &kFrequency,
+        EffectCase{"F01 linear",
+                   {NoteWith('F', 0x01)},
+                   3,
+                   &kFrequency,
                    {f0, Scaled(f0, 65773), Scaled(Scaled(f0, 65773), 65773)}},
-        EffectCase{"FF1 once", {NoteWith('F', 0xF1)}, 3, &kFrequency,
+        EffectCase{"FF1 once",
+                   {NoteWith('F', 0xF1)},
+                   3,
+                   &kFrequency,
                    {Scaled(f0, 65773), Scaled(f0, 65773), Scaled(f0, 65773)}},
-        EffectCase{"FE1 extra fine", {NoteWith('F', 0xE1)}, 2, &kFrequency,
+        EffectCase{"FE1 extra fine",
+                   {NoteWith('F', 0xE1)},
+                   2,
+                   &kFrequency,
                    {Scaled(f0, 65595), Scaled(f0, 65595)}},
-        EffectCase{"EF1 down once", {NoteWith('E', 0xF1)}, 2, &kFrequency,
+        EffectCase{"EF1 down once",
+                   {NoteWith('E', 0xF1)},
+                   2,
+                   &kFrequency,
                    {Scaled(f0, 65300), Scaled(f0, 65300)}},
         EffectCase{"F01 period-style", {NoteWith('F', 0x01)}, 2, &kFrequency, {f0, 8382}, 4},
-        EffectCase{"E01 period-style", {NoteWith('E', 0x01)}, 2, &kFrequency,
-                   {f0, f0 * 14317456 / (14317456 + 4 * f0)}, 4},
-        EffectCase{"FE0 and above slide only on tick 0", {NoteWith('F', 0xE0)}, 3, &kFrequency,
+        EffectCase{"E01 period-style",
+                   {NoteWith('E', 0x01)},
+                   2,
+                   &kFrequency,
+                   {f0, f0 * 14317456 / (14317456 + 4 * f0)},
+                   4},
+        EffectCase{"FE0 and above slide only on tick 0",
+                   {NoteWith('F', 0xE0)},
+                   3,
+                   &kFrequency,
                    {f0, f0, f0}},
         // E, F and G share their memory: G00 slides by the EF2 before it.
         EffectCase{"G uses the memory of EF2",
-                   {NoteWith('E', 0xF2), ItCell{1, 0, 84, -1, -1, 'G', 0}}, 9, &kFrequency,
+                   {NoteWith('E', 0xF2), ItCell{1, 0, 84, -1, -1, 'G', 0}},
+                   9,
+                   &kFrequency,
                    {Scaled(f0, SlideDownTable[2]), Scaled(f0, SlideDownTable[2]),
                     Scaled(f0, SlideDownTable[2]), Scaled(f0, SlideDownTable[2]),
                     Scaled(f0, SlideDownTable[2]), Scaled(f0, SlideDownTable[2]),
@@ -78,42 +105,76 @@ INSTANTIATE_TEST_SUITE_P(
                     Scaled(Scaled(f0, SlideDownTable[2]), SlideUpTable[0xF2]), 4 * f0}},
         // Vibrato: sine positions 0, 32, 64 (values 0, 45, 64) at depth 60;
         // with old effects it is inverted, twice as deep and starts a tick late.
-        EffectCase{"H8F", {NoteWith('H', 0x8F)}, 3, &kSentFrequency,
+        EffectCase{"H8F",
+                   {NoteWith('H', 0x8F)},
+                   3,
+                   &kSentFrequency,
                    {f0, Scaled(f0, SlideUpTable[10]), Scaled(f0, SlideUpTable[15])}},
-        EffectCase{"H8F with old effects", {NoteWith('H', 0x8F)}, 3, &kSentFrequency,
-                   {f0, f0, Scaled(f0, SlideDownTable[21])}, 4 | 8 | 16},
-        EffectCase{"U8F is four times finer", {NoteWith('U', 0x8F)}, 3, &kSentFrequency,
+        EffectCase{"H8F with old effects",
+                   {NoteWith('H', 0x8F)},
+                   3,
+                   &kSentFrequency,
+                   {f0, f0, Scaled(f0, SlideDownTable[21])},
+                   4 | 8 | 16},
+        EffectCase{"U8F is four times finer",
+                   {NoteWith('U', 0x8F)},
+                   3,
+                   &kSentFrequency,
                    {f0, Scaled(f0, SlideUpTable[2]), Scaled(f0, SlideUpTable[3])}},
-        EffectCase{"R84 tremolo", {NoteWith('R', 0x84)}, 3,
-                   &kHeardVolume, {40, 45, 48}},
+        EffectCase{"R84 tremolo", {NoteWith('R', 0x84)}, 3, &kHeardVolume, {40, 45, 48}},
         // Tempo.
         EffectCase{"T10 does nothing", {NoteWith('T', 0x10)}, 3, &kTempo, {125, 125, 125}},
         EffectCase{"T05 slides down", {NoteWith('T', 0x05)}, 4, &kTempo, {125, 120, 115, 110}},
-        EffectCase{"T05 stops at 32", {NoteWith('T', 0x05)}, 4, &kTempo, {40, 35, 32, 32}, 12, 6, 40},
-        EffectCase{"T15 stops at 255", {NoteWith('T', 0x15)}, 3, &kTempo, {250, 255, 255}, 12, 6, 250},
+        EffectCase{
+            "T05 stops at 32", {NoteWith('T', 0x05)}, 4, &kTempo, {40, 35, 32, 32}, 12, 6, 40},
+        EffectCase{
+            "T15 stops at 255", {NoteWith('T', 0x15)}, 3, &kTempo, {250, 255, 255}, 12, 6, 250},
         EffectCase{"T80 sets the tempo", {NoteWith('T', 0x80)}, 2, &kTempo, {128, 128}},
         // Arpeggio: linear steps of 16 per semitone even in period mode.
-        EffectCase{"J47", {NoteWith('J', 0x47)}, 4, &kSentFrequency,
-                   {f0, Scaled(f0, SlideUpTable[64]), Scaled(f0, SlideUpTable[112]), f0}, 4},
+        EffectCase{"J47",
+                   {NoteWith('J', 0x47)},
+                   4,
+                   &kSentFrequency,
+                   {f0, Scaled(f0, SlideUpTable[64]), Scaled(f0, SlideUpTable[112]), f0},
+                   4},
         // Pattern delay and loops (speed 1: one tick per row).
-        EffectCase{"SE2 plays its row three times", {CommandAt(1, 'S', 0xE2)}, 6, &kRow,
-                   {0, 1, 1, 1, 2, 3}, 12, 1},
-        EffectCase{"the later SEx of a row counts",
-                   {CommandAt(1, 'S', 0xE2), ItCell{1, 1, -1, -1, -1, 'S', 0xE3}}, 7, &kRow,
-                   {0, 1, 1, 1, 1, 2, 3}, 12, 1},
-        EffectCase{"SB0 / SB2 loops, and again from the row after",
-                   {CommandAt(4, 'S', 0xB0), CommandAt(7, 'S', 0xB2), CommandAt(10, 'S', 0xB2)}, 26,
+        EffectCase{"SE2 plays its row three times",
+                   {CommandAt(1, 'S', 0xE2)},
+                   6,
                    &kRow,
-                   {0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 8, 9, 10, 8, 9, 10, 11},
-                   12, 1},
-        EffectCase{"B and C on one row", {CommandAt(0, 'C', 5), ItCell{0, 1, -1, -1, -1, 'B', 0}}, 3, &kRow,
-                   {0, 5, 6}, 12, 1},
-        EffectCase{"S6y lengthens the row", {CommandAt(0, 'S', 0x62)}, 4, &kRow, {0, 0, 0, 1}, 12, 1},
+                   {0, 1, 1, 1, 2, 3},
+                   12,
+                   1},
+        EffectCase{"the later SEx of a row counts",
+                   {CommandAt(1, 'S', 0xE2), ItCell{1, 1, -1, -1, -1, 'S', 0xE3}},
+                   7,
+                   &kRow,
+                   {0, 1, 1, 1, 1, 2, 3},
+                   12,
+                   1},
+        EffectCase{
+            "SB0 / SB2 loops, and again from the row after",
+            {CommandAt(4, 'S', 0xB0), CommandAt(7, 'S', 0xB2), CommandAt(10, 'S', 0xB2)},
+            26,
+            &kRow,
+            {0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 8, 9, 10, 8, 9, 10, 11},
+            12,
+            1},
+        EffectCase{"B and C on one row",
+                   {CommandAt(0, 'C', 5), ItCell{0, 1, -1, -1, -1, 'B', 0}},
+                   3,
+                   &kRow,
+                   {0, 5, 6},
+                   12,
+                   1},
+        EffectCase{
+            "S6y lengthens the row", {CommandAt(0, 'S', 0x62)}, 4, &kRow, {0, 0, 0, 1}, 12, 1},
         EffectCase{"speed A03", {CommandAt(0, 'A', 3)}, 7, &kRow, {0, 0, 0, 1, 1, 1, 2}}));
 
 std::vector<long> Pans(int parameter) {
   ItSongPlan plan = ItSongWithCells({NoteWith('X', parameter)});
-  return Trace(plan, 1, [](const ItTickView& v) { return long{v.channel.pan} * 1000 + v.driven.panning; });
+  return Trace(plan, 1,
+               [](const ItTickView& v) { return long{v.channel.pan} * 1000 + v.driven.panning; });
 }
 
 TEST(ItEffectsPan, SetPanAndPanningSlide) {
@@ -133,8 +194,10 @@ std::vector<int> StartTicks(const ItSongPlan& plan, int ticks) {
 }
 
 TEST(ItEffectsRetrigger, RestartsEveryYTicksOnTheSameVoice) {
-  EXPECT_EQ(StartTicks(ItSongWithCells({NoteWith('Q', 0x03)}, 12), 12), (std::vector<int>{0, 3, 6, 9}));
-  EXPECT_EQ(StartTicks(ItSongWithCells({NoteWith('Q', 0x00)}, 4), 4), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(StartTicks(ItSongWithCells({NoteWith('Q', 0x03)}, 12), 12),
+            (std::vector<int>{0, 3, 6, 9}));
+  EXPECT_EQ(StartTicks(ItSongWithCells({NoteWith('Q', 0x00)}, 4), 4),
+            (std::vector<int>{0, 1, 2, 3}));
   // The volume changes by the high nibble on each retrigger: 40 - 8.
   ItSongPlan plan = ItSongWithCells({NoteWith('Q', 0x42)}, 6);
   plan.samples[0].defaultVolume = 40;
@@ -185,7 +248,9 @@ TEST(ItEffectsOffset, OAndSAyStartThePlaybackFurtherIn) {
 }
 
 TEST(ItEffectsMacros, ZSetsTheFilterThroughTheMacros) {
-  const ItProbe filter = [](const ItTickView& v) { return long{v.driven.cutoff} * 1000 + v.driven.resonance; };
+  const ItProbe filter = [](const ItTickView& v) {
+    return long{v.driven.cutoff} * 1000 + v.driven.resonance;
+  };
   // Default macros: Z00..Z7F cutoff, Z80..ZFF resonance.
   ItSongPlan plan = ItSongWithCells({NoteWith('Z', 0x40), CommandAt(1, 'Z', 0x8A)});
   const std::vector<long> seen = Trace(plan, 7, filter);
@@ -194,7 +259,8 @@ TEST(ItEffectsMacros, ZSetsTheFilterThroughTheMacros) {
 
   // SF1 selects a parametered macro that sets the resonance; macro 0 has
   // another shape and does nothing.
-  ItSongPlan custom = ItSongWithCells({NoteWith('Z', 0x40), CommandAt(1, 'S', 0xF1), CommandAt(2, 'Z', 0x20)});
+  ItSongPlan custom =
+      ItSongWithCells({NoteWith('Z', 0x40), CommandAt(1, 'S', 0xF1), CommandAt(2, 'Z', 0x20)});
   custom.midi.assign(153, "");
   custom.midi[9] = "F0F002z";
   custom.midi[10] = "F0F001z";

@@ -34,7 +34,8 @@ std::vector<int> Table(const Envelope& envelope) {
 // The value at each tick, advancing after each one, with the key released
 // after `heldTicks` ticks.
 template <typename Envelope>
-std::vector<int> Walk(const Envelope& envelope, int ticks, int heldTicks, IT_ENVSTATE* out = nullptr) {
+std::vector<int> Walk(const Envelope& envelope, int ticks, int heldTicks,
+                      IT_ENVSTATE* out = nullptr) {
   IT_ENVSTATE state;
   ItStartEnvelope(state, envelope);
   std::vector<int> values;
@@ -89,10 +90,20 @@ TEST(ItEnvelopeRules, PositionsOfLoopsAndEnds) {
   // loop over nodes 0..1 (ticks 0..2). Values equal the ticks.
   const Case cases[] = {
       {"no loop", kItEnvelopeOn, 99, {0, 1, 2, 3, 4, 5, 6, 6, 6}, true},
-      {"loop plays on after release", kItEnvelopeOn | kItEnvelopeLoop, 0, {0, 1, 2, 3, 4, 2, 3, 4, 2}, false},
-      {"sustain wins while held", kItEnvelopeOn | kItEnvelopeLoop | kItEnvelopeSustain, 99, {0, 1, 2, 0, 1, 2, 0, 1, 2},
+      {"loop plays on after release",
+       kItEnvelopeOn | kItEnvelopeLoop,
+       0,
+       {0, 1, 2, 3, 4, 2, 3, 4, 2},
        false},
-      {"loop takes over on release", kItEnvelopeOn | kItEnvelopeLoop | kItEnvelopeSustain, 4, {0, 1, 2, 0, 1, 2, 3, 4, 2},
+      {"sustain wins while held",
+       kItEnvelopeOn | kItEnvelopeLoop | kItEnvelopeSustain,
+       99,
+       {0, 1, 2, 0, 1, 2, 0, 1, 2},
+       false},
+      {"loop takes over on release",
+       kItEnvelopeOn | kItEnvelopeLoop | kItEnvelopeSustain,
+       4,
+       {0, 1, 2, 0, 1, 2, 3, 4, 2},
        false},
       {"off stays put", kItEnvelopeLoop, 99, {-1, -1, -1, -1}, false},
   };

@@ -38,8 +38,9 @@ TEST(ItEnvelopeVoices, FadeOutWithTheEnvelopeOff) {
   ItSongPlan plan = Released(1);
   plan.instruments[0].fadeOut = 256;
   ItSong song(plan);
-  const std::vector<long> fades =
-      Trace(song, 6, [](const ItTickView& v) { return long{v.driven.volume} * 10000 + v.voice.fadeLevel; });
+  const std::vector<long> fades = Trace(song, 6, [](const ItTickView& v) {
+    return long{v.driven.volume} * 10000 + v.voice.fadeLevel;
+  });
   // Sent with the level before the tick's fade step; freed once it is 0.
   EXPECT_EQ(fades, (std::vector<long>{255 * 10000 + 1024, 255 * 10000 + 768, 191 * 10000 + 512,
                                       127 * 10000 + 256, 63 * 10000 + 0, 0}));
@@ -51,7 +52,8 @@ TEST(ItEnvelopeVoices, LoopingEnvelopeWithoutFadeOutPlaysOnForever) {
   plan.instruments[0].volume = {kOn | kLoop, -1, 0, 1, 0, 0, {{64, 0}, {0, 2}}};
   ItSong song(plan);
   const std::vector<long> levels = Trace(song, 300, kLevel);
-  for (size_t t = 0; t < levels.size(); t++) EXPECT_EQ(levels[t], FullLevel(64 - 32 * long(t % 3))) << t;
+  for (size_t t = 0; t < levels.size(); t++)
+    EXPECT_EQ(levels[t], FullLevel(64 - 32 * long(t % 3))) << t;
   EXPECT_TRUE(song->voices[0].active);
   EXPECT_FALSE(song->voices[0].keyOn);
   EXPECT_EQ(song->voices[0].fadeLevel, 1024);
@@ -97,7 +99,8 @@ TEST(ItEnvelopeVoices, FilterEnvelopeSendsASecondFilterCall) {
 }
 
 TEST(ItEnvelopeVoices, S77AndS78SwitchTheVolumeEnvelope) {
-  ItSongPlan plan = ItSongWithCells({NoteWith(0, 0), CommandAt(1, 'S', 0x77), CommandAt(2, 'S', 0x78)}, 1);
+  ItSongPlan plan =
+      ItSongWithCells({NoteWith(0, 0), CommandAt(1, 'S', 0x77), CommandAt(2, 'S', 0x78)}, 1);
   plan.instruments[0].volume = {kOn, -1, 0, 0, 0, 0, {{16, 0}, {16, 9}}};
   EXPECT_EQ(Trace(plan, 3, kLevel), (std::vector<long>{FullLevel(16), 255, FullLevel(16)}));
 }

@@ -56,11 +56,16 @@ TEST(ItLoader, RefusalsEndWithTheirMessages) {
     change(plan);
     cases.push_back({what, plan, output});
   };
-  add("only end markers", "Error: Nothing to play, no orders\n", [](ItSongPlan& p) { p.orders = {255, 255}; });
-  add("only markers", "Error: Nothing to play, no orders\n", [](ItSongPlan& p) { p.orders = {254, 255}; });
+  add("only end markers", "Error: Nothing to play, no orders\n", [](ItSongPlan& p) {
+    p.orders = {255, 255};
+  });
+  add("only markers", "Error: Nothing to play, no orders\n", [](ItSongPlan& p) {
+    p.orders = {254, 255};
+  });
   add("no orders", "Error: Nothing to play, no orders\n", [](ItSongPlan& p) { p.orders = {}; });
   add("a single 0 entry", "", [](ItSongPlan& p) { p.orders = {0}; });
-  add("instrument tag", "Error: Not an instrument\n", [](ItSongPlan& p) { p.instruments[0].tag = "IMPS"; });
+  add("instrument tag", "Error: Not an instrument\n",
+      [](ItSongPlan& p) { p.instruments[0].tag = "IMPS"; });
   add("old layout tag", "Error: Not an instrument\n", [](ItSongPlan& p) {
     p.oldLayout = true;
     p.compatibleWith = 0x1FF;
@@ -69,10 +74,12 @@ TEST(ItLoader, RefusalsEndWithTheirMessages) {
   add("instrument past the end", "Error: Not an instrument\n",
       [](ItSongPlan& p) { p.instrumentOffsets = {0x7FFFFFF0}; });
   add("sample tag", "Error: Not a sample\n", [](ItSongPlan& p) { p.samples[0].tag = "IMPI"; });
-  add("sample past the end", "Error: Not a sample\n", [](ItSongPlan& p) { p.sampleOffsets = {0xFFFFFFFF}; });
+  add("sample past the end", "Error: Not a sample\n",
+      [](ItSongPlan& p) { p.sampleOffsets = {0xFFFFFFFF}; });
   add("31 rows", "Error: Invalid pattern\n", [](ItSongPlan& p) { p.patterns[0].rows = 31; });
   add("201 rows", "Error: Invalid pattern\n", [](ItSongPlan& p) { p.patterns[0].rows = 201; });
-  add("packed length 0", "Error: Invalid pattern\n", [](ItSongPlan& p) { p.patterns[0].lengthWord = 0; });
+  add("packed length 0", "Error: Invalid pattern\n",
+      [](ItSongPlan& p) { p.patterns[0].lengthWord = 0; });
   add("32 rows", "", [](ItSongPlan& p) { p.patterns[0].rows = 32; });
   add("200 rows", "", [](ItSongPlan& p) { p.patterns[0].rows = 200; });
   add("unnamed bad pattern", "", [](ItSongPlan& p) {
@@ -93,7 +100,8 @@ TEST(ItLoader, HeaderTooShortWhenTheOffsetListsReachTheEnd) {
   plan.samples.clear();
   plan.patterns[0].absent = true;
   const ItImage image = BuildIt(plan);
-  std::vector<uint8_t> cut(image.bytes.begin(), image.bytes.begin() + static_cast<long>(image.headerEnd));
+  std::vector<uint8_t> cut(image.bytes.begin(),
+                           image.bytes.begin() + static_cast<long>(image.headerEnd));
   EXPECT_EQ(LoadItInChild(cut).output, "Error: Header too short\n");
   cut.push_back(0);
   EXPECT_EQ(LoadItInChild(cut).status, 0);
@@ -208,10 +216,30 @@ TEST(ItLoader, EnvelopeNodeCountsAndIndicesAreHeldToTheNodes) {
   const Case cases[] = {
       {"old layout, first tick 255", true, {.flags = 1}, {{255, 64}, {4, 0}}, 0, 0, 0, 0},
       {"old layout, value 255 ends", true, {.flags = 1}, {{0, 64}, {4, 255}}, 1, 1, 0, 0},
-      {"new layout, count 0 with the on bit", false, {.flags = 1, .nodeCount = 0, .nodes = {{64, 0}}}, {}, 0, 0, 0, 0},
-      {"new layout, count 40", false, {.flags = 3, .nodeCount = 40, .loopEnd = 30}, {}, 25, 3, 24, 0},
-      {"indices past the nodes", false,
-       {.flags = 7, .loopEnd = 9, .sustainBegin = 200, .nodes = {{64, 0}, {0, 8}}}, {}, 2, 7, 1, 1},
+      {"new layout, count 0 with the on bit",
+       false,
+       {.flags = 1, .nodeCount = 0, .nodes = {{64, 0}}},
+       {},
+       0,
+       0,
+       0,
+       0},
+      {"new layout, count 40",
+       false,
+       {.flags = 3, .nodeCount = 40, .loopEnd = 30},
+       {},
+       25,
+       3,
+       24,
+       0},
+      {"indices past the nodes",
+       false,
+       {.flags = 7, .loopEnd = 9, .sustainBegin = 200, .nodes = {{64, 0}, {0, 8}}},
+       {},
+       2,
+       7,
+       1,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -231,7 +259,8 @@ TEST(ItLoader, EnvelopeNodeCountsAndIndicesAreHeldToTheNodes) {
 
 TEST(ItLoader, NodeTicksNeitherFallNorPass32767) {
   ItSongPlan plan;
-  plan.instruments[0].volume = {.flags = 1, .nodes = {{64, 0}, {32, 10}, {0, 4}, {0, 12}, {0, 65535}}};
+  plan.instruments[0].volume = {.flags = 1,
+                                .nodes = {{64, 0}, {32, 10}, {0, 4}, {0, 12}, {0, 65535}}};
   ItSong song(plan, false);
   const IT_ENVELOPE& e = song->instruments[0].volumeEnvelope;
   EXPECT_EQ(e.nodes[2].tick, 10);
@@ -320,7 +349,9 @@ TEST(ItLoader, SampleLengthsAreHeldToWhatTheFileHolds) {
       {"16-bit, claims more", {.sixteenBit = true, .length = 100, .lengthField = 0xFFFFFFFF}, 100},
       {"data offset past the end", {.length = 100, .dataOffset = 0x7FFFFFFF}, 0},
       // One block of 8000h frames is there; the header claims four.
-      {"compressed, claims more blocks", {.compressed = true, .length = 0x8000, .lengthField = 0x20000}, 0x8000},
+      {"compressed, claims more blocks",
+       {.compressed = true, .length = 0x8000, .lengthField = 0x20000},
+       0x8000},
       {"compressed, honest", {.compressed = true, .length = 0x9000}, 0x9000},
   };
   for (const auto& c : cases) {
@@ -336,21 +367,24 @@ TEST(ItLoader, SampleLengthsAreHeldToWhatTheFileHolds) {
 // Compressed bodies are measured apart from the others, all at once.
 TEST(ItLoader, EachSampleOfManyKeepsItsOwnLength) {
   ItSongPlan plan;
-  plan.samples = {{.compressed = true, .length = 0x9000},
-                  {.length = 300},
-                  {.hasData = false},
-                  {.compressed = true, .dataOffset = 0x7FFFFFFF},
-                  {.sixteenBit = true, .compressed = true, .length = 5000},
-                  {.sixteenBit = true, .length = 700},
-                  {.sixteenBit = true, .compressed = true, .length = 0x4000, .lengthField = 0x10000}};
+  plan.samples = {
+      {.compressed = true, .length = 0x9000},
+      {.length = 300},
+      {.hasData = false},
+      {.compressed = true, .dataOffset = 0x7FFFFFFF},
+      {.sixteenBit = true, .compressed = true, .length = 5000},
+      {.sixteenBit = true, .length = 700},
+      {.sixteenBit = true, .compressed = true, .length = 0x4000, .lengthField = 0x10000}};
   const uint32_t lengths[] = {0x9000, 300, 100, 0, 5000, 700, 0x4000};
   ItSong song(plan, false);
-  for (std::size_t s = 0; s < std::size(lengths); s++) EXPECT_EQ(song->samples[s].length, lengths[s]) << s;
+  for (std::size_t s = 0; s < std::size(lengths); s++)
+    EXPECT_EQ(song->samples[s].length, lengths[s]) << s;
 }
 
 TEST(ItLoader, CompressedSamplesDecodeThroughTheMixer) {
   std::vector<int> values(3000);
-  for (std::size_t i = 0; i < values.size(); i++) values[i] = static_cast<int>((i * 37) % 200) - 100;
+  for (std::size_t i = 0; i < values.size(); i++)
+    values[i] = static_cast<int>((i * 37) % 200) - 100;
   for (bool it215 : {false, true}) {
     ItSongPlan plan;
     plan.samples = {{.compressed = true, .it215 = it215, .length = 3000, .values = values}};
@@ -362,7 +396,8 @@ TEST(ItLoader, CompressedSamplesDecodeThroughTheMixer) {
     const SAMPLE_SLOT& slot = mixer.Sample(0);
     ASSERT_EQ(slot.length, 3000u);
     const int8_t* data = static_cast<const int8_t*>(slot.data);
-    for (std::size_t i = 0; i < values.size(); i++) ASSERT_EQ(data[i], values[i]) << it215 << " " << i;
+    for (std::size_t i = 0; i < values.size(); i++)
+      ASSERT_EQ(data[i], values[i]) << it215 << " " << i;
   }
 }
 
@@ -491,7 +526,8 @@ TEST(ItLoader, DestructionStopsAndReleasesTheSamples) {
   driver.ClearLog();
   song.reset();
   EXPECT_EQ(driver.Lines("ReleaseVoice").size(), 64u);
-  EXPECT_EQ(driver.Lines("SampleUnload"), (std::vector<std::string>{"SampleUnload 0", "SampleUnload 1"}));
+  EXPECT_EQ(driver.Lines("SampleUnload"),
+            (std::vector<std::string>{"SampleUnload 0", "SampleUnload 1"}));
 }
 
 }  // namespace

@@ -96,13 +96,16 @@ TEST(ItReplay, OrderListMarkers) {
       // A position past the list counts as the end.
       {"no end marker", {1, 0}, {{0, 1, 0}, {1, 0, 0}, {0, 1, 0}}},
       // The byte-wide position cannot reach past 256 skip markers: the end.
-      {"skip markers as far as the position reaches", SkipsThen(300, 0), {{0, 254, 0}, {0, 254, 32}, {0, 254, 0}}},
+      {"skip markers as far as the position reaches",
+       SkipsThen(300, 0),
+       {{0, 254, 0}, {0, 254, 32}, {0, 254, 0}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ItSong song(SongOfPatterns(c.orders, {32, 32}));
     const auto walk = Walk(song, 32 * static_cast<int>(c.boundaries.size()));
-    for (std::size_t b = 0; b < c.boundaries.size(); b++) EXPECT_EQ(walk[32 * b], c.boundaries[b]) << b;
+    for (std::size_t b = 0; b < c.boundaries.size(); b++)
+      EXPECT_EQ(walk[32 * b], c.boundaries[b]) << b;
   }
 }
 
@@ -142,7 +145,8 @@ TEST(ItReplay, PendingRowsAndPositionsAtTheRowBoundary) {
     song.Run(1);
     EXPECT_EQ(song->GetRow(), 1);  // not before the row ends
     song.Run(1);
-    EXPECT_EQ((std::array<int, 3>{song->GetPosition(), song->currentPatternNumber, song->GetRow()}), c.landing);
+    EXPECT_EQ((std::array<int, 3>{song->GetPosition(), song->currentPatternNumber, song->GetRow()}),
+              c.landing);
     EXPECT_EQ(song->requests.row, 0);
     EXPECT_EQ(song->requests.position, 0);
   }
@@ -227,16 +231,18 @@ TEST(ItReplay, ChannelPansAtStart) {
   } cases[] = {{0, 0, 0, 64}, {1, 64, 0, 30}, {2, 32, 1, 64}, {3, 32, 0, 64}, {4, 32, 0, 64}};
   for (const auto& c : cases) {
     const IT_CHANNEL& channel = song->channels[c.channel];
-    EXPECT_EQ((std::array<int, 4>{channel.pan, channel.basePan, channel.surround, channel.channelVolume}),
-              (std::array<int, 4>{c.pan, c.pan, c.surround, c.volume}))
+    EXPECT_EQ(
+        (std::array<int, 4>{channel.pan, channel.basePan, channel.surround, channel.channelVolume}),
+        (std::array<int, 4>{c.pan, c.pan, c.surround, c.volume}))
         << c.channel;
   }
 }
 
 TEST(ItReplay, DisabledChannelsStartNoNotes) {
   for (int pan : {160, 128, 192, 228}) {
-    ItSongPlan plan = ItSongWithCells({{.row = 0, .channel = 0, .note = 60, .instrument = 1, .volume = 30},
-                                       {.row = 0, .channel = 1, .note = 60, .instrument = 1}});
+    ItSongPlan plan =
+        ItSongWithCells({{.row = 0, .channel = 0, .note = 60, .instrument = 1, .volume = 30},
+                         {.row = 0, .channel = 1, .note = 60, .instrument = 1}});
     plan.channelPan[0] = static_cast<uint8_t>(pan);
     ItSong song(plan);
     song.Run(1);
@@ -321,9 +327,10 @@ TEST(ItReplay, NoteOffAndNoteCut) {
 
 TEST(ItReplay, AnInstrumentBesideANoteOffStartsNothing) {
   for (int note : {120, 253, 255}) {
-    ItSongPlan plan = ItSongWithCells({{.row = 0, .channel = 0, .note = 50, .instrument = 1, .volume = 20},
-                                       {.row = 1, .channel = 0, .note = note, .instrument = 1}},
-                                      1);
+    ItSongPlan plan =
+        ItSongWithCells({{.row = 0, .channel = 0, .note = 50, .instrument = 1, .volume = 20},
+                         {.row = 1, .channel = 0, .note = note, .instrument = 1}},
+                        1);
     ItSong song(plan);
     song.Run(1);
     song.Run(1);
@@ -334,11 +341,12 @@ TEST(ItReplay, AnInstrumentBesideANoteOffStartsNothing) {
 }
 
 TEST(ItReplay, TonePortamentoOnAPlayingAndOnAStoppedVoice) {
-  ItSongPlan plan = ItSongWithCells({{.row = 0, .channel = 0, .note = 60, .instrument = 1},
-                                     {.row = 1, .channel = 0, .note = 72, .command = 'G', .parameter = 8},
-                                     {.row = 2, .channel = 0, .note = 254},
-                                     {.row = 3, .channel = 0, .note = 48, .volume = 193 + 3}},
-                                    1);
+  ItSongPlan plan =
+      ItSongWithCells({{.row = 0, .channel = 0, .note = 60, .instrument = 1},
+                       {.row = 1, .channel = 0, .note = 72, .command = 'G', .parameter = 8},
+                       {.row = 2, .channel = 0, .note = 254},
+                       {.row = 3, .channel = 0, .note = 48, .volume = 193 + 3}},
+                      1);
   ItSong song(plan);
   song.Run(1);
   const Lines glide = song.Run(1);

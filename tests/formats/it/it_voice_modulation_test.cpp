@@ -17,7 +17,8 @@ std::vector<long> InstrumentVolumes(int globalVolume, int variation, int ticks) 
   plan.instruments[0].globalVolume = globalVolume;
   plan.instruments[0].randomVolume = variation;
   std::srand(7);
-  return Trace(plan, ticks, [](const ItTickView& v) { return long{v.voice.instrumentGlobalVolume}; });
+  return Trace(plan, ticks,
+               [](const ItTickView& v) { return long{v.voice.instrumentGlobalVolume}; });
 }
 
 TEST(ItModulationVoices, RandomVolumeVariation) {

@@ -73,7 +73,8 @@ TEST(ItVoices, DuplicateChecks) {
   } cases[] = {
       {"note, same note: cut", 1, 0, 60, 1, true, false, false},
       {"note, other note", 1, 0, 62, 1, false, false, false},
-      {"sample, other note on the same sample: note off (and so the fade)", 2, 1, 62, 1, false, true, true},
+      {"sample, other note on the same sample: note off (and so the fade)", 2, 1, 62, 1, false,
+       true, true},
       {"sample, other sample", 2, 0, 61, 1, false, false, false},
       {"instrument: fade", 3, 2, 62, 1, false, false, true},
       {"other instrument", 3, 0, 60, 2, false, false, false},
@@ -81,11 +82,13 @@ TEST(ItVoices, DuplicateChecks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ItSongPlan plan = ItSongWithCells({{.row = 0, .channel = 0, .note = 60, .instrument = 1},
-                                       {.row = 1, .channel = 0, .note = c.note, .instrument = c.instrument}},
-                                      1);
+    ItSongPlan plan =
+        ItSongWithCells({{.row = 0, .channel = 0, .note = 60, .instrument = 1},
+                         {.row = 1, .channel = 0, .note = c.note, .instrument = c.instrument}},
+                        1);
     plan.samples.assign(2, ItSamplePlan{});
-    ItInstrumentPlan instrument{.newNoteAction = 1, .duplicateCheckType = c.type, .duplicateCheckAction = c.action};
+    ItInstrumentPlan instrument{
+        .newNoteAction = 1, .duplicateCheckType = c.type, .duplicateCheckAction = c.action};
     instrument.keyboard.resize(120, {60, 1});
     instrument.keyboard[61] = {61, 2};
     instrument.keyboard[62] = {62, 1};
@@ -120,8 +123,10 @@ TEST(ItVoices, DuplicateCheckOnlyTouchesVoicesOfItsChannel) {
 ItSongPlan FullHouse(int action, int secondRowChannel) {
   ItSongPlan plan;
   plan.speed = 1;
-  for (int c = 0; c < 32; c++) plan.patterns[0].cells.push_back({.row = 0, .channel = c, .note = 60, .instrument = 1});
-  plan.patterns[0].cells.push_back({.row = 1, .channel = secondRowChannel, .note = 72, .instrument = 1});
+  for (int c = 0; c < 32; c++)
+    plan.patterns[0].cells.push_back({.row = 0, .channel = c, .note = 60, .instrument = 1});
+  plan.patterns[0].cells.push_back(
+      {.row = 1, .channel = secondRowChannel, .note = 72, .instrument = 1});
   plan.instruments = {ItInstrumentPlan{.newNoteAction = action}};
   return plan;
 }
@@ -184,9 +189,15 @@ TEST(ItVoices, VoiceCheckFreesSilentAndStoppedVoices) {
     void (*change)(IT_VOICE&, RecordingDriver&);
   } cases[] = {
       {"sample global volume 0", [](IT_VOICE& v, RecordingDriver&) { v.sampleGlobalVolume = 0; }},
-      {"instrument global volume 0", [](IT_VOICE& v, RecordingDriver&) { v.instrumentGlobalVolume = 0; }},
-      {"background at volume 0", [](IT_VOICE& v, RecordingDriver&) { v.background = 1; v.noteVolume = 0; }},
-      {"the driver's end of sample", [](IT_VOICE&, RecordingDriver& d) { d.voices[0].active = false; }},
+      {"instrument global volume 0",
+       [](IT_VOICE& v, RecordingDriver&) { v.instrumentGlobalVolume = 0; }},
+      {"background at volume 0",
+       [](IT_VOICE& v, RecordingDriver&) {
+         v.background = 1;
+         v.noteVolume = 0;
+       }},
+      {"the driver's end of sample",
+       [](IT_VOICE&, RecordingDriver& d) { d.voices[0].active = false; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -197,7 +208,8 @@ TEST(ItVoices, VoiceCheckFreesSilentAndStoppedVoices) {
     EXPECT_FALSE(song->voices[0].active);
   }
   // Note volume 0 in the foreground keeps the voice.
-  ItSong song(ItSongWithCells({{.row = 0, .channel = 0, .note = 60, .instrument = 1, .volume = 0}}));
+  ItSong song(
+      ItSongWithCells({{.row = 0, .channel = 0, .note = 60, .instrument = 1, .volume = 0}}));
   song.Run(2);
   EXPECT_TRUE(song->voices[0].active);
 }
@@ -242,16 +254,17 @@ TEST(ItVoices, VolumeLevels) {
       {128, 64, 128, 64, 0, 0},    {100, 50, 90, 40, 30, 31},
   };
   for (const auto& c : cases) {
-    ItSongPlan plan = ItSongWithCells({{.row = 0, .channel = 0, .note = 60, .instrument = 1, .volume = c.noteVolume}});
+    ItSongPlan plan = ItSongWithCells(
+        {{.row = 0, .channel = 0, .note = 60, .instrument = 1, .volume = c.noteVolume}});
     plan.globalVolume = c.global;
     plan.samples[0].globalVolume = c.sampleGlobal;
     plan.instruments[0].globalVolume = c.instrumentGlobal;
     plan.channelVolume[0] = static_cast<uint8_t>(c.channelVolume);
     ItSong song(plan);
     song.Run(1);
-    EXPECT_EQ(song.driver.voices[0].volume, c.level) << c.global << " " << c.sampleGlobal << " "
-                                                      << c.instrumentGlobal << " " << c.channelVolume << " "
-                                                      << c.noteVolume;
+    EXPECT_EQ(song.driver.voices[0].volume, c.level)
+        << c.global << " " << c.sampleGlobal << " " << c.instrumentGlobal << " " << c.channelVolume
+        << " " << c.noteVolume;
   }
 }
 

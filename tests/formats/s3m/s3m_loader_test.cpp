@@ -77,7 +77,8 @@ TEST(S3mLoader, FailuresEndWithTheirMessage) {
   tooMany.orderCountWord = 257;
   std::vector<uint8_t> zeroSample = image.bytes;
   zeroSample[sampleParapointer] = zeroSample[sampleParapointer + 1] = 0;
-  std::vector<uint8_t> bodyCut(image.bytes.begin(), image.bytes.begin() + image.sampleBodies[0] + 999);
+  std::vector<uint8_t> bodyCut(image.bytes.begin(),
+                               image.bytes.begin() + image.sampleBodies[0] + 999);
   // A 32-bit length far beyond the file ends the load before any block is
   // asked for.
   std::vector<uint8_t> hugeLength = image.bytes;
@@ -114,7 +115,8 @@ TEST(S3mLoader, LimitsThatAreStillAccepted) {
 
   // A body that ends exactly at the end of the file is whole.
   const S3mImage image = BuildS3m(S3mSongPlan{});
-  std::vector<uint8_t> exact(image.bytes.begin(), image.bytes.begin() + image.sampleBodies[0] + 1000);
+  std::vector<uint8_t> exact(image.bytes.begin(),
+                             image.bytes.begin() + image.sampleBodies[0] + 1000);
   EXPECT_EQ(S3mSong(exact, false)->samples[0].handle, 0);
 }
 
@@ -146,7 +148,8 @@ TEST(S3mLoader, HandsEachBodyToTheDriverWithItsFlags) {
     std::unique_ptr<QMODULE> song(S3MFormat.Create(&driver, &in));
     ASSERT_EQ(driver.Lines("SampleLoad"), std::vector<std::string>{c.load});
     const auto body = image.bytes.begin() + static_cast<long>(image.sampleBodies[0]);
-    EXPECT_EQ(driver.samples[0].bytes, std::vector<uint8_t>(body, body + static_cast<long>(c.bytes)));
+    EXPECT_EQ(driver.samples[0].bytes,
+              std::vector<uint8_t>(body, body + static_cast<long>(c.bytes)));
     song.reset();
     EXPECT_EQ(driver.Lines("SampleUnload"), std::vector<std::string>{"SampleUnload 0"});
   }
@@ -183,7 +186,8 @@ TEST(S3mLoader, PatternsOutsideTheOrderListKeepNoData) {
   S3mSongPlan plan;
   plan.orders = {1, 254, 255};
   plan.patterns.resize(3);
-  for (S3mPatternPlan& pattern : plan.patterns) pattern.cells = {{.row = 2, .channel = 1, .volume = 9}};
+  for (S3mPatternPlan& pattern : plan.patterns)
+    pattern.cells = {{.row = 2, .channel = 1, .volume = 9}};
   S3mSong song(plan, false);
   EXPECT_EQ(song->patterns[0].size, 64);
   EXPECT_GT(song->patterns[1].size, 64);
@@ -196,8 +200,9 @@ TEST(S3mLoader, PatternsOutsideTheOrderListKeepNoData) {
 
 TEST(S3mLoader, SlotsWithoutScrsKeepTheirFieldsButNoBody) {
   S3mSongPlan plan;
-  plan.samples = {{.name = "adlib", .length = 50, .volume = 40, .c2Speed = 22050, .signature = false},
-                  {.name = "loud", .length = 10, .volume = 99}};
+  plan.samples = {
+      {.name = "adlib", .length = 50, .volume = 40, .c2Speed = 22050, .signature = false},
+      {.name = "loud", .length = 10, .volume = 99}};
   S3mSong song(plan, false);
   const S3M_SAMPLE& adlib = song->samples[0];
   EXPECT_EQ(adlib.length, 0u);
@@ -226,7 +231,11 @@ TEST(S3mLoader, ChannelSettingsGiveVoicesAndPanning) {
     std::vector<int> pans;
     int voices;
   } cases[] = {
-      {{0, 8, 0, 255, 16, 9, 8}, {}, {0, 1, 0, 255, 255, 2, 1}, {48, 192, 48, 128, 128, 192, 192}, 3},
+      {{0, 8, 0, 255, 16, 9, 8},
+       {},
+       {0, 1, 0, 255, 255, 2, 1},
+       {48, 192, 48, 128, 128, 192, 192},
+       3},
       {{255, 16, 128}, {}, {255, 255, 255}, {128, 128, 128}, 0},
       {{0, 8, 1, 9}, {0x2F, 0x20, 0x0F, 0x25}, {0, 1, 2, 3}, {240, 0, 48, 80}, 4},
   };
@@ -302,8 +311,9 @@ TEST(S3mLoader, PatternLengthPastTheEndOfTheFileStillLoads) {
 // Every cut of a valid file either loads or ends with the message the
 // missing part calls for.
 TEST(S3mLoader, CutFilesFailCleanly) {
-  S3mSongPlan plan = SongWithCells({{.row = 0, .channel = 0, .note = kC4, .instrument = 1, .command = 'A', .info = 3},
-                                    {.row = 5, .channel = 1, .note = kD4, .instrument = 2, .volume = 30}});
+  S3mSongPlan plan = SongWithCells(
+      {{.row = 0, .channel = 0, .note = kC4, .instrument = 1, .command = 'A', .info = 3},
+       {.row = 5, .channel = 1, .note = kD4, .instrument = 2, .volume = 30}});
   plan.samples = {{.length = 40}, {.length = 24, .sixteenBit = true}};
   plan.patterns.resize(2);
   plan.patterns[1].cells = {{.row = 63, .channel = 2, .command = 'D', .info = 0x0F}};

@@ -10,8 +10,9 @@ TEST(S3mReplay, StartClaimsVoicesAndTheFirstTickPlaysRowZero) {
   S3mSongPlan plan = SongWithCells({{.row = 0, .channel = 1, .note = kC4, .instrument = 1}}, 255);
   S3mSong song(plan, false);
   song->Start();
-  EXPECT_EQ(song.driver.TakeLog(), (Lines{"AllocateVoice -> 0", "AllocateVoice -> 1", "AllocateVoice -> 2",
-                                          "AllocateVoice -> 3", "SetTempo 125"}));
+  EXPECT_EQ(song.driver.TakeLog(),
+            (Lines{"AllocateVoice -> 0", "AllocateVoice -> 1", "AllocateVoice -> 2",
+                   "AllocateVoice -> 3", "SetTempo 125"}));
   song->Tick();
   const Lines log = song.driver.TakeLog();
   EXPECT_EQ(log[2], "StartVoice 1 0 0 1000 0 0 0 0 400");
@@ -54,8 +55,9 @@ TEST(S3mReplay, VolumeScalesWithGlobalVolume) {
     int driverVolume;
   } cases[] = {{64, 64, 255}, {48, 32, 95}, {1, 64, 3}, {64, 0, 0}, {0, 64, 0}};
   for (const auto& c : cases) {
-    S3mSong song(SongWithCells({{.row = 0, .channel = 0, .note = kC4, .instrument = 1, .volume = c.volume},
-                                {.row = 0, .channel = 1, .command = 'V', .info = c.globalVolume}}));
+    S3mSong song(
+        SongWithCells({{.row = 0, .channel = 0, .note = kC4, .instrument = 1, .volume = c.volume},
+                       {.row = 0, .channel = 1, .command = 'V', .info = c.globalVolume}}));
     song.Run(1);
     EXPECT_EQ(song.driver.voices[0].volume, c.driverVolume) << c.volume << " " << c.globalVolume;
   }
@@ -138,8 +140,10 @@ TEST(S3mReplay, JumpsAndBreaks) {
 }
 
 TEST(S3mReplay, NoteWithToneportamentoKeepsTheSampleRunning) {
-  S3mSong song(SongWithCells({{.row = 0, .channel = 0, .note = kC4, .instrument = 1, .volume = 20},
-                              {.row = 1, .channel = 0, .note = kD4, .instrument = 1, .command = 'G'}}, 1));
+  S3mSong song(
+      SongWithCells({{.row = 0, .channel = 0, .note = kC4, .instrument = 1, .volume = 20},
+                     {.row = 1, .channel = 0, .note = kD4, .instrument = 1, .command = 'G'}},
+                    1));
   const std::vector<ChannelTick> run = song.Run(2);
   EXPECT_TRUE(run[0].started());
   EXPECT_FALSE(run[1].started());
@@ -156,12 +160,20 @@ TEST(S3mReplay, NotesThatCannotSoundStartNothing) {
     int period;
   } cases[] = {
       {"no instrument yet", {{.row = 0, .channel = 0, .note = kC4}}, {{}}, 0},
-      {"instrument above the count", {{.row = 0, .channel = 0, .note = kC4, .instrument = 2}}, {{}}, 0},
-      {"no body", {{.row = 0, .channel = 0, .note = kC4, .instrument = 1}}, {{.signature = false}}, 1712},
+      {"instrument above the count",
+       {{.row = 0, .channel = 0, .note = kC4, .instrument = 2}},
+       {{}},
+       0},
+      {"no body",
+       {{.row = 0, .channel = 0, .note = kC4, .instrument = 1}},
+       {{.signature = false}},
+       1712},
       {"C2 speed 0", {{.row = 0, .channel = 0, .note = kC4, .instrument = 1}}, {{.c2Speed = 0}}, 0},
       {"semitone 12", {{.row = 0, .channel = 0, .note = 0x4C, .instrument = 1}}, {{}}, 0},
       {"offset past the end",
-       {{.row = 0, .channel = 0, .note = kC4, .instrument = 1, .command = 'O', .info = 4}}, {{}}, 1712},
+       {{.row = 0, .channel = 0, .note = kC4, .instrument = 1, .command = 'O', .info = 4}},
+       {{}},
+       1712},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -183,9 +195,11 @@ TEST(S3mReplay, NoteOffStopsTheVoice) {
 }
 
 TEST(S3mReplay, UnknownCommandsAndDisabledChannelsDoNothing) {
-  S3mSong song(SongWithCells({{.row = 0, .channel = 0, .note = kC4, .instrument = 1, .command = 30, .info = 0x44},
-                              {.row = 0, .channel = 9, .command = 'A', .info = 1},
-                              {.row = 1, .channel = 9, .note = kD4, .instrument = 1}}, 2));
+  S3mSong song(SongWithCells(
+      {{.row = 0, .channel = 0, .note = kC4, .instrument = 1, .command = 30, .info = 0x44},
+       {.row = 0, .channel = 9, .command = 'A', .info = 1},
+       {.row = 1, .channel = 9, .note = kD4, .instrument = 1}},
+      2));
   EXPECT_EQ(song.Periods(4), (std::vector<int>{1712, 1712, 1712, 1712}));
   EXPECT_EQ(song->speed, 2);
 }

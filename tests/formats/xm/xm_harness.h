@@ -22,7 +22,8 @@ class XmSong : public SongHarnessOf<QMODULE_XM> {
   std::vector<ChannelTick> Run(int ticks, int channel = 0) {
     const int voice = Channel(channel).voice;
     return Trace(ticks, [&] {
-      return ChannelTick{Driven(voice), Channel(channel).outputPeriod, Channel(channel).outputVolume};
+      return ChannelTick{Driven(voice), Channel(channel).outputPeriod,
+                         Channel(channel).outputVolume};
     });
   }
   std::vector<int> Periods(int ticks, int channel = 0) { return PeriodsOf(Run(ticks, channel)); }
