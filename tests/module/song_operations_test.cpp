@@ -21,33 +21,39 @@ namespace {
 
 struct FormatCase {
   const char* name;  // as the registry calls it
-  std::vector<uint8_t> (*build)();
+  std::vector<uint8_t> (*build)(int tempo);
   size_t voices;            // driver voices the song claims
   bool prevStopsAtStart;  // PrevPosition at position 0 still stops the voices
+  bool reportsRow;        // GetRow is the format's own (MOD and S3M keep 0)
 };
 
-std::vector<uint8_t> TwoPositionMod() {
+// A MOD has no stored tempo: an F command on the first row sets it.
+std::vector<uint8_t> TwoPositionMod(int tempo) {
   ModBuilder mod;
   mod.SongLength(2).Order(0, 0).Order(1, 1).Cell(1, 0, 0, 0, 0);
+  if (tempo != 125) mod.Cell(0, 0, 0, 0, 0, 0xF, tempo);
   return mod.Build();
 }
 
-std::vector<uint8_t> TwoPositionS3m() {
+std::vector<uint8_t> TwoPositionS3m(int tempo) {
   S3mSongPlan plan;
+  plan.tempo = tempo;
   plan.orders = {0, 1};
   plan.patterns = {S3mPatternPlan{}, S3mPatternPlan{}};
   return BuildS3m(plan).bytes;
 }
 
-std::vector<uint8_t> TwoPositionXm() {
+std::vector<uint8_t> TwoPositionXm(int tempo) {
   XmSongPlan plan;
+  plan.bpm = tempo;
   plan.orders = {0, 1};
   plan.patterns = {XmPatternPlan{}, XmPatternPlan{}};
   return BuildXm(plan).bytes;
 }
 
-std::vector<uint8_t> TwoPositionIt() {
+std::vector<uint8_t> TwoPositionIt(int tempo) {
   ItSongPlan plan;
+  plan.tempo = tempo;
   plan.orders = {0, 1, 255};
   plan.patterns = {ItPatternPlan{}, ItPatternPlan{}};
   return BuildIt(plan).bytes;
@@ -56,16 +62,19 @@ std::vector<uint8_t> TwoPositionIt() {
 // IT claims its 64 virtual voices, and its PrevPosition stops them even at
 // the first position.
 const FormatCase kFormats[] = {
-    {"IT", TwoPositionIt, 64, true},
-    {"XM", TwoPositionXm, 4, false},
-    {"S3M", TwoPositionS3m, 4, false},
-    {"MOD", TwoPositionMod, 4, false},
+    {"IT", TwoPositionIt, 64, true, true},
+    {"XM", TwoPositionXm, 4, false, true},
+    {"S3M", TwoPositionS3m, 4, false, false},
+    {"MOD", TwoPositionMod, 4, false, false},
 };
 
 class SongOperations : public ::testing::TestWithParam<FormatCase> {
  protected:
-  void SetUp() override {
-    bytes_ = GetParam().build();
+  void SetUp() override { Load(125); }
+
+  void Load(int tempo) {
+    song.reset();
+    bytes_ = GetParam().build(tempo);
     QINPUT_MEMORY stream(bytes_.data(), bytes_.size());
     const RegisteredFormat* format = IdentifyFormat(&stream);
     ASSERT_NE(format, nullptr);
@@ -94,9 +103,11 @@ class SongOperations : public ::testing::TestWithParam<FormatCase> {
 TEST_P(SongOperations, StartClaimsTheVoicesOnceAndStopGivesThemBack) {
   const size_t voices = GetParam().voices;
   song->Start();
+  EXPECT_EQ(driver.tempo, 125);
+  Ticks(20);  // row 3
+  EXPECT_EQ(song->GetRow(), GetParam().reportsRow ? 3 : 0);
   song->Start();
   EXPECT_EQ(driver.Lines("AllocateVoice").size(), voices);
-  EXPECT_EQ(driver.tempo, 125);
   song->Stop();
   song->Stop();
   EXPECT_EQ(driver.Lines("ReleaseVoice").size(), voices);
@@ -107,6 +118,9 @@ TEST_P(SongOperations, StartClaimsTheVoicesOnceAndStopGivesThemBack) {
   song->Start();
   EXPECT_EQ(driver.Lines("AllocateVoice").size(), voices);
   EXPECT_EQ(song->GetPlayTime(), 0);
+  Ticks(1);  // from the start again
+  EXPECT_EQ(Saved().position, 0);
+  EXPECT_EQ(Saved().row, 0);
 }
 
 TEST_P(SongOperations, PositionKeysAskForTheNextRowBoundary) {
@@ -163,13 +177,24 @@ TEST_P(SongOperations, RestoreStateJumpsAtTheNextRowAndKeepsATempoOfZeroOut) {
   EXPECT_EQ(Saved().tempo, 100);
 }
 
+// A tick lasts 125000 / (tempo x 50) ms, truncated, whatever the format.
 TEST_P(SongOperations, PlayTimeCountsEveryTicksLength) {
+  const struct {
+    int tempo, ticks, tenths;
+  } cases[] = {{125, 50, 10}, {125, 49, 9}, {32, 1000, 780}, {255, 1000, 90}};
+  for (const auto& c : cases) {
+    Load(c.tempo);
+    song->Start();
+    Ticks(c.ticks);
+    EXPECT_EQ(song->GetPlayTime(), c.tenths) << "tempo " << c.tempo;
+  }
+  Load(125);
   song->Start();
-  Ticks(50);  // 20 ms each at tempo 125
-  EXPECT_EQ(song->GetPlayTime(), 10);
   song->SetPlayTime(25);
   EXPECT_EQ(song->GetPlayTime(), 25);
-  Ticks(5);
+  Ticks(1);
+  EXPECT_EQ(song->GetPlayTime(), 25) << "20 ms later";
+  Ticks(4);
   EXPECT_EQ(song->GetPlayTime(), 26);
   EXPECT_FALSE(song->IsFinished());
 }

@@ -198,24 +198,6 @@ TEST(ItReplay, SaveAndRestoreState) {
   EXPECT_EQ((std::array<int, 2>{song->GetPosition(), song->GetRow()}), (std::array<int, 2>{1, 5}));
 }
 
-TEST(ItReplay, PlayTimePerTempo) {
-  const struct {
-    int tempo, ticks, milliseconds;
-  } cases[] = {{125, 50, 1000}, {32, 10, 780}, {255, 100, 900}};
-  for (const auto& c : cases) {
-    ItSongPlan plan;
-    plan.tempo = c.tempo;
-    ItSong song(plan);
-    song.Run(c.ticks);
-    EXPECT_EQ(song->GetPlayTime(), c.milliseconds / 100) << c.tempo;
-    EXPECT_EQ(song->playTime, c.milliseconds) << c.tempo;
-  }
-  ItSong song(ItSongPlan{});
-  song->SetPlayTime(25);
-  song.Run(5);
-  EXPECT_EQ(song->GetPlayTime(), 26);
-}
-
 TEST(ItReplay, ChannelPansAtStart) {
   ItSongPlan plan;
   plan.channelPan[0] = 0;

@@ -197,17 +197,6 @@ TEST(ModReplay, SpeedAndTempo) {
   EXPECT_EQ(song->GetPlayTime(), 9 * 78 / 100);  // 125000 / (32 * 50) ms a tick
 }
 
-TEST(ModReplay, PlayTime) {
-  ModSong song(ModBuilder().Build(), false);
-  song->Start();
-  for (int i = 0; i < 50; i++) song->Tick();
-  EXPECT_EQ(song->GetPlayTime(), 10);
-  song->SetPlayTime(25);
-  song->Tick();
-  EXPECT_EQ(song->GetPlayTime(), 25);
-  EXPECT_EQ(song->playTime, 2520);
-}
-
 TEST(ModReplay, PositionRequestsWaitForTheNextRow) {
   ModBuilder builder;
   builder.SongLength(3).Order(1, 1).Order(2, 2);
@@ -230,54 +219,6 @@ TEST(ModReplay, PositionRequestsWaitForTheNextRow) {
   song->PrevPosition();
   for (int i = 0; i < 5; i++) song->Tick();
   EXPECT_EQ(song.RowTrace(1), std::vector<std::string>{"1:0"});
-}
-
-TEST(ModReplay, SaveAndRestoreState) {
-  ModBuilder builder;
-  builder.SongLength(2).Order(1, 1);
-  ModSong song(builder.Build(), false);
-  EXPECT_EQ(song->SaveState(nullptr), 6);
-  song->RestoreState(nullptr);
-  song->Start();
-  for (int i = 0; i < 13; i++) song->Tick();
-  PlaybackState state{};
-  EXPECT_EQ(song->SaveState(&state), 6);
-  EXPECT_EQ(state.position, 0);
-  EXPECT_EQ(state.row, 2);
-  EXPECT_EQ(state.speed, 6);
-  EXPECT_EQ(state.tempo, 125);
-  PlaybackState target{1, 7, 3, 100};
-  song.driver.ClearLog();
-  song->RestoreState(&target);
-  EXPECT_EQ(song.driver.Lines("StopVoice").size(), 4u);
-  song->Tick();  // the rest of the row at the new speed
-  song->Tick();
-  EXPECT_EQ(song.RowTrace(3, 3), std::vector<std::string>{"1:7"});
-  EXPECT_EQ(song.driver.tempo, 100);
-  // A tempo of 0 is not taken over.
-  PlaybackState zero{0, 0, 6, 0};
-  song->RestoreState(&zero);
-  song->Tick();
-  EXPECT_EQ(song.driver.tempo, 100);
-}
-
-TEST(ModReplay, StopAndStartAgain) {
-  ModSong song(ModBuilder().Build(), false);
-  song->Start();
-  for (int i = 0; i < 20; i++) song->Tick();
-  song->Start();  // already playing: nothing
-  EXPECT_EQ(song.driver.Lines("AllocateVoice").size(), 4u);
-  song->Stop();
-  song->Stop();
-  EXPECT_EQ(song.driver.Lines("ReleaseVoice").size(), 4u);
-  EXPECT_EQ(song->GetPosition(), 0);
-  song.driver.ClearLog();
-  song->Tick();  // not playing
-  EXPECT_TRUE(song.driver.log.empty());
-  song->Start();
-  EXPECT_EQ(song->GetPlayTime(), 0);
-  EXPECT_EQ(song.RowTrace(1), std::vector<std::string>{"0:0"});
-  EXPECT_EQ(song->GetRow(), 0);  // not provided by this format
 }
 
 }  // namespace

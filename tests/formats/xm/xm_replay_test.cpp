@@ -38,15 +38,11 @@ TEST(XmReplay, FirstTickPlaysRowZeroAtTheStoredSpeedAndBpm) {
   }
 }
 
-TEST(XmReplay, EveryTickAddsItsLengthToThePlayTime) {
+TEST(XmReplay, NoRowBeforeTheFirstTick) {
   XmSong song(XmSongPlan{});
   EXPECT_EQ(song->GetRow(), -1);
-  song.Run(49);
-  EXPECT_EQ(song->GetPlayTime(), 9);  // 980 ms
   song.Run(1);
-  EXPECT_EQ(song->GetPlayTime(), 10);
-  song->SetPlayTime(7);
-  EXPECT_EQ(song->playTime, 700);
+  EXPECT_EQ(song->GetRow(), 0);
 }
 
 TEST(XmReplay, PeriodsInBothFrequencyModes) {
