@@ -6,6 +6,7 @@
 
 #include "formats/mod/mod_module.h"
 #include "formats/mod/mod_tables.h"
+#include "module/effect_memory.h"
 #include "module/waveforms.h"
 
 namespace {
@@ -66,19 +67,19 @@ void Arpeggio(MOD_CHANNEL& c, int info) {
 
 // 1, 2
 void PortamentoUp(MOD_CHANNEL& c, int info) {
-  if (info) c.portamentoMemory = static_cast<uint16_t>(info);
+  Remember(c.portamentoMemory, info);
   if (c.tick) c.basePeriod = static_cast<uint16_t>(c.basePeriod - c.portamentoMemory);
 }
 
 void PortamentoDown(MOD_CHANNEL& c, int info) {
-  if (info) c.portamentoMemory = static_cast<uint16_t>(info);
+  Remember(c.portamentoMemory, info);
   if (c.tick) c.basePeriod = static_cast<uint16_t>(c.basePeriod + c.portamentoMemory);
 }
 
 // 3
 void TonePortamento(MOD_CHANNEL& c, int info) {
   c.startRequest = 0;
-  if (info) c.tonePortamentoMemory = static_cast<uint16_t>(info);
+  Remember(c.tonePortamentoMemory, info);
   TonePortamentoSlide(c);
 }
 
@@ -118,8 +119,7 @@ void SetPan(MOD_CHANNEL& c, int info) { c.pan = static_cast<uint8_t>(info); }
 
 // 9
 void SampleOffset(MOD_CHANNEL& c, int info) {
-  if (info) c.sampleOffsetMemory = static_cast<uint16_t>(info * 256);
-  c.sampleOffset = c.sampleOffsetMemory;
+  c.sampleOffset = Remember(c.sampleOffsetMemory, info * 256);
 }
 
 // B: clears a break set to its left on the same tick.
