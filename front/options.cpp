@@ -9,7 +9,7 @@
 
 namespace {
 
-enum : int { kTimeOption = 256, kLoopOption };
+enum : int { kTimeOption = 256, kLoopOption, kRepeatOption };
 
 constexpr const char* kShortOptions = "nim8f:o:d:qvVh";
 const option kLongOptions[] = {
@@ -19,13 +19,24 @@ const option kLongOptions[] = {
     {"quiet", no_argument, nullptr, 'q'},
     {"info", no_argument, nullptr, 'v'},
     {"loop", no_argument, nullptr, kLoopOption},
+    {"repeat", required_argument, nullptr, kRepeatOption},
     {"version", no_argument, nullptr, 'V'},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
 };
 
 bool TakesValue(int letter) {
-  return letter == 'f' || letter == 'o' || letter == 'd' || letter == kTimeOption;
+  return letter == 'f' || letter == 'o' || letter == 'd' || letter == kTimeOption ||
+         letter == kRepeatOption;
+}
+
+// A whole number from -1 (for ever) up.
+bool ParseRepeat(const char* text, int* repeat) {
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < -1 || value > 1000000) return false;
+  *repeat = static_cast<int>(value);
+  return true;
 }
 
 // Full decimal text, finite and not negative.
@@ -93,7 +104,17 @@ OptionsOutcome ParseInto(int argc, char** argv, Settings* settings, const char**
         break;
       case 'q': settings->quiet = true; break;
       case 'v': settings->info = true; break;
-      case kLoopOption: settings->loop = true; break;
+      case kLoopOption:
+        settings->repeat = -1;
+        settings->repeatGiven = true;
+        break;
+      case kRepeatOption:
+        if (!ParseRepeat(optarg, &settings->repeat)) {
+          *badValue = optarg;
+          return OptionsOutcome::kBadRepeat;
+        }
+        settings->repeatGiven = true;
+        break;
       case kTimeOption:
         if (!ParseSeconds(optarg, &settings->seconds)) {
           *badValue = optarg;

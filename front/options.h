@@ -19,7 +19,11 @@ struct Settings {
   DeviceChoice device;             // -d/--device
   bool quiet = false;              // -q: no song information or status line
   bool info = false;               // -v/--info: names and the song message too
-  bool loop = false;               // --loop: each file of a playlist loops
+  // --repeat: how many more times each song plays after the first, where it
+  // comes back to a row it has played; -1 (also --loop) for ever. Not
+  // given: renders and playlists play each song once, a single file loops.
+  int repeat = 0;
+  bool repeatGiven = false;
   std::vector<const char*> files;  // the arguments left after the options
 };
 
@@ -31,6 +35,7 @@ enum class OptionsOutcome {
   kBadFrequency,
   kBadTime,
   kBadDevice,
+  kBadRepeat,
 };
 
 struct OptionsResult {

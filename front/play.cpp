@@ -42,6 +42,14 @@ LoadedSong LoadSong(QDRIVER& driver, QINPUT& stream) {
   return loaded;
 }
 
+// The song ends where it repeats, after the repeats asked for; --repeat=-1
+// leaves it looping.
+void PlaysUntilItRepeats(QMODULE& song, const Settings& settings) {
+  if (settings.repeat < 0) return;
+  song.SetLoop(0);
+  song.SetRepeats(settings.repeat);
+}
+
 void UnloadSong(QDRIVER& driver, LoadedSong& loaded) {
   loaded.song->Stop();
   driver.PlayStop();
@@ -65,8 +73,8 @@ void Render(const Settings& settings, std::FILE* file) {
   LoadedSong loaded = LoadSong(*output.driver, stream);
   QMODULE* currentModule = loaded.song.get();
   const RegisteredFormat* format = loaded.format;
-  // A rendering plays the song once.
-  currentModule->SetLoop(0);
+  // A rendering plays the song once, or as often as --repeat says.
+  PlaysUntilItRepeats(*currentModule, settings);
   bool show = ShowsInformation(settings);
   int duration = show ? MeasureDuration(*currentModule, *output.driver) : -1;
 
@@ -131,8 +139,9 @@ PlayEnd PlaySong(Session& session, std::FILE* file) {
   QMODULE* currentModule = session.loaded.song.get();
   const RegisteredFormat* format = session.loaded.format;
   bool several = session.playlist.Count() > 1;
-  // Each file of a playlist plays once, unless --loop; a single file loops.
-  if (several && !settings.loop) currentModule->SetLoop(0);
+  // Each file of a playlist plays once, unless --repeat says otherwise; a
+  // single file loops unless --repeat is given.
+  if (several || settings.repeatGiven) PlaysUntilItRepeats(*currentModule, settings);
   int duration = session.show ? MeasureDuration(*currentModule, session.device) : -1;
   session.device.PlayStart();
   currentModule->Start();

@@ -48,6 +48,9 @@ class QMODULE {
 
   void SetLoop(int flag) { loop_ = flag; }
   int GetLoop() const { return loop_; }
+  // With looping off: how many more times the song plays after it first
+  // comes back to a row it has played (it goes on where the jump leads).
+  void SetRepeats(int count) { repeats_ = count; }
   void SetSilent(int flag) { silent_ = flag; }
   int GetSilent() const { return silent_; }
   const char* GetFormatName() const { return formatName_; }
@@ -62,6 +65,7 @@ class QMODULE {
 
  protected:
   int loop_ = 1;
+  int repeats_ = 0;
   int silent_ = 0;
   QDRIVER* driver_;
   QINPUT* stream_;

@@ -12,6 +12,8 @@ int QMODULE_ENGINE<Request>::ClaimVoice(int slot) {
 
 template <class Request>
 void QMODULE_ENGINE<Request>::BeginPlay() {
+  played_.Clear();
+  repeatsLeft_ = repeats_;
   driver_->SetTempo(tempo);
   finished = 0;
   started = true;
@@ -21,6 +23,19 @@ template <class Request>
 void QMODULE_ENGINE<Request>::EndTick() {
   driver_->SetTempo(tempo);
   playTime = AddPlayTime(playTime, TickMilliseconds(tempo));
+}
+
+template <class Request>
+bool QMODULE_ENGINE<Request>::EndsWhereItRepeats(bool explained) {
+  if (!played_.Revisit(position, row) || explained || loop_) return false;
+  if (repeatsLeft_ != 0) {
+    if (repeatsLeft_ > 0) repeatsLeft_--;
+    played_.Clear();
+    played_.Revisit(position, row);
+    return false;
+  }
+  finished = 1;
+  return true;
 }
 
 template <class Request>

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "module/helpers.h"
+#include "module/played_rows.h"
 #include "module/position_requests.h"
 #include "module/qmodule.h"
 
@@ -62,10 +63,20 @@ class QMODULE_ENGINE : public QMODULE {
   // Stops every claimed voice that exists (the position keys and
   // RestoreState); the voices stay claimed.
   void StopAllVoices();
+  // Whether the song goes on past its end or a jump back: looping is on,
+  // or repeats are left to play.
+  bool GoesOn() const { return loop_ || repeatsLeft_ != 0; }
+  // The row boundary's last step, once the position and row are settled:
+  // coming back to a row already played, where no pattern loop or delay
+  // explains it (`explained`), is where the song repeats. With looping off
+  // it ends there (finished, returns true), or plays on for a repeat left.
+  bool EndsWhereItRepeats(bool explained);
 
  private:
   int voices_[kMaxSongVoices] = {};
   int voiceCount_ = 0;
+  PLAYED_ROWS played_;
+  int repeatsLeft_ = 0;
 };
 
 extern template class QMODULE_ENGINE<uint8_t>;

@@ -474,6 +474,7 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   // Replay (it_replay.cpp).
   void StartRow();
   void ChangePosition();
+  bool PatternLoopUnderWay() const;
   void ProcessNote(IT_CHANNEL& channel);
   void NoteSetUp(IT_CHANNEL& channel);
 

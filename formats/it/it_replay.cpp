@@ -94,12 +94,21 @@ void QMODULE_IT::Tick() {
 void QMODULE_IT::StartRow() {
   extraTicks = 0;
   tick = 0;
-  if (patternDelayCount == 0 || patternDelayCount-- == 1) row++;
+  const bool delayed = !(patternDelayCount == 0 || patternDelayCount-- == 1);
+  if (!delayed) row++;
   if (row >= currentPattern->rowCount || requests.row != 0 || requests.position != 0) {
     ChangePosition();
     if (finished) return;
   }
+  if (EndsWhereItRepeats(delayed || PatternLoopUnderWay())) return;
   ItFetchRow(*currentPattern, row, rowBuffer);
+}
+
+// SBx keeps a loop for each channel.
+bool QMODULE_IT::PatternLoopUnderWay() const {
+  for (const IT_CHANNEL& channel : channels)
+    if (channel.patternLoopCounter != 0) return true;
+  return false;
 }
 
 void QMODULE_IT::ChangePosition() {
@@ -117,7 +126,7 @@ void QMODULE_IT::ChangePosition() {
     position = static_cast<uint8_t>(position + 1);
   if (entry(position) >= kItOrderSkip) {
     position = 0;
-    if (!loop_) {
+    if (!GoesOn()) {
       finished = 1;
       return;
     }

@@ -57,12 +57,13 @@ void QMODULE_MOD::StartRow() {
   row = repeats.HoldRow(static_cast<int16_t>(row + 1));
   tick = 0;
   if (row > kModRows - 1 || requests.row || requests.position) ChangePosition();
+  if (!finished) EndsWhereItRepeats(repeats.Delaying() || repeats.loopCount != 0);
 }
 
 void QMODULE_MOD::ChangePosition() {
   row = 0;
   if (requests.position) {
-    if (!loop_ && requests.position - 1 <= position) {
+    if (!GoesOn() && requests.position - 1 <= position) {
       finished = 1;
       return;
     }
@@ -72,7 +73,7 @@ void QMODULE_MOD::ChangePosition() {
     position = static_cast<int16_t>(position + 1);
   }
   if (position >= songLength) {
-    if (!loop_) {
+    if (!GoesOn()) {
       finished = 1;
       return;
     }

@@ -68,13 +68,14 @@ void QMODULE_S3M::StartRow() {
   row = repeats.HoldRow(row + 1);
   tick = 0;
   if (row > kS3mRows - 1 || requests.row || requests.position) ChangePosition();
+  if (!finished) EndsWhereItRepeats(repeats.Delaying() || repeats.loopCount != 0);
 }
 
 void QMODULE_S3M::ChangePosition() {
   row = 0;
   if (requests.position) {
     const int target = requests.position - 1;
-    if (!loop_ && target <= position) {
+    if (!GoesOn() && target <= position) {
       finished = 1;
       return;
     }
@@ -85,7 +86,7 @@ void QMODULE_S3M::ChangePosition() {
   }
   while (position < orderCount && orderList[position] == kS3mOrderSkip) position++;
   if (position >= orderCount || orderList[position] == kS3mOrderEnd) {
-    if (!loop_) {
+    if (!GoesOn()) {
       finished = 1;
       return;
     }

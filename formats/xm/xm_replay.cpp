@@ -84,8 +84,10 @@ void QMODULE_XM::Tick() {
 void QMODULE_XM::StartRow() {
   tick = 0;
   row++;
+  bool delayed = false;
   if (patternDelay != 0) {
-    if (++patternDelayCounter <= patternDelay)
+    delayed = ++patternDelayCounter <= patternDelay;
+    if (delayed)
       row--;  // the row repeats
     else
       patternDelay = patternDelayCounter = 0;
@@ -99,6 +101,7 @@ void QMODULE_XM::StartRow() {
     if (requests.row - 1 < currentPattern->rows) row = static_cast<int16_t>(requests.row - 1);
     requests.row = 0;
   }
+  EndsWhereItRepeats(delayed || loopCount != 0);
 }
 
 // Past the song's end it goes on at the restart position.
@@ -111,7 +114,7 @@ void QMODULE_XM::ChangePosition() {
     position++;
   }
   if (position >= songLength) {
-    if (!loop_) {
+    if (!GoesOn()) {
       finished = 1;
       return;
     }

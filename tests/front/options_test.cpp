@@ -76,10 +76,18 @@ TEST(Options, FlagsAndTheirLongForms) {
   ASSERT_EQ(parsed.result.outcome, OptionsOutcome::kRun);
   EXPECT_TRUE(parsed.settings.quiet);
   EXPECT_TRUE(parsed.settings.info);
-  EXPECT_TRUE(parsed.settings.loop);
+  EXPECT_EQ(parsed.settings.repeat, -1) << "--loop repeats for ever";
+  EXPECT_TRUE(parsed.settings.repeatGiven);
   EXPECT_EQ(parsed.settings.device.kind, DeviceChoice::Kind::kAlsa);
   EXPECT_EQ(parsed.settings.device.pcm, "hw:0");
   EXPECT_DOUBLE_EQ(parsed.settings.seconds, 2.5);
+
+  for (const auto& [line, repeat] : {std::pair{"--repeat=2 a.mod", 2}, {"--repeat 0 a.mod", 0},
+                                      {"--repeat=-1 a.mod", -1}, {"a.mod", 0}}) {
+    parsed = Parse(line, &storage);
+    EXPECT_EQ(parsed.settings.repeat, repeat) << line;
+    EXPECT_EQ(parsed.settings.repeatGiven, std::string(line) != "a.mod") << line;
+  }
 
   parsed = Parse("--quiet --info --device=oss a.mod", &storage);
   EXPECT_TRUE(parsed.settings.quiet);
@@ -102,6 +110,10 @@ TEST(Options, TheFirstRejectedValueStops) {
   parsed = Parse("--time=x -f 1 a.mod", &storage);
   EXPECT_EQ(parsed.result.outcome, OptionsOutcome::kBadTime);
   EXPECT_STREQ(parsed.result.badValue, "x");
+  for (const char* count : {"-2", "x", "1.5", ""}) {
+    parsed = Parse(std::string("--repeat=") + count + " a.mod", &storage);
+    EXPECT_EQ(parsed.result.outcome, OptionsOutcome::kBadRepeat) << count;
+  }
   parsed = Parse("-d pulse -f 1 a.mod", &storage);
   EXPECT_EQ(parsed.result.outcome, OptionsOutcome::kBadDevice);
   EXPECT_STREQ(parsed.result.badValue, "pulse");

@@ -409,6 +409,39 @@ TEST_F(TarvexRenderTest, TheRenderCapSaysSo) {
   EXPECT_EQ(Tarvex("--time=1 -o long.wav long.mod").err, "");
 }
 
+// A render plays the song once, to where it would repeat; --repeat plays it
+// more times from where its jump leads, --loop for ever (up to the cap).
+TEST_F(TarvexRenderTest, RepeatsOfASongThatJumpsBack) {
+  ModBuilder mod;
+  mod.Sample(1, {"tone", 32, 0, 64, 0, 32, {}}).SongLength(2).Order(0, 0).Order(1, 1);
+  mod.Cell(0, 0, 0, 1, 30).Cell(1, 8, 0, 0, 0, 0xB, 1);  // back to position 1, row 0
+  std::vector<uint8_t> bytes = mod.Build();
+  std::ofstream(dir + "/back.mod", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  const size_t row = 6 * 40;  // frames at 2000 Hz: 6 ticks of 40
+  const struct {
+    const char* options;
+    size_t frames;
+    const char* err;
+  } cases[] = {
+      {"", (64 + 9) * row, ""},
+      {"--repeat=1", (64 + 2 * 9) * row, ""},
+      {"--repeat 3", (64 + 4 * 9) * row, ""},
+      {"--loop", 600 * 2000,
+       "Rendering stopped at the 600-second limit; --time=SECONDS renders longer\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Tarvex(std::string("-f 2000 -m -8 ") + c.options + " -o back.wav back.mod");
+    EXPECT_EQ(run.status, 0) << c.options << run.out;
+    EXPECT_EQ(ReadFile(dir + "/back.wav").size(), 44 + c.frames) << c.options;
+    EXPECT_EQ(run.err, c.err) << c.options;
+  }
+  Outcome bad = Tarvex("--repeat=-2 -o back.wav back.mod");
+  EXPECT_EQ(bad.status, 255);
+  EXPECT_EQ(bad.err, "'-2' is not a valid repeat count (-1 or more).\n");
+}
+
 // SIGKILL cannot be caught: a killed render leaves its temporary file, and
 // the next render of the same target removes it. The render is killed as
 // soon as its temporary file is there, long before a 700-second song at
