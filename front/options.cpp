@@ -9,7 +9,7 @@
 
 namespace {
 
-enum : int { kTimeOption = 256, kLoopOption, kRepeatOption };
+enum : int { kTimeOption = 256, kLoopOption, kRepeatOption, kInfoOption };
 
 constexpr const char* kShortOptions = "nim8f:o:d:qvVh";
 const option kLongOptions[] = {
@@ -17,7 +17,8 @@ const option kLongOptions[] = {
     {"time", required_argument, nullptr, kTimeOption},
     {"device", required_argument, nullptr, 'd'},
     {"quiet", no_argument, nullptr, 'q'},
-    {"info", no_argument, nullptr, 'v'},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"info", no_argument, nullptr, kInfoOption},
     {"loop", no_argument, nullptr, kLoopOption},
     {"repeat", required_argument, nullptr, kRepeatOption},
     {"version", no_argument, nullptr, 'V'},
@@ -104,6 +105,7 @@ OptionsOutcome ParseInto(int argc, char** argv, Settings* settings, const char**
         break;
       case 'q': settings->quiet = true; break;
       case 'v': settings->info = true; break;
+      case kInfoOption: settings->informationOnly = true; break;
       case kLoopOption:
         settings->repeat = -1;
         settings->repeatGiven = true;

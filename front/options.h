@@ -18,7 +18,8 @@ struct Settings {
   double seconds = -1.0;           // --time; negative: no limit given
   DeviceChoice device;             // -d/--device
   bool quiet = false;              // -q: no song information or status line
-  bool info = false;               // -v/--info: names and the song message too
+  bool info = false;               // -v/--verbose: names and the song message too
+  bool informationOnly = false;    // --info: print each file's information, play nothing
   // --repeat: how many more times each song plays after the first, where it
   // comes back to a row it has played; -1 (also --loop) for ever. Not
   // given: renders and playlists play each song once, a single file loops.

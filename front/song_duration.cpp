@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "mixer/flags.h"
-#include "mixer/qdriver_mixer.h"
+#include "mixer/mixer_math.h"
+#include "mixer/qdriver.h"
 #include "module/qmodule.h"
 
 namespace {
@@ -14,27 +14,37 @@ double Now() {
 }
 }  // namespace
 
-int MeasureDuration(QMODULE& song, QDRIVER_MIXER& driver) {
-  uint16_t mode = driver.modeFlags;
+int64_t MeasureFrames(QMODULE& song, QDRIVER& driver) {
+  const uint32_t mixingRate = driver.mixingRate;
   int loop = song.GetLoop();
   int silent = song.GetSilent();
-  driver.modeFlags = static_cast<uint16_t>(mode | MODE_MEASURE);
   song.SetLoop(0);
   song.SetSilent(1);
-  driver.PlayStart();
   song.Start();
-  double deadline = Now() + kMaxMeasuringSeconds;
-  int steps = 0;
-  while (!song.IsFinished() && song.GetPlayTime() < kMaxMeasuredTenths) {
-    // The mixer's own Update: measure mode, no output.
-    driver.QDRIVER_MIXER::Update();
-    if (++steps % 256 == 0 && Now() > deadline) break;
+  const uint64_t limit = uint64_t{mixingRate} * (kMaxMeasuredTenths / 10);
+  const double deadline = Now() + kMaxMeasuringSeconds;
+  uint64_t frames = 0;
+  int ticks = 0;
+  bool ended = false;
+  // Tick by tick as a render goes, without mixing: a tick lasts what the
+  // tempo it leaves says, and the tick that finishes the song plays nothing.
+  while (frames < limit) {
+    song.Tick();
+    if (song.IsFinished()) {
+      ended = true;
+      break;
+    }
+    frames += TickFrames(mixingRate, static_cast<unsigned>(driver.GetTempo()));
+    if (++ticks % 4096 == 0 && Now() > deadline) break;
   }
-  int tenths = song.IsFinished() ? song.GetPlayTime() : -1;
   song.Stop();
-  driver.PlayStop();
   song.SetSilent(silent);
   song.SetLoop(loop);
-  driver.modeFlags = mode;
-  return tenths;
+  return ended ? static_cast<int64_t>(frames) : -1;
+}
+
+int MeasureDuration(QMODULE& song, QDRIVER& driver) {
+  const int64_t frames = MeasureFrames(song, driver);
+  if (frames < 0 || driver.mixingRate == 0) return -1;
+  return static_cast<int>(frames * 10 / driver.mixingRate);
 }

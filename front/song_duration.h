@@ -1,16 +1,19 @@
-// How long a song plays once through, found by running it silently in the
-// driver's measure mode before playback starts.
+// How long a song plays once through (with its repeats), found by running
+// its ticks silently, without mixing, before playback starts.
 #pragma once
 
+#include <cstdint>
+
 class QMODULE;
-class QDRIVER_MIXER;
+class QDRIVER;
 
 // Song time and wall time a measurement may take at most.
 constexpr int kMaxMeasuredTenths = 4 * 60 * 60 * 10;
 constexpr double kMaxMeasuringSeconds = 2.0;
 
-// The song's duration in tenths of a second, or -1 when it does not end
-// within the bounds. The driver must be initialised and not playing, with
-// its tick hook calling this song's Tick; the song's flags, the driver's
-// mode and the song's position are as before afterwards (stopped).
-int MeasureDuration(QMODULE& song, QDRIVER_MIXER& driver);
+// The frames a render of the song at the driver's rate holds, or -1 when it does
+// not end within the bounds. The song must be loaded on `driver` and not
+// started; its flags are as before afterwards, and it is stopped.
+int64_t MeasureFrames(QMODULE& song, QDRIVER& driver);
+// The same in tenths of a second, rounded down.
+int MeasureDuration(QMODULE& song, QDRIVER& driver);

@@ -72,6 +72,11 @@ std::string FormatTenths(int tenths) {
   return text;
 }
 
+std::string FormatDuration(int tenths) {
+  if (tenths < 0) return "?:??";
+  return FormatTenths(tenths) + "." + std::to_string(tenths % 10);
+}
+
 void PrintSongInfo(std::FILE* out, QMODULE& song, const SongPlace& place, int durationTenths,
                    bool verbose) {
   std::string file = PrintableText(place.file, std::strlen(place.file), false);
@@ -87,7 +92,7 @@ void PrintSongInfo(std::FILE* out, QMODULE& song, const SongPlace& place, int du
   std::fprintf(out, "Patterns:    %d\n", song.GetNumPatterns());
   std::fprintf(out, "Instruments: %d\n", song.GetNumInstruments());
   std::fprintf(out, "Samples:     %d\n", song.GetNumSamples());
-  std::fprintf(out, "Duration:    %s\n", FormatTenths(durationTenths).c_str());
+  std::fprintf(out, "Duration:    %s\n", FormatDuration(durationTenths).c_str());
   if (!verbose) return;
   PrintNames(out, "Samples", song.GetNumSamples(), &QMODULE::CopySampleName, song);
   PrintNames(out, "Instruments", song.GetNumInstruments(), &QMODULE::CopyInstrumentName, song);

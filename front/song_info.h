@@ -23,6 +23,8 @@ void PrintSongInfo(std::FILE* out, QMODULE& song, const SongPlace& place, int du
 // Tenths of a second as m:ss (h:mm:ss from an hour on); "?:??" when negative
 // (not known).
 std::string FormatTenths(int tenths);
+// The same with the tenths shown ("1:02.5"), for a song's length.
+std::string FormatDuration(int tenths);
 // A text from a module, safe to print: control characters become blanks,
 // line feeds stay when `keepLines` is set (a carriage return counts as one),
 // and trailing blanks are dropped.

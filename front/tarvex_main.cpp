@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "front/information.h"
 #include "front/module_file.h"
 #include "front/options.h"
 #include "front/play.h"
@@ -83,6 +84,7 @@ int TarvexMain(int argc, char** argv) {
     PrintUsage(out);
     return 1;
   }
+  if (settings.informationOnly) return PrintInformation(settings);
   if (int status = RefusedOptions(settings, out); status >= 0) return status;
 
   std::FILE* file = OpenModuleFile(settings.files[0]);

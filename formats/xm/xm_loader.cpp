@@ -44,6 +44,9 @@ QMODULE_XM::QMODULE_XM(QDRIVER* driver, QINPUT* stream) : QMODULE_ENGINE(driver,
   ReadPatterns();
   ReadInstruments();
   numPatterns_ = patternCount;
+  for (int i = 0; i < instrumentCount; i++)
+    for (int s = 0; s < instruments[i].sampleCount; s++)
+      sampleList_.push_back(&instruments[i].samples[s]);
 }
 
 QMODULE_XM::~QMODULE_XM() {
@@ -205,7 +208,7 @@ void QMODULE_XM::ReadSampleHeader(XM_SAMPLE& sample) {
   sample.panning = static_cast<uint8_t>(in->GetByte());
   sample.relativeNote = static_cast<int8_t>(in->GetByte());
   in->GetByte();  // reserved
-  in->Read(sample.name, sizeof sample.name);
+  in->Read(sample.name, 22);
 
   sample.flags = SF_SIGNED | SF_DELTA;
   const int loopType = type & 3;

@@ -91,7 +91,7 @@ struct XM_SAMPLE {
   int8_t finetune = 0;
   uint8_t panning = 0;
   int8_t relativeNote = 0;
-  char name[22] = {};
+  char name[23] = {};  // 22 stored, NUL-terminated here
   int16_t handle = -1;
   uint16_t flags = 0;
 };
@@ -197,6 +197,13 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
   }
   int GetNumChannels() override { return channelCount; }
   int GetNumInstruments() override { return instrumentCount; }
+  // The samples of all instruments, in order: what a listener counts, though
+  // the format numbers them within each instrument.
+  int GetNumSamples() override { return static_cast<int>(sampleList_.size()); }
+  const char* GetSampleName(int index) override {
+    return index >= 0 && index < GetNumSamples() ? sampleList_[static_cast<size_t>(index)]->name
+                                                 : nullptr;
+  }
 
   // Pitch in the song's frequency mode (xm_pitch.cpp). The note index is
   // taken modulo 256.
@@ -257,6 +264,7 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
   void BuildEnvelope(XM_ENVELOPE& envelope, const XM_ENVELOPE::Point points[kXmEnvelopePoints],
                      int count, uint8_t flags, const uint8_t indices[3]);
   long fileSize_ = 0;
+  std::vector<const XM_SAMPLE*> sampleList_;
   uint32_t envelopeTicksLeft_ = 0;
 
   // Replay (xm_replay.cpp).

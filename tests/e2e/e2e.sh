@@ -193,7 +193,7 @@ keys)
   start_on_terminal "$song"
   expect_screen "Position "
   on_screen "File:        $song" || fail "no song information"
-  on_screen "Duration:    0:07" || fail "no duration"
+  on_screen "Duration:    0:07.6" || fail "no duration"
   in_key_mode || fail "the terminal is not in key mode while playing"
   wait_for "the sink to take sound" sink_grows
   key h

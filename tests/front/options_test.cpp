@@ -89,9 +89,13 @@ TEST(Options, FlagsAndTheirLongForms) {
     EXPECT_EQ(parsed.settings.repeatGiven, std::string(line) != "a.mod") << line;
   }
 
-  parsed = Parse("--quiet --info --device=oss a.mod", &storage);
+  parsed = Parse("--quiet --verbose --device=oss a.mod", &storage);
   EXPECT_TRUE(parsed.settings.quiet);
   EXPECT_TRUE(parsed.settings.info);
+  EXPECT_FALSE(parsed.settings.informationOnly);
+  parsed = Parse("--info a.mod b.xm", &storage);
+  EXPECT_TRUE(parsed.settings.informationOnly);
+  EXPECT_FALSE(parsed.settings.info) << "--info alone lists no names";
   EXPECT_EQ(parsed.settings.device.kind, DeviceChoice::Kind::kOss);
 
   for (const char* line : {"-V", "--version", "a.mod --version"})

@@ -40,8 +40,9 @@ TEST(SongDuration, RunsTheSongSilentlyOnceAndPutsEverythingBack) {
     int ticks;
     int tenths;
   };
-  // 20 ms a tick; a song that never ends is not known.
-  for (Case c : {Case{500, 100}, Case{3, 0}, Case{0, -1}}) {
+  // 20 ms a tick, and the tick that finishes the song plays nothing, as in a
+  // render; a song that never ends is not known.
+  for (Case c : {Case{500, 99}, Case{501, 100}, Case{3, 0}, Case{0, -1}}) {
     QDRIVER_MIXER driver;
     driver.modeFlags = MODE_16BIT | MODE_STEREO;
     driver.mixingRate = 8000;

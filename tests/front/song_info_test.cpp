@@ -18,6 +18,10 @@ TEST(SongInfoTexts, TenthsAsClockTime) {
       {600, "1:00"}, {35999, "59:59"}, {36000, "1:00:00"}, {366010, "10:10:01"},
   };
   for (auto [tenths, text] : cases) EXPECT_EQ(FormatTenths(tenths), text) << tenths;
+  EXPECT_EQ(FormatDuration(-1), "?:??");
+  EXPECT_EQ(FormatDuration(0), "0:00.0");
+  EXPECT_EQ(FormatDuration(625), "1:02.5");
+  EXPECT_EQ(FormatDuration(36009), "1:00:00.9");
 }
 
 TEST(SongInfoTexts, ModuleTextIsMadeSafeToPrint) {
@@ -92,7 +96,7 @@ TEST(SongInfo, SummaryAndVerboseListing) {
             "Patterns:    4\n"
             "Instruments: 1\n"
             "Samples:     2\n"
-            "Duration:    2:03\n");
+            "Duration:    2:03.4\n");
   EXPECT_EQ(Printed(song, {"song.mod", "MOD", 1, 1}, -1, false).find("(1 of 1)"),
             std::string::npos);
 

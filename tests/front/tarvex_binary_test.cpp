@@ -442,6 +442,28 @@ TEST_F(TarvexRenderTest, RepeatsOfASongThatJumpsBack) {
   EXPECT_EQ(bad.err, "'-2' is not a valid repeat count (-1 or more).\n");
 }
 
+// --info prints what it finds without a sound device, whether or not the
+// output is a terminal.
+TEST_F(TarvexRenderTest, InformationWithoutPlaying) {
+  WriteLongSong(dir + "/long.mod");
+  Outcome run = Tarvex("--info song.mod long.mod");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.substr(0, kBanner.size()), kBanner);
+  EXPECT_NE(run.out.find("\nFile:        song.mod (1 of 2)\nFormat:      MOD (Protracker)\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Duration:    0:07.6\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("File:        long.mod (2 of 2)"), std::string::npos) << run.out;
+  // 5 x 64 rows of 31 ticks of 3445 frames (44100 x 125 / (32 x 50), cut)
+  EXPECT_NE(run.out.find("Duration:    12:54.9\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("square"), std::string::npos) << "names only with -v";
+  EXPECT_NE(Tarvex("--info -v song.mod").out.find("  1  square\n"), std::string::npos);
+
+  Outcome junk = Tarvex("--info junk.bin");
+  EXPECT_EQ(junk.status, 255);
+  EXPECT_EQ(junk.out, kBanner + "Error: Unknown module type\n");
+}
+
 // SIGKILL cannot be caught: a killed render leaves its temporary file, and
 // the next render of the same target removes it. The render is killed as
 // soon as its temporary file is there, long before a 700-second song at
@@ -484,7 +506,7 @@ TEST_F(TarvexRenderTest, SongInformationOnATerminal) {
             std::string::npos)
       << run.out;
   // 384 ticks of 20 ms
-  EXPECT_NE(run.out.find("Duration:    0:07\r\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Duration:    0:07.6\r\n"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("square"), std::string::npos) << "names without -v";
   EXPECT_NE(OnTerminal("-v -o out.wav song.mod").out.find("  1  square\r\n"), std::string::npos);
   Outcome quiet = OnTerminal("-q -o out.wav song.mod");

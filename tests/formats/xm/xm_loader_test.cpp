@@ -130,8 +130,11 @@ TEST(XmLoader, ReadsTheHeaderAndTheQueries) {
   EXPECT_EQ(song->GetNumPatterns(), static_cast<int>(plan.patterns.size()));
   EXPECT_EQ(song->GetNumChannels(), 6);
   EXPECT_EQ(song->GetNumInstruments(), 2);
-  EXPECT_EQ(song->GetNumSamples(), 0);
-  EXPECT_EQ(song->GetSampleName(0), nullptr);
+  // The samples of every instrument count, numbered in order.
+  EXPECT_EQ(song->GetNumSamples(), 1);
+  ASSERT_NE(song->GetSampleName(0), nullptr);
+  EXPECT_STREQ(song->GetSampleName(0), "sample");
+  EXPECT_EQ(song->GetSampleName(1), nullptr);
   EXPECT_STREQ(song->GetInstrumentName(1), "second                ");
   EXPECT_EQ(song->GetInstrumentName(2), nullptr);
   EXPECT_EQ(song->GetInstrumentName(-1), nullptr);
