@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <new>
 #include <vector>
 
 #include "formats/registry.h"
@@ -209,8 +210,10 @@ TEST(FatalDeath, AnAllocationThatCannotBeHadIsOutOfMemory) {
       {
         SetMessageStream(stderr);
         ExitWhenOutOfMemory();
-        std::vector<char> huge(std::size_t{1} << 62);
-        std::fprintf(stderr, "%d", huge[0]);
+        // Called as a function, so that no compiler leaves the request out.
+        volatile std::size_t size = std::size_t{1} << 62;
+        void* huge = ::operator new(size);
+        std::fprintf(stderr, "%p", huge);
       },
       ::testing::ExitedWithCode(255), "^Error: Out of memory\n$");
 #endif
