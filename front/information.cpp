@@ -1,6 +1,7 @@
 #include "front/information.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "formats/load_song.h"
 #include "front/module_file.h"
@@ -30,9 +31,13 @@ int PrintInformation(const Settings& settings) {
     QINPUT_FP stream(file);
     LoadedSong loaded = LoadSongInto(driver, stream);
     if (!loaded.song) Fatal("Unknown module type");
-    const int duration = MeasureDuration(*loaded.song, driver);
-    PrintSongInfo(out, *loaded.song, {name, loaded.format->name, i + 1, count}, duration,
-                  settings.info);
+    std::vector<SubsongLine> lines;
+    for (const SUBSONG& found : FindSubsongs(*loaded.song, driver))
+      lines.push_back({found.start, found.frames < 0 ? -1
+                                                     : static_cast<int>(found.frames * 10 /
+                                                                        driver.mixingRate)});
+    PrintSongInfo(out, *loaded.song, {name, loaded.format->name, i + 1, count}, lines[0].tenths,
+                  settings.info, &lines);
     loaded.song.reset();
     driver.Exit();
     std::fclose(file);

@@ -9,7 +9,7 @@
 
 namespace {
 
-enum : int { kTimeOption = 256, kLoopOption, kRepeatOption, kInfoOption };
+enum : int { kTimeOption = 256, kLoopOption, kRepeatOption, kInfoOption, kSubsongOption };
 
 constexpr const char* kShortOptions = "nim8f:o:d:qvVh";
 const option kLongOptions[] = {
@@ -21,6 +21,7 @@ const option kLongOptions[] = {
     {"info", no_argument, nullptr, kInfoOption},
     {"loop", no_argument, nullptr, kLoopOption},
     {"repeat", required_argument, nullptr, kRepeatOption},
+    {"subsong", required_argument, nullptr, kSubsongOption},
     {"version", no_argument, nullptr, 'V'},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
@@ -28,7 +29,7 @@ const option kLongOptions[] = {
 
 bool TakesValue(int letter) {
   return letter == 'f' || letter == 'o' || letter == 'd' || letter == kTimeOption ||
-         letter == kRepeatOption;
+         letter == kRepeatOption || letter == kSubsongOption;
 }
 
 // A whole number from -1 (for ever) up.
@@ -116,6 +117,12 @@ OptionsOutcome ParseInto(int argc, char** argv, Settings* settings, const char**
           return OptionsOutcome::kBadRepeat;
         }
         settings->repeatGiven = true;
+        break;
+      case kSubsongOption:
+        if (!ParseRepeat(optarg, &settings->subsong) || settings->subsong < 0) {
+          *badValue = optarg;
+          return OptionsOutcome::kBadSubsong;
+        }
         break;
       case kTimeOption:
         if (!ParseSeconds(optarg, &settings->seconds)) {

@@ -20,6 +20,7 @@ struct Settings {
   bool quiet = false;              // -q: no song information or status line
   bool info = false;               // -v/--verbose: names and the song message too
   bool informationOnly = false;    // --info: print each file's information, play nothing
+  int subsong = 0;                 // --subsong: which of the module's songs plays (0-based)
   // --repeat: how many more times each song plays after the first, where it
   // comes back to a row it has played; -1 (also --loop) for ever. Not
   // given: renders and playlists play each song once, a single file loops.
@@ -37,6 +38,7 @@ enum class OptionsOutcome {
   kBadTime,
   kBadDevice,
   kBadRepeat,
+  kBadSubsong,
 };
 
 struct OptionsResult {

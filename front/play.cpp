@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "device/qdriver_playback.h"
 #include "device/qdriver_render.h"
 #include "formats/load_song.h"
@@ -50,6 +53,18 @@ void PlaysUntilItRepeats(QMODULE& song, const Settings& settings) {
   song.SetRepeats(settings.repeat);
 }
 
+// --subsong: the song starts where the chosen one of its songs does.
+void SelectSubsong(QMODULE& song, QDRIVER& driver, const Settings& settings) {
+  if (settings.subsong == 0) return;
+  const std::vector<SUBSONG> songs = FindSubsongs(song, driver);
+  if (settings.subsong >= static_cast<int>(songs.size())) {
+    const std::string message = "There is no subsong " + std::to_string(settings.subsong) +
+                                ": the module holds " + std::to_string(songs.size());
+    Fatal(message.c_str());
+  }
+  song.SetStartPosition(songs[static_cast<size_t>(settings.subsong)].start);
+}
+
 void UnloadSong(QDRIVER& driver, LoadedSong& loaded) {
   loaded.song->Stop();
   driver.PlayStop();
@@ -75,6 +90,7 @@ void Render(const Settings& settings, std::FILE* file) {
   const RegisteredFormat* format = loaded.format;
   // A rendering plays the song once, or as often as --repeat says.
   PlaysUntilItRepeats(*currentModule, settings);
+  SelectSubsong(*currentModule, *output.driver, settings);
   bool show = ShowsInformation(settings);
   int duration = show ? MeasureDuration(*currentModule, *output.driver) : -1;
 
@@ -142,6 +158,7 @@ PlayEnd PlaySong(Session& session, std::FILE* file) {
   // Each file of a playlist plays once, unless --repeat says otherwise; a
   // single file loops unless --repeat is given.
   if (several || settings.repeatGiven) PlaysUntilItRepeats(*currentModule, settings);
+  SelectSubsong(*currentModule, session.device, settings);
   int duration = session.show ? MeasureDuration(*currentModule, session.device) : -1;
   session.device.PlayStart();
   currentModule->Start();

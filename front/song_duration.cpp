@@ -48,3 +48,26 @@ int MeasureDuration(QMODULE& song, QDRIVER& driver) {
   if (frames < 0 || driver.mixingRate == 0) return -1;
   return static_cast<int>(frames * 10 / driver.mixingRate);
 }
+
+std::vector<SUBSONG> FindSubsongs(QMODULE& song, QDRIVER& driver) {
+  std::vector<SUBSONG> found;
+  const int positions = song.GetNumPositions();
+  std::vector<bool> reached(static_cast<size_t>(positions > 0 ? positions : 0), false);
+  int start = 0;
+  for (;;) {
+    song.SetStartPosition(start);
+    const int64_t frames = MeasureFrames(song, driver);
+    found.push_back({start, frames});
+    // A song that does not end tells nothing of where the next begins.
+    if (frames < 0) break;
+    for (int p = 0; p < positions; ++p)
+      if (song.Reached(p)) reached[static_cast<size_t>(p)] = true;
+    start = -1;
+    for (int p = 0; p < positions && start < 0; ++p)
+      if (!reached[static_cast<size_t>(p)] && !song.IsSeparator(p)) start = p;
+    if (start < 0) break;
+    reached[static_cast<size_t>(start)] = true;  // even where its song ends at once
+  }
+  song.SetStartPosition(0);
+  return found;
+}

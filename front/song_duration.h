@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class QMODULE;
 class QDRIVER;
@@ -17,3 +18,13 @@ constexpr double kMaxMeasuringSeconds = 2.0;
 int64_t MeasureFrames(QMODULE& song, QDRIVER& driver);
 // The same in tenths of a second, rounded down.
 int MeasureDuration(QMODULE& song, QDRIVER& driver);
+
+// One song of a module that holds several in its order list.
+struct SUBSONG {
+  int start;       // order position
+  int64_t frames;  // as MeasureFrames gives it
+};
+// The module's songs: the first from position 0; after each, the first
+// position that no earlier song reached, skipping separator marks, starts
+// the next. Leaves the song set to start at position 0.
+std::vector<SUBSONG> FindSubsongs(QMODULE& song, QDRIVER& driver);

@@ -78,7 +78,7 @@ std::string FormatDuration(int tenths) {
 }
 
 void PrintSongInfo(std::FILE* out, QMODULE& song, const SongPlace& place, int durationTenths,
-                   bool verbose) {
+                   bool verbose, const std::vector<SubsongLine>* subsongs) {
   std::string file = PrintableText(place.file, std::strlen(place.file), false);
   std::fprintf(out, "\nFile:        %s", file.c_str());
   if (place.count > 1) std::fprintf(out, " (%d of %d)", place.index, place.count);
@@ -93,6 +93,13 @@ void PrintSongInfo(std::FILE* out, QMODULE& song, const SongPlace& place, int du
   std::fprintf(out, "Instruments: %d\n", song.GetNumInstruments());
   std::fprintf(out, "Samples:     %d\n", song.GetNumSamples());
   std::fprintf(out, "Duration:    %s\n", FormatDuration(durationTenths).c_str());
+  if (subsongs) {
+    std::fprintf(out, "Subsongs:    %zu\n", subsongs->size());
+    if (subsongs->size() > 1)
+      for (size_t i = 0; i < subsongs->size(); ++i)
+        std::fprintf(out, "  %3zu  %s from position %d\n", i,
+                     FormatDuration((*subsongs)[i].tenths).c_str(), (*subsongs)[i].start);
+  }
   if (!verbose) return;
   PrintNames(out, "Samples", song.GetNumSamples(), &QMODULE::CopySampleName, song);
   PrintNames(out, "Instruments", song.GetNumInstruments(), &QMODULE::CopyInstrumentName, song);

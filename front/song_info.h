@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class QMODULE;
 
@@ -17,8 +18,16 @@ struct SongPlace {
   int count;           // files in the playlist
 };
 
+// A module's songs, where it holds several: start position and duration.
+struct SubsongLine {
+  int start;
+  int tenths;
+};
+
+// With `subsongs` given, their count follows the duration, and with more
+// than one each of them on a line.
 void PrintSongInfo(std::FILE* out, QMODULE& song, const SongPlace& place, int durationTenths,
-                   bool verbose);
+                   bool verbose, const std::vector<SubsongLine>* subsongs = nullptr);
 
 // Tenths of a second as m:ss (h:mm:ss from an hour on); "?:??" when negative
 // (not known).

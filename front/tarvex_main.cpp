@@ -65,6 +65,9 @@ int TarvexMain(int argc, char** argv) {
     case OptionsOutcome::kBadRepeat:
       std::fprintf(stderr, "'%s' is not a valid repeat count (-1 or more).\n", options.badValue);
       return -1;
+    case OptionsOutcome::kBadSubsong:
+      std::fprintf(stderr, "'%s' is not a valid subsong number (0 or more).\n", options.badValue);
+      return -1;
     case OptionsOutcome::kBadDevice:
       std::fprintf(stderr, "'%s' is not a valid device (oss, alsa or alsa:PCM).\n",
                    options.badValue);

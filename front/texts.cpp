@@ -45,6 +45,7 @@ void PrintMoreOptions(std::FILE* out) {
       "                         it a render or a playlist plays each song once\n"
       "                         and a single file loops\n"
       " --loop                  the same as --repeat=-1\n"
+      " --subsong=N             play song N (from 0) of a module that holds several\n"
       " -V, --version           print the version and exit\n"
       " -h, --help              print this text and exit\n"
       "\n"

@@ -46,6 +46,14 @@ class QMODULE {
   virtual int GetMessage(char* /*destination*/, int /*length*/) { return 0; }
   virtual ~QMODULE() = default;
 
+  // Subsongs, beyond the operations above: the order position the next
+  // Start begins at, whether the last play reached a position, and whether a
+  // position is only a separator in the order list. A song that keeps the
+  // defaults has one subsong.
+  virtual void SetStartPosition(int /*position*/) {}
+  virtual bool Reached(int /*position*/) const { return true; }
+  virtual bool IsSeparator(int /*position*/) const { return false; }
+
   void SetLoop(int flag) { loop_ = flag; }
   int GetLoop() const { return loop_; }
   // With looping off: how many more times the song plays after it first

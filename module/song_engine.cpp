@@ -13,7 +13,9 @@ int QMODULE_ENGINE<Request>::ClaimVoice(int slot) {
 template <class Request>
 void QMODULE_ENGINE<Request>::BeginPlay() {
   played_.Clear();
+  reached_.reset();
   repeatsLeft_ = repeats_;
+  if (startPosition_ > 0) requests.position = static_cast<Request>(startPosition_ + 1);
   driver_->SetTempo(tempo);
   finished = 0;
   started = true;
@@ -27,6 +29,7 @@ void QMODULE_ENGINE<Request>::EndTick() {
 
 template <class Request>
 bool QMODULE_ENGINE<Request>::EndsWhereItRepeats(bool explained) {
+  if (position >= 0 && position < kMaxReached) reached_.set(static_cast<std::size_t>(position));
   if (!played_.Revisit(position, row) || explained || loop_) return false;
   if (repeatsLeft_ != 0) {
     if (repeatsLeft_ > 0) repeatsLeft_--;

@@ -16,6 +16,7 @@
 // keeps bytes, so a requested position or row wraps there).
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 #include "module/helpers.h"
@@ -40,6 +41,10 @@ class QMODULE_ENGINE : public QMODULE {
   void SetPlayTime(int tenths) override { playTime = PlayTimeFromTenths(tenths); }
   int SaveState(PlaybackState* state) override;
   void RestoreState(PlaybackState* state) override;
+  void SetStartPosition(int start) override { startPosition_ = start; }
+  bool Reached(int at) const override {
+    return at >= 0 && at < kMaxReached && reached_.test(static_cast<std::size_t>(at));
+  }
 
   // Sequencing state.
   bool started = false;
@@ -55,7 +60,8 @@ class QMODULE_ENGINE : public QMODULE {
   // Claims the driver voice of the song's voice slot `slot` (0 up, the same
   // slots at every Start); Stop gives them back.
   int ClaimVoice(int slot);
-  // The end of Start: the tick clock set, the song under way.
+  // The end of Start: the tick clock set, the song under way, asking for
+  // the start position of a later subsong at the first row.
   void BeginPlay();
   // The end of a played tick: the tick clock again (effects may have
   // changed the tempo) and the tick's length on the play clock.
@@ -77,6 +83,9 @@ class QMODULE_ENGINE : public QMODULE {
   int voiceCount_ = 0;
   PLAYED_ROWS played_;
   int repeatsLeft_ = 0;
+  static constexpr int kMaxReached = 256;
+  std::bitset<kMaxReached> reached_;  // positions played since Start
+  int startPosition_ = 0;
 };
 
 extern template class QMODULE_ENGINE<uint8_t>;

@@ -122,6 +122,9 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   void Start() override;
   void Tick() override;
   int GetNumPositions() override { return orderCount; }
+  bool IsSeparator(int at) const override {
+    return at >= 0 && at < orderCount && orderList[at] >= kS3mOrderSkip;
+  }
   const char* GetSongName() override { return songName; }
   const char* GetSampleName(int index) override;
   int GetNumChannels() override { return voiceCount; }

@@ -464,6 +464,37 @@ TEST_F(TarvexRenderTest, InformationWithoutPlaying) {
   EXPECT_EQ(junk.out, kBanner + "Error: Unknown module type\n");
 }
 
+// Positions 2 and 3 are never reached from position 0: a second song.
+TEST_F(TarvexRenderTest, SubsongsAreListedAndChosen) {
+  ModBuilder mod;
+  mod.Sample(1, {"tone", 32, 0, 64, 0, 32, {}}).SongLength(4);
+  for (int position = 0; position < 4; ++position) mod.Order(position, position);
+  mod.Cell(0, 0, 0, 1, 30).Cell(1, 8, 0, 0, 0, 0xB, 0).Cell(2, 0, 0, 1, 20).Cell(3, 0, 0, 0, 0);
+  std::vector<uint8_t> bytes = mod.Build();
+  std::ofstream(dir + "/two.mod", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  Outcome info = Tarvex("--info two.mod");
+  EXPECT_NE(info.out.find("Duration:    0:08.7\nSubsongs:    2\n"
+                          "    0  0:08.7 from position 0\n    1  0:15.3 from position 2\n"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(Tarvex("--info song.mod").out.find("Subsongs:    1\n"), std::string::npos);
+
+  const size_t row = 6 * 40;  // frames at 2000 Hz
+  for (auto [subsong, frames] : {std::pair{0, (64 + 9) * row}, {1, 2 * 64 * row}}) {
+    Outcome run = Tarvex("-f 2000 -m -8 --subsong=" + std::to_string(subsong) +
+                         " -o two.wav two.mod");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(ReadFile(dir + "/two.wav").size(), 44 + frames) << subsong;
+  }
+  Outcome missing = Tarvex("--subsong=2 -o two.wav two.mod");
+  EXPECT_EQ(missing.status, 255);
+  EXPECT_NE(missing.out.find("Error: There is no subsong 2: the module holds 2\n"),
+            std::string::npos)
+      << missing.out;
+}
+
 // SIGKILL cannot be caught: a killed render leaves its temporary file, and
 // the next render of the same target removes it. The render is killed as
 // soon as its temporary file is there, long before a 700-second song at

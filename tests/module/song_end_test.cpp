@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/registry.h"
+#include "front/song_duration.h"
 #include "input/qinput_memory.h"
 #include "module/qmodule.h"
 #include "tests/support/it_builder.h"
@@ -24,11 +25,15 @@ namespace {
 struct Plan {
   int jumpTo = 0;
   bool patternLoop = false;
+  // Two more positions after the two, which the jump never reaches: a
+  // second song (after a separator mark where the format has them).
+  bool secondSong = false;
 };
 
 std::vector<uint8_t> ModSong(const Plan& plan) {
   ModBuilder mod;
-  mod.SongLength(2).Order(0, 0).Order(1, 1);
+  mod.SongLength(plan.secondSong ? 4 : 2).Order(0, 0).Order(1, 1).Order(2, 2).Order(3, 3);
+  if (plan.secondSong) mod.Cell(3, 0, 0, 0, 0);
   mod.Cell(1, 8, 0, 0, 0, 0xB, plan.jumpTo);
   if (plan.patternLoop) mod.Cell(0, 0, 1, 0, 0, 0xE, 0x60).Cell(0, 3, 1, 0, 0, 0xE, 0x62);
   return mod.Build();
@@ -36,8 +41,8 @@ std::vector<uint8_t> ModSong(const Plan& plan) {
 
 std::vector<uint8_t> S3mSong(const Plan& plan) {
   S3mSongPlan song;
-  song.orders = {0, 1};
-  song.patterns = {S3mPatternPlan{}, S3mPatternPlan{}};
+  song.orders = plan.secondSong ? std::vector<int>{0, 1, 254, 2, 3} : std::vector<int>{0, 1};
+  song.patterns.resize(plan.secondSong ? 4 : 2);
   song.patterns[1].cells = {{.row = 8, .channel = 0, .command = 'B', .info = plan.jumpTo}};
   if (plan.patternLoop)
     song.patterns[0].cells = {{.row = 0, .channel = 1, .command = 'S', .info = 0xB0},
@@ -47,8 +52,8 @@ std::vector<uint8_t> S3mSong(const Plan& plan) {
 
 std::vector<uint8_t> XmSong(const Plan& plan) {
   XmSongPlan song;
-  song.orders = {0, 1};
-  song.patterns = {XmPatternPlan{}, XmPatternPlan{}};
+  song.orders = plan.secondSong ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{0, 1};
+  song.patterns.resize(plan.secondSong ? 4 : 2);
   song.patterns[1].notes = {
       {.row = 8, .channel = 0, .effect = XmEffect('B'), .parameter = plan.jumpTo}};
   if (plan.patternLoop)
@@ -59,8 +64,8 @@ std::vector<uint8_t> XmSong(const Plan& plan) {
 
 std::vector<uint8_t> ItSong(const Plan& plan) {
   ItSongPlan song;
-  song.orders = {0, 1, 255};
-  song.patterns = {ItPatternPlan{}, ItPatternPlan{}};
+  song.orders = plan.secondSong ? std::vector<int>{0, 1, 254, 2, 3, 255} : std::vector<int>{0, 1, 255};
+  song.patterns.resize(plan.secondSong ? 4 : 2);
   song.patterns[1].cells = {{.row = 8, .channel = 0, .command = 'B', .parameter = plan.jumpTo}};
   if (plan.patternLoop)
     song.patterns[0].cells = {{.row = 0, .channel = 1, .command = 'S', .parameter = 0xB0},
@@ -71,22 +76,28 @@ std::vector<uint8_t> ItSong(const Plan& plan) {
 struct Format {
   const char* name;
   std::vector<uint8_t> (*build)(const Plan&);
+  int secondStart;  // where the second song begins
 };
 
 const Format kFormats[] = {
-    {"IT", ItSong}, {"XM", XmSong}, {"S3M", S3mSong}, {"MOD", ModSong}};
+    {"IT", ItSong, 3}, {"XM", XmSong, 2}, {"S3M", S3mSong, 3}, {"MOD", ModSong, 2}};
 
 class SongEnd : public ::testing::TestWithParam<Format> {
  protected:
   // The ticks the song plays with looping off and `repeats` repeats, up to
   // a bound.
-  int TicksPlayed(const Plan& plan, int repeats = 0) {
+  std::unique_ptr<QMODULE> Load(const Plan& plan) {
     bytes_ = GetParam().build(plan);
     QINPUT_MEMORY stream(bytes_.data(), bytes_.size());
     const RegisteredFormat* format = IdentifyFormat(&stream);
     EXPECT_NE(format, nullptr);
-    if (!format) return -1;
-    std::unique_ptr<QMODULE> song(format->format->Create(&driver_, &stream));
+    if (!format) return nullptr;
+    return std::unique_ptr<QMODULE>(format->format->Create(&driver_, &stream));
+  }
+
+  int TicksPlayed(const Plan& plan, int repeats = 0) {
+    std::unique_ptr<QMODULE> song = Load(plan);
+    if (!song) return -1;
     song->SetLoop(0);
     song->SetRepeats(repeats);
     song->Start();
@@ -98,8 +109,9 @@ class SongEnd : public ::testing::TestWithParam<Format> {
     return ticks;
   }
 
- private:
   RecordingDriver driver_;
+
+ private:
   std::vector<uint8_t> bytes_;
 };
 
@@ -122,6 +134,31 @@ TEST_P(SongEnd, APatternLoopRevisitsRowsWithoutEndingTheSong) {
 TEST_P(SongEnd, RepeatsGoOnWhereTheJumpLeads) {
   EXPECT_EQ(TicksPlayed({.jumpTo = 0}, 1), 2 * (64 + 9) * kRow);
   EXPECT_EQ(TicksPlayed({.jumpTo = 0}, 2), 3 * (64 + 9) * kRow);
+}
+
+// The positions the first song never reaches hold another; it plays to the
+// end of the order list. 882 frames a tick at 44100 Hz and tempo 125.
+TEST_P(SongEnd, PositionsTheSongNeverReachesHoldTheNextSubsong) {
+  std::unique_ptr<QMODULE> song = Load({.jumpTo = 0, .secondSong = true});
+  ASSERT_TRUE(song);
+  driver_.mixingRate = 44100;
+  const std::vector<SUBSONG> songs = FindSubsongs(*song, driver_);
+  ASSERT_EQ(songs.size(), 2u);
+  EXPECT_EQ(songs[0].start, 0);
+  EXPECT_EQ(songs[0].frames, int64_t{(64 + 9) * kRow * 882});
+  EXPECT_EQ(songs[1].start, GetParam().secondStart);
+  EXPECT_EQ(songs[1].frames, int64_t{2 * 64 * kRow * 882});
+
+  // Started there, the song plays that one.
+  song->SetStartPosition(GetParam().secondStart);
+  EXPECT_EQ(MeasureFrames(*song, driver_), int64_t{2 * 64 * kRow * 882});
+  song->SetLoop(0);
+  song->Start();
+  song->Tick();
+  EXPECT_EQ(song->GetPosition(), GetParam().secondStart);
+
+  std::unique_ptr<QMODULE> one = Load({.jumpTo = 0});
+  EXPECT_EQ(FindSubsongs(*one, driver_).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, SongEnd, ::testing::ValuesIn(kFormats),
