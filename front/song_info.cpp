@@ -83,9 +83,12 @@ void PrintSongInfo(std::FILE* out, QMODULE& song, const SongPlace& place, int du
   std::fprintf(out, "\nFile:        %s", file.c_str());
   if (place.count > 1) std::fprintf(out, " (%d of %d)", place.index, place.count);
   std::string title = CopiedName([&](char* into, int size) { song.CopySongName(into, size); });
-  const char* longName = song.GetFormatName();
-  std::fprintf(out, "\nFormat:      %s%s%s%s\n", place.format, longName ? " (" : "",
-               longName ? longName : "", longName ? ")" : "");
+  // XM's comes from the file.
+  const char* formatName = song.GetFormatName();
+  const std::string longName =
+      formatName ? PrintableText(formatName, std::strlen(formatName), false) : "";
+  std::fprintf(out, "\nFormat:      %s%s%s%s\n", place.format, longName.empty() ? "" : " (",
+               longName.c_str(), longName.empty() ? "" : ")");
   std::fprintf(out, "Title:       %s\n", title.c_str());
   std::fprintf(out, "Channels:    %d\n", song.GetNumChannels());
   std::fprintf(out, "Positions:   %d\n", song.GetNumPositions());

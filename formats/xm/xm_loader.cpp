@@ -14,6 +14,8 @@
 // after its start and the next instrument after them. An instrument without
 // samples whose size is below the 29 bytes read still ends after them
 // ("Tekilla groove" has one and loads only so).
+#include <cstring>
+
 #include "formats/xm/xm_module.h"
 #include "input/fatal.h"
 #include "input/qinput.h"
@@ -61,6 +63,15 @@ void QMODULE_XM::SeekTo(uint64_t offset) {
   stream_->Seek(static_cast<int>(offset), 0);
 }
 
+void QMODULE_XM::NameTheTracker() {
+  int length = 0;
+  for (int i = 0; i < 20 && trackerName[i] != 0; i++) length = i + 1;
+  while (length > 0 && trackerName[length - 1] == ' ') length--;
+  std::memcpy(trackerText_, trackerName, static_cast<size_t>(length));
+  trackerText_[length] = 0;
+  formatName_ = length > 0 ? trackerText_ : "FastTracker 2";
+}
+
 void QMODULE_XM::ReadHeader() {
   QINPUT* in = stream_;
   in->SetLittleEndian(1);
@@ -71,6 +82,7 @@ void QMODULE_XM::ReadHeader() {
   in->ReadText(songName, 20);
   in->Seek(1, 1);  // separator, any value
   in->Read(trackerName, 20);
+  NameTheTracker();
   in->ReadWord();  // format version
   const uint32_t headerSize = in->ReadDword();
   songLength = in->ReadWord();

@@ -222,6 +222,9 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
   // Loaded song.
   char songName[21] = {};
   char trackerName[20] = {};
+  // The tracker the file names, for the song information (terminated,
+  // trailing blanks cut); "FastTracker 2" when it names none.
+  char trackerText_[21] = {};
   uint16_t songLength = 0;
   uint16_t restartPosition = 0;
   uint16_t channelCount = 0;    // channels played, at most 32
@@ -254,6 +257,7 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
  private:
   // Loading (xm_loader.cpp).
   void ReadHeader();
+  void NameTheTracker();
   void ReadPatterns();
   void ReadPattern(XM_PATTERN& pattern);
   void ReadInstruments();

@@ -128,7 +128,7 @@ XmImage BuildXm(const XmSongPlan& plan) {
   w.Text("Extended Module: ", 17);
   w.Text(plan.name, 20);
   w.Byte(plan.separator);
-  w.Text("tarvex builder", 20);
+  w.Text(plan.tracker, 20);
   w.Word(0x0104);
   w.Dword(plan.headerSize);
   w.Word(plan.songLengthWord >= 0 ? static_cast<unsigned>(plan.songLengthWord)

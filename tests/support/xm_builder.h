@@ -77,6 +77,7 @@ struct XmInstrumentPlan {
 struct XmSongPlan {
   std::string name = "tarvex test";
   int separator = 0x1A;
+  std::string tracker = "tarvex builder";
   std::vector<int> orders = {0};
   int songLengthWord = -1;  // -1 = orders.size()
   int restart = 0;

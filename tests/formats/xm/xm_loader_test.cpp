@@ -455,4 +455,20 @@ TEST(XmLoader, PackedDataShorterThanItsRowsLeavesTheRestEmpty) {
   EXPECT_TRUE(song.StartTicks(20, 1).empty());
 }
 
+// The song information names the tracker the file names.
+TEST(XmLoader, TheTrackerNameIsTheFormatsLongName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"MilkyTracker", "MilkyTracker"},
+      {"FastTracker v2.00   ", "FastTracker v2.00"},
+      {"", "FastTracker 2"},
+      {"    ", "FastTracker 2"},
+  };
+  for (auto [stored, shown] : cases) {
+    XmSongPlan plan;
+    plan.tracker = stored;
+    XmSong song(plan, false);
+    EXPECT_STREQ(song->GetFormatName(), shown) << stored;
+  }
+}
+
 }  // namespace
