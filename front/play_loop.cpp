@@ -84,7 +84,9 @@ PlayEnd PlayWithKeys(QDRIVER_PLAYBACK& driver, Terminal& terminal, const KeyPlay
       }
       acted = true;
     }
-    play.status.Show(play.song, play.durationTenths, paused, acted);
+    // Counted in frames written, not in the song's rounded tick times.
+    const int elapsed = driver.mixingRate ? static_cast<int>(written * 10 / driver.mixingRate) : 0;
+    play.status.Show(play.song, elapsed, play.durationTenths, paused, acted);
     if (paused) {
       terminal.WaitForInput(kPausedPollMilliseconds);
       continue;

@@ -23,12 +23,13 @@ std::string FormatStatus(const StatusValues& values) {
     std::snprintf(text, sizeof text, "Row %d  ", values.row);
     status += text;
   }
-  status += FormatTenths(values.elapsedTenths) + " / " + FormatTenths(values.durationTenths);
+  status += FormatDuration(values.elapsedTenths) + " / " + FormatDuration(values.durationTenths);
   if (values.paused) status += "  paused";
   return status;
 }
 
-void StatusLine::Show(QMODULE& song, int durationTenths, bool paused, bool force) {
+void StatusLine::Show(QMODULE& song, int elapsedTenths, int durationTenths, bool paused,
+                      bool force) {
   if (!out_) return;
   double now = Now();
   if (!force && lastShown_ >= 0 && now - lastShown_ < kMinInterval) return;
@@ -36,7 +37,7 @@ void StatusLine::Show(QMODULE& song, int durationTenths, bool paused, bool force
   int row = song.GetRow();
   if (row != 0) rowsReported_ = true;
   StatusValues values{song.GetPosition(), song.GetNumPositions(), rowsReported_ ? row : -1,
-                      song.GetPlayTime(), durationTenths,         paused};
+                      elapsedTenths, durationTenths, paused};
   last_ = FormatStatus(values);
   // Back to the line's start, the new text, and the rest of the old one cleared.
   std::fprintf(out_, "\r%s\033[K", last_.c_str());

@@ -12,7 +12,7 @@ struct StatusValues {
   int position;
   int positions;
   int row;  // negative: the song does not report rows
-  int elapsedTenths;
+  int elapsedTenths;   // what has been played
   int durationTenths;  // negative: not known
   bool paused;
 };
@@ -24,8 +24,9 @@ class StatusLine {
   // A null stream shows nothing.
   explicit StatusLine(std::FILE* out) : out_(out) {}
   // Redraws the line unless it was drawn less than a tenth of a second ago;
-  // `force` redraws at once (after a key).
-  void Show(QMODULE& song, int durationTenths, bool paused, bool force);
+  // `force` redraws at once (after a key). The elapsed time is what the
+  // caller has played of the song.
+  void Show(QMODULE& song, int elapsedTenths, int durationTenths, bool paused, bool force);
   // Ends the line, so that later output starts on a fresh one; the next
   // Show is for a new song.
   void Finish();

@@ -42,9 +42,10 @@ TEST(SongInfoTexts, ModuleTextIsMadeSafeToPrint) {
 }
 
 TEST(SongInfoTexts, StatusLine) {
-  EXPECT_EQ(FormatStatus({3, 12, 17, 425, 1900, false}), "Position 3/12  Row 17  0:42 / 3:10");
-  EXPECT_EQ(FormatStatus({0, 1, 0, 0, -1, true}), "Position 0/1  Row 0  0:00 / ?:??  paused");
-  EXPECT_EQ(FormatStatus({2, 4, -1, 10, 20, false}), "Position 2/4  0:01 / 0:02");
+  EXPECT_EQ(FormatStatus({3, 12, 17, 425, 1900, false}),
+            "Position 3/12  Row 17  0:42.5 / 3:10.0");
+  EXPECT_EQ(FormatStatus({0, 1, 0, 0, -1, true}), "Position 0/1  Row 0  0:00.0 / ?:??  paused");
+  EXPECT_EQ(FormatStatus({2, 4, -1, 10, 20, false}), "Position 2/4  0:01.0 / 0:02.0");
 }
 
 // Names with a control character, a message with carriage returns, and a
