@@ -359,7 +359,8 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   void Tick() override;
   int GetNumPositions() override { return orderCount; }
   bool IsSeparator(int at) const override {
-    return at >= 0 && at < static_cast<int>(orders.size()) && orders[static_cast<size_t>(at)] >= kItOrderSkip;
+    return at >= 0 && at < static_cast<int>(orders.size()) &&
+           orders[static_cast<size_t>(at)] >= kItOrderSkip;
   }
   int GetRow() override { return row; }
   void PrevPosition() override;

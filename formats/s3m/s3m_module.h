@@ -11,7 +11,7 @@
 // - The square waveform is 64/0, so square vibrato only raises the period.
 // - SBx without an SB0 first loops back to row 1 (the loop row starts at 0).
 // - Position and row requests are bytes: a saved position or row wraps at
-//   256 when it is restored (S3mReplay.PositionRequestsAndStates).
+//   256 when it is restored (PositionRequests.EightBitRequestsKeepTheLowByte).
 // Choices for what the format leaves open:
 // - A note whose period cannot be formed (C2 speed 0, semitone 12..15) is
 //   ignored as if the cell held no note.

@@ -64,7 +64,8 @@ std::vector<uint8_t> XmSong(const Plan& plan) {
 
 std::vector<uint8_t> ItSong(const Plan& plan) {
   ItSongPlan song;
-  song.orders = plan.secondSong ? std::vector<int>{0, 1, 254, 2, 3, 255} : std::vector<int>{0, 1, 255};
+  song.orders =
+      plan.secondSong ? std::vector<int>{0, 1, 254, 2, 3, 255} : std::vector<int>{0, 1, 255};
   song.patterns.resize(plan.secondSong ? 4 : 2);
   song.patterns[1].cells = {{.row = 8, .channel = 0, .command = 'B', .parameter = plan.jumpTo}};
   if (plan.patternLoop)

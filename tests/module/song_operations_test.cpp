@@ -1,5 +1,5 @@
 // The song operations every engine shares, run on each format of the
-// registry with a song of two empty positions at speed 6 and tempo 125.
+// registry with a song of three empty positions at speed 6 and tempo 125.
 // Where a tracker answers differently, the case says so in its row.
 #include <gtest/gtest.h>
 
@@ -28,44 +28,44 @@ struct FormatCase {
 };
 
 // A MOD has no stored tempo: an F command on the first row sets it.
-std::vector<uint8_t> TwoPositionMod(int tempo) {
+std::vector<uint8_t> ThreePositionMod(int tempo) {
   ModBuilder mod;
-  mod.SongLength(2).Order(0, 0).Order(1, 1).Cell(1, 0, 0, 0, 0);
+  mod.SongLength(3).Order(0, 0).Order(1, 1).Order(2, 2).Cell(2, 0, 0, 0, 0);
   if (tempo != 125) mod.Cell(0, 0, 0, 0, 0, 0xF, tempo);
   return mod.Build();
 }
 
-std::vector<uint8_t> TwoPositionS3m(int tempo) {
+std::vector<uint8_t> ThreePositionS3m(int tempo) {
   S3mSongPlan plan;
   plan.tempo = tempo;
-  plan.orders = {0, 1};
-  plan.patterns = {S3mPatternPlan{}, S3mPatternPlan{}};
+  plan.orders = {0, 1, 2};
+  plan.patterns.resize(3);
   return BuildS3m(plan).bytes;
 }
 
-std::vector<uint8_t> TwoPositionXm(int tempo) {
+std::vector<uint8_t> ThreePositionXm(int tempo) {
   XmSongPlan plan;
   plan.bpm = tempo;
-  plan.orders = {0, 1};
-  plan.patterns = {XmPatternPlan{}, XmPatternPlan{}};
+  plan.orders = {0, 1, 2};
+  plan.patterns.resize(3);
   return BuildXm(plan).bytes;
 }
 
-std::vector<uint8_t> TwoPositionIt(int tempo) {
+std::vector<uint8_t> ThreePositionIt(int tempo) {
   ItSongPlan plan;
   plan.tempo = tempo;
-  plan.orders = {0, 1, 255};
-  plan.patterns = {ItPatternPlan{}, ItPatternPlan{}};
+  plan.orders = {0, 1, 2, 255};
+  plan.patterns.resize(3);
   return BuildIt(plan).bytes;
 }
 
 // IT claims its 64 virtual voices, and its PrevPosition stops them even at
 // the first position.
 const FormatCase kFormats[] = {
-    {"IT", TwoPositionIt, 64, true, true},
-    {"XM", TwoPositionXm, 4, false, true},
-    {"S3M", TwoPositionS3m, 4, false, false},
-    {"MOD", TwoPositionMod, 4, false, false},
+    {"IT", ThreePositionIt, 64, true, true},
+    {"XM", ThreePositionXm, 4, false, true},
+    {"S3M", ThreePositionS3m, 4, false, false},
+    {"MOD", ThreePositionMod, 4, false, false},
 };
 
 class SongOperations : public ::testing::TestWithParam<FormatCase> {
@@ -125,6 +125,7 @@ TEST_P(SongOperations, StartClaimsTheVoicesOnceAndStopGivesThemBack) {
 
 TEST_P(SongOperations, PositionKeysAskForTheNextRowBoundary) {
   song->NextPosition();  // not started: nothing is asked
+  song->PrevPosition();
   EXPECT_TRUE(driver.log.empty());
   song->Start();
   Ticks(1);
@@ -143,6 +144,13 @@ TEST_P(SongOperations, PositionKeysAskForTheNextRowBoundary) {
   Ticks(1);
   EXPECT_EQ(song->GetPosition(), 1);
   EXPECT_EQ(Saved().row, 0);
+  song->NextPosition();
+  Ticks(6);
+  EXPECT_EQ(song->GetPosition(), 2);
+  EXPECT_EQ(Saved().row, 0);
+  song->PrevPosition();
+  Ticks(6);
+  EXPECT_EQ(song->GetPosition(), 1);
   song->PrevPosition();
   Ticks(6);
   EXPECT_EQ(song->GetPosition(), 0);
@@ -169,10 +177,13 @@ TEST_P(SongOperations, RestoreStateJumpsAtTheNextRowAndKeepsATempoOfZeroOut) {
   EXPECT_EQ(Saved().speed, 3);
   EXPECT_EQ(driver.tempo, 100);
 
-  // A tempo of 0 has no tick length: the current one stays.
-  PlaybackState zero{0, 0, 6, 0};
+  // A tempo of 0 has no tick length: the current one stays; the position
+  // and row are taken.
+  PlaybackState zero{2, 5, 1, 0};
   song->RestoreState(&zero);
-  Ticks(1);
+  for (int i = 0; i < 3 && song->GetPosition() != 2; i++) song->Tick();
+  EXPECT_EQ(song->GetPosition(), 2);
+  EXPECT_EQ(Saved().row, 5);
   EXPECT_EQ(driver.tempo, 100);
   EXPECT_EQ(Saved().tempo, 100);
 }

@@ -197,28 +197,4 @@ TEST(ModReplay, SpeedAndTempo) {
   EXPECT_EQ(song->GetPlayTime(), 9 * 78 / 100);  // 125000 / (32 * 50) ms a tick
 }
 
-TEST(ModReplay, PositionRequestsWaitForTheNextRow) {
-  ModBuilder builder;
-  builder.SongLength(3).Order(1, 1).Order(2, 2);
-  ModSong song(builder.Build(), false);
-  song->PrevPosition();  // not playing: ignored
-  song->NextPosition();
-  song->Start();
-  song->Tick();
-  song->PrevPosition();  // at position 0: ignored
-  EXPECT_TRUE(song.driver.Lines("StopVoice").empty());
-  song->Tick();
-  song->NextPosition();
-  EXPECT_EQ(song.driver.Lines("StopVoice").size(), 4u);
-  EXPECT_EQ(song.RowTrace(4, 4), std::vector<std::string>{"0:0"});
-  EXPECT_EQ(song.RowTrace(1), std::vector<std::string>{"1:0"});
-  EXPECT_EQ(song->GetPosition(), 1);
-  song->NextPosition();
-  for (int i = 0; i < 5; i++) song->Tick();
-  EXPECT_EQ(song.RowTrace(1), std::vector<std::string>{"2:0"});
-  song->PrevPosition();
-  for (int i = 0; i < 5; i++) song->Tick();
-  EXPECT_EQ(song.RowTrace(1), std::vector<std::string>{"1:0"});
-}
-
 }  // namespace

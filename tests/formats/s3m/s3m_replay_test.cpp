@@ -225,43 +225,4 @@ TEST(S3mReplay, PlayTimeGrowsByTheTickLength) {
   EXPECT_EQ(song->GetPlayTime(), 7);
 }
 
-TEST(S3mReplay, PositionRequestsAndStates) {
-  S3mSongPlan plan = SongWithCells({}, 1);
-  plan.orders = {0, 0, 0, 0};
-  S3mSong song(plan, false);
-  song->NextPosition();  // not playing: no request
-  EXPECT_EQ(song->requests.position, 0);
-  song->Start();
-  song.Run(1);
-  song->PrevPosition();  // at position 0: nothing
-  EXPECT_EQ(song->requests.position, 0);
-  song.driver.ClearLog();
-  song->NextPosition();
-  EXPECT_EQ(song.driver.Lines("StopVoice").size(), 4u);
-  song.Run(1);
-  EXPECT_EQ(song->GetPosition(), 1);
-  song->NextPosition();
-  song.Run(1);
-  song->PrevPosition();
-  song.Run(1);
-  EXPECT_EQ(song->GetPosition(), 1);
-
-  song.Run(5);
-  PlaybackState state;
-  EXPECT_EQ(song->SaveState(nullptr), 6);
-  EXPECT_EQ(song->SaveState(&state), 6);
-  EXPECT_EQ(state.position, 1);
-  EXPECT_EQ(state.row, 5);
-  EXPECT_EQ(state.speed, 1);
-  EXPECT_EQ(state.tempo, 125);
-  song.Run(100);
-  state.tempo = 0;  // would stop the clock: kept as it is
-  song->RestoreState(&state);
-  song->RestoreState(nullptr);
-  song.Run(1);
-  EXPECT_EQ(song->GetPosition(), 1);
-  EXPECT_EQ(song->row, 5);
-  EXPECT_EQ(song->tempo, 125);
-}
-
 }  // namespace
