@@ -4,12 +4,12 @@
 
 #include "mixer/qdriver.h"
 
-LoadedSong LoadSongInto(QDRIVER& driver, QINPUT& stream,
+LoadedSong LoadSongInto(QDRIVER& driver, QINPUT& stream, PlayStyle style,
                         std::span<const RegisteredFormat> formats) {
   LoadedSong loaded;
   loaded.format = IdentifyFormat(&stream, formats);
   if (!loaded.format) return loaded;
-  loaded.song.reset(loaded.format->format->Create(&driver, &stream));
+  loaded.song.reset(loaded.format->format->Create(&driver, &stream, style));
   driver.voiceCount = static_cast<uint16_t>(loaded.song->GetNumChannels());
   driver.amplification = loaded.format->amplification;
   HookTicks(driver, *loaded.song);

@@ -18,5 +18,5 @@ struct LoadedSong {
 // The driver must be initialised: the loader hands it the samples. Load
 // errors end the process with the format's message; a stream that no
 // format recognises leaves the driver as it was.
-LoadedSong LoadSongInto(QDRIVER& driver, QINPUT& stream,
+LoadedSong LoadSongInto(QDRIVER& driver, QINPUT& stream, PlayStyle style = PlayStyle::kPlayer,
                         std::span<const RegisteredFormat> formats = FormatRegistry);

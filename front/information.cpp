@@ -29,7 +29,7 @@ int PrintInformation(const Settings& settings) {
     driver.voiceCount = 32;
     driver.Init();
     QINPUT_FP stream(file);
-    LoadedSong loaded = LoadSongInto(driver, stream);
+    LoadedSong loaded = LoadSongInto(driver, stream, StyleOf(settings));
     if (!loaded.song) Fatal("Unknown module type");
     std::vector<SubsongLine> lines;
     for (const SUBSONG& found : FindSubsongs(*loaded.song, driver))

@@ -11,7 +11,7 @@ namespace {
 
 enum : int { kTimeOption = 256, kLoopOption, kRepeatOption, kInfoOption, kSubsongOption };
 
-constexpr const char* kShortOptions = "nim8f:o:d:qvVh";
+constexpr const char* kShortOptions = "nim8f:o:d:qvAVh";
 const option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
     {"time", required_argument, nullptr, kTimeOption},
@@ -22,6 +22,7 @@ const option kLongOptions[] = {
     {"loop", no_argument, nullptr, kLoopOption},
     {"repeat", required_argument, nullptr, kRepeatOption},
     {"subsong", required_argument, nullptr, kSubsongOption},
+    {"accurate", no_argument, nullptr, 'A'},
     {"version", no_argument, nullptr, 'V'},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
@@ -106,6 +107,7 @@ OptionsOutcome ParseInto(int argc, char** argv, Settings* settings, const char**
         break;
       case 'q': settings->quiet = true; break;
       case 'v': settings->info = true; break;
+      case 'A': settings->accurate = true; break;
       case kInfoOption: settings->informationOnly = true; break;
       case kLoopOption:
         settings->repeat = -1;

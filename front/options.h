@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/device_choice.h"
+#include "module/play_style.h"
 
 struct Settings {
   bool noclick = false;
@@ -26,6 +27,9 @@ struct Settings {
   // given: renders and playlists play each song once, a single file loops.
   int repeat = 0;
   bool repeatGiven = false;
+  // --accurate: each song as its tracker played it, where the player's own
+  // rules differ.
+  bool accurate = false;
   std::vector<const char*> files;  // the arguments left after the options
 };
 
@@ -56,3 +60,7 @@ OptionsResult ParseOptions(int argc, char** argv, Settings* settings);
 
 // Whether the output is PCM on standard output ("-o -").
 bool RendersToStandardOutput(const Settings& settings);
+
+inline PlayStyle StyleOf(const Settings& settings) {
+  return settings.accurate ? PlayStyle::kAccurate : PlayStyle::kPlayer;
+}

@@ -36,11 +36,12 @@ void Configure(QDRIVER& driver, const Settings& settings) {
   driver.modeFlags = static_cast<uint16_t>(mode);
   driver.mixingRate = settings.rate;
   driver.voiceCount = 32;
+  driver.lowestFrequency = settings.accurate ? 0 : 1000;
 }
 
 // Probes and loads the song; every failure ends the process.
-LoadedSong LoadSong(QDRIVER& driver, QINPUT& stream) {
-  LoadedSong loaded = LoadSongInto(driver, stream);
+LoadedSong LoadSong(QDRIVER& driver, QINPUT& stream, const Settings& settings) {
+  LoadedSong loaded = LoadSongInto(driver, stream, StyleOf(settings));
   if (!loaded.song) Fatal("Unknown module type");
   return loaded;
 }
@@ -85,7 +86,7 @@ void Render(const Settings& settings, std::FILE* file) {
   QINPUT_FP stream(file);
   Configure(*output.driver, settings);
   output.driver->Init();
-  LoadedSong loaded = LoadSong(*output.driver, stream);
+  LoadedSong loaded = LoadSong(*output.driver, stream, settings);
   QMODULE* currentModule = loaded.song.get();
   const RegisteredFormat* format = loaded.format;
   // A rendering plays the song once, or as often as --repeat says.
@@ -151,7 +152,7 @@ struct Session {
 PlayEnd PlaySong(Session& session, std::FILE* file) {
   const Settings& settings = session.settings;
   QINPUT_FP stream(file);
-  session.loaded = LoadSong(session.device, stream);
+  session.loaded = LoadSong(session.device, stream, settings);
   QMODULE* currentModule = session.loaded.song.get();
   const RegisteredFormat* format = session.loaded.format;
   bool several = session.playlist.Count() > 1;

@@ -46,6 +46,8 @@ void PrintMoreOptions(std::FILE* out) {
       "                         and a single file loops\n"
       " --loop                  the same as --repeat=-1\n"
       " --subsong=N             play song N (from 0) of a module that holds several\n"
+      " -A, --accurate          play each song as the tracker that wrote it did,\n"
+      "                         where Tarvex's own rules differ\n"
       " -V, --version           print the version and exit\n"
       " -h, --help              print this text and exit\n"
       "\n"

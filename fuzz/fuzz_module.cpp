@@ -87,6 +87,9 @@ int FuzzModule(const char* name, const uint8_t* data, std::size_t size) {
   if (!format.format->Probe(&stream)) return 0;
   const uint64_t target = MemoryTarget(static_cast<uint64_t>(size) * decodeRatio);
 
+  // Both styles are fuzzed; the length's parity picks one without changing
+  // the bytes the loader sees.
+  const PlayStyle style = (size & 1) ? PlayStyle::kAccurate : PlayStyle::kPlayer;
   auto driver = std::make_unique<QDRIVER_MIXER>();
   driver->voiceCount = 32;
   driver->Init();
@@ -94,7 +97,7 @@ int FuzzModule(const char* name, const uint8_t* data, std::size_t size) {
   bool failed = false;
   load_region::Open();
   try {
-    loaded = LoadSongInto(*driver, stream, {&format, 1});
+    loaded = LoadSongInto(*driver, stream, style, {&format, 1});
   } catch (const LoadFailed&) {
     failed = true;
   }

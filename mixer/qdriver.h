@@ -53,4 +53,7 @@ class QDRIVER {
   uint16_t modeFlags = 0;
   uint16_t voiceCount = 0;
   uint16_t amplification = 100;  // percent
+  // Voices below this frequency (Hz) stop at their next tick; 0 lets every
+  // voice sound, as the trackers did.
+  uint32_t lowestFrequency = 1000;
 };

@@ -14,7 +14,7 @@ void QDRIVER_MIXER::SetUpVoice(MIXER_VOICE& voice) {
     voice.y1 = 0.0f;
     voice.y2 = 0.0f;
   }
-  if (voice.frequency < 1000) voice.active = 0;
+  if (voice.frequency < lowestFrequency) voice.active = 0;
   if (!voice.active) return;
 
   // A device that reported no rate would otherwise make the step infinite.

@@ -20,7 +20,8 @@ int Probe(QINPUT* stream) {
          std::memcmp(tag, "ziRC", 4) == 0;
 }
 
-QMODULE* Create(QDRIVER* driver, QINPUT* stream) {
+QMODULE* Create(QDRIVER* driver, QINPUT* stream, PlayStyle style) {
+  (void)style;
   if (!Probe(stream)) Fatal("Not an IT file");
   QMODULE* song = new (std::nothrow) QMODULE_IT(driver, stream);
   if (!song) Fatal("Out of memory");

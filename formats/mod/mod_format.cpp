@@ -20,7 +20,8 @@ int Probe(QINPUT* stream) {
   return ModSignatureChannels(signature) != 0;
 }
 
-QMODULE* Create(QDRIVER* driver, QINPUT* stream) {
+QMODULE* Create(QDRIVER* driver, QINPUT* stream, PlayStyle style) {
+  (void)style;
   if (!Probe(stream)) Fatal("Not a MOD file");
   QMODULE_MOD* module = new (std::nothrow) QMODULE_MOD(driver, stream);
   if (!module) Fatal("Out of memory");

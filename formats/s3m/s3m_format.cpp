@@ -18,7 +18,8 @@ int Probe(QINPUT* stream) {
   return std::memcmp(signature, "SCRM", 4) == 0;
 }
 
-QMODULE* Create(QDRIVER* driver, QINPUT* stream) {
+QMODULE* Create(QDRIVER* driver, QINPUT* stream, PlayStyle style) {
+  (void)style;
   if (!Probe(stream)) Fatal("Not a S3M file");
   QMODULE* song = new (std::nothrow) QMODULE_S3M(driver, stream);
   if (!song) Fatal("Out of memory");

@@ -20,7 +20,8 @@ int Probe(QINPUT* stream) {
   return std::memcmp(signature, kSignature, kSignatureLength) == 0;
 }
 
-QMODULE* Create(QDRIVER* driver, QINPUT* stream) {
+QMODULE* Create(QDRIVER* driver, QINPUT* stream, PlayStyle style) {
+  (void)style;
   if (!Probe(stream)) Fatal("Not a XM file");
   QMODULE* song = new (std::nothrow) QMODULE_XM(driver, stream);
   if (!song) Fatal("Out of memory");

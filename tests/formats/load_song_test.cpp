@@ -79,7 +79,7 @@ TEST(LoadSongInto, AStreamNoFormatTakesLeavesTheDriverAsItWas) {
     SCOPED_TRACE(c.what);
     RecordingDriver driver = UnloadedDriver();
     QINPUT_MEMORY stream(c.data, c.size);
-    LoadedSong loaded = LoadSongInto(driver, stream, c.formats);
+    LoadedSong loaded = LoadSongInto(driver, stream, PlayStyle::kPlayer, c.formats);
     EXPECT_EQ(loaded.song, nullptr);
     EXPECT_EQ(loaded.format, nullptr);
     EXPECT_EQ(driver.voiceCount, 99);

@@ -97,6 +97,9 @@ TEST(Options, FlagsAndTheirLongForms) {
   EXPECT_TRUE(parsed.settings.informationOnly);
   EXPECT_FALSE(parsed.settings.info) << "--info alone lists no names";
   EXPECT_EQ(parsed.settings.device.kind, DeviceChoice::Kind::kOss);
+  EXPECT_FALSE(parsed.settings.accurate);
+  for (const char* line : {"-A a.mod", "--accurate a.mod"})
+    EXPECT_TRUE(Parse(line, &storage).settings.accurate) << line;
 
   for (const char* line : {"-V", "--version", "a.mod --version"})
     EXPECT_EQ(Parse(line, &storage).result.outcome, OptionsOutcome::kVersion) << line;

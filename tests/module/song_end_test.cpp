@@ -93,7 +93,7 @@ class SongEnd : public ::testing::TestWithParam<Format> {
     const RegisteredFormat* format = IdentifyFormat(&stream);
     EXPECT_NE(format, nullptr);
     if (!format) return nullptr;
-    return std::unique_ptr<QMODULE>(format->format->Create(&driver_, &stream));
+    return std::unique_ptr<QMODULE>(format->format->Create(&driver_, &stream, PlayStyle::kPlayer));
   }
 
   int TicksPlayed(const Plan& plan, int repeats = 0) {

@@ -79,7 +79,7 @@ class SongOperations : public ::testing::TestWithParam<FormatCase> {
     const RegisteredFormat* format = IdentifyFormat(&stream);
     ASSERT_NE(format, nullptr);
     ASSERT_STREQ(format->name, GetParam().name);
-    song.reset(format->format->Create(&driver, &stream));
+    song.reset(format->format->Create(&driver, &stream, PlayStyle::kPlayer));
     driver.ClearLog();
   }
 

@@ -4,9 +4,9 @@
 #include <iterator>
 
 SongHarness::SongHarness(const ModuleFormat& format, const std::vector<uint8_t>& bytes, bool start,
-                         int voices)
+                         int voices, PlayStyle style)
     : driver(voices), bytes_(bytes), input_(bytes_.data(), bytes_.size()) {
-  song_.reset(format.Create(&driver, &input_));
+  song_.reset(format.Create(&driver, &input_, style));
   if (start) song_->Start();
   driver.ClearLog();
 }

@@ -13,6 +13,7 @@
 
 #include "input/qinput_memory.h"
 #include "module/module_format.h"
+#include "module/play_style.h"
 #include "module/qmodule.h"
 #include "tests/support/child_process.h"
 #include "tests/support/recording_driver.h"
@@ -39,7 +40,7 @@ struct ChannelTick : VoiceTick {
 class SongHarness {
  public:
   SongHarness(const ModuleFormat& format, const std::vector<uint8_t>& bytes, bool start = true,
-              int voices = 128);
+              int voices = 128, PlayStyle style = PlayStyle::kPlayer);
   SongHarness(const SongHarness&) = delete;
   SongHarness& operator=(const SongHarness&) = delete;
 

@@ -392,7 +392,7 @@ TEST(ItLoader, CompressedSamplesDecodeThroughTheMixer) {
     QDRIVER_MIXER mixer;
     mixer.voiceCount = 32;
     QINPUT_MEMORY input(bytes.data(), bytes.size());
-    std::unique_ptr<QMODULE> song(ITFormat.Create(&mixer, &input));
+    std::unique_ptr<QMODULE> song(ITFormat.Create(&mixer, &input, PlayStyle::kPlayer));
     const SAMPLE_SLOT& slot = mixer.Sample(0);
     ASSERT_EQ(slot.length, 3000u);
     const int8_t* data = static_cast<const int8_t*>(slot.data);
@@ -521,7 +521,7 @@ TEST(ItLoader, DestructionStopsAndReleasesTheSamples) {
   const std::vector<uint8_t> bytes = BuildIt(plan).bytes;
   RecordingDriver driver(32);
   QINPUT_MEMORY input(bytes.data(), bytes.size());
-  std::unique_ptr<QMODULE> song(ITFormat.Create(&driver, &input));
+  std::unique_ptr<QMODULE> song(ITFormat.Create(&driver, &input, PlayStyle::kPlayer));
   song->Start();
   driver.ClearLog();
   song.reset();

@@ -109,7 +109,7 @@ TEST(ModLoader, SampleHeadersBecomeDriverSamples) {
     RecordingDriver driver;
     const std::vector<uint8_t> bytes = ModBuilder().Sample(1, header).Build();
     QINPUT_MEMORY input(bytes.data(), bytes.size());
-    std::unique_ptr<QMODULE> song(MODFormat.Create(&driver, &input));
+    std::unique_ptr<QMODULE> song(MODFormat.Create(&driver, &input, PlayStyle::kPlayer));
     ASSERT_FALSE(driver.Lines("SampleLoad").empty());
     EXPECT_EQ(driver.Lines("SampleLoad")[0], c.load) << c.load;
     EXPECT_EQ(static_cast<QMODULE_MOD*>(song.get())->samples[0].volume, c.keptVolume);

@@ -145,7 +145,7 @@ TEST(S3mLoader, HandsEachBodyToTheDriverWithItsFlags) {
     const S3mImage image = BuildS3m(plan);
     RecordingDriver driver;
     QINPUT_MEMORY in(image.bytes.data(), image.bytes.size());
-    std::unique_ptr<QMODULE> song(S3MFormat.Create(&driver, &in));
+    std::unique_ptr<QMODULE> song(S3MFormat.Create(&driver, &in, PlayStyle::kPlayer));
     ASSERT_EQ(driver.Lines("SampleLoad"), std::vector<std::string>{c.load});
     const auto body = image.bytes.begin() + static_cast<long>(image.sampleBodies[0]);
     EXPECT_EQ(driver.samples[0].bytes,
@@ -169,7 +169,7 @@ TEST(S3mLoader, HeadersOnOneBodyShareItOrCopyItWithinABudget) {
   }
   RecordingDriver driver;
   QINPUT_MEMORY in(image.bytes.data(), image.bytes.size());
-  std::unique_ptr<QMODULE> song(S3MFormat.Create(&driver, &in));
+  std::unique_ptr<QMODULE> song(S3MFormat.Create(&driver, &in, PlayStyle::kPlayer));
   const QMODULE_S3M& s3m = static_cast<const QMODULE_S3M&>(*song);
   const int handles[] = {0, 0, 1, 2, 3, -1, -1};
   for (int i = 0; i < 7; i++) EXPECT_EQ(s3m.samples[i].handle, handles[i]) << i;

@@ -249,7 +249,7 @@ std::vector<uint8_t> RenderXm(const std::vector<uint8_t>& file, uint32_t frames)
   mixer.amplification = 100;
   mixer.Init();
   QINPUT_MEMORY input(file.data(), file.size());
-  std::unique_ptr<QMODULE> song(XMFormat.Create(&mixer, &input));
+  std::unique_ptr<QMODULE> song(XMFormat.Create(&mixer, &input, PlayStyle::kPlayer));
   mixer.song = song.get();
   mixer.voiceCount = static_cast<uint16_t>(song->GetNumChannels());
   mixer.PlayStart();
@@ -354,7 +354,7 @@ TEST(XmLoader, SamplesAreUnloadedLastToFirst) {
   const std::vector<uint8_t> bytes = BuildXm(plan).bytes;
   RecordingDriver driver;
   QINPUT_MEMORY in(bytes.data(), bytes.size());
-  std::unique_ptr<QMODULE> song(XMFormat.Create(&driver, &in));
+  std::unique_ptr<QMODULE> song(XMFormat.Create(&driver, &in, PlayStyle::kPlayer));
   song.reset();
   EXPECT_EQ(driver.Lines("SampleUnload"),
             (std::vector<std::string>{"SampleUnload 3", "SampleUnload 2", "SampleUnload 1",
