@@ -1,15 +1,22 @@
 // QMODULE_S3M: a Scream Tracker 3 song and its replay engine.
 //
-// Quirks kept on purpose (each pinned by a test in tests/formats/s3m):
+// Quirks kept on purpose, with the test that pins each (tests/formats/s3m):
 // - S3M channels with the same channel setting share one voice; a later
 //   channel's entry overwrites an earlier one's on the shared voice. A
 //   channel without an entry on the row leaves the voice's cell alone, or
-//   files that repeat settings on unused channels would lose whole voices.
-// - Position 0 is played as stored after Start, even when it is a marker.
-// - E/F/G share one memory; G stores its value times 4 and E/F read it raw.
-// - D0F/DF0 slide on every tick, DFx/DxF only on tick 0.
-// - The square waveform is 64/0, so square vibrato only raises the period.
-// - SBx without an SB0 first loops back to row 1 (the loop row starts at 0).
+//   files that repeat settings on unused channels would lose whole voices
+//   (S3mReplay.ChannelsWithTheSameSettingShareAVoiceAndTheLaterWins).
+// - Position 0 is played as stored after Start, even when it is a marker
+//   (S3mReplay.TheOrderListSkipsMarkersAndEndsAt255).
+// - E/F/G share one memory; G stores its value times 4 and E/F read it raw
+//   (S3mEffects.PortamentoAndVibratoMoveThePeriod, "E, F and G share one
+//   memory").
+// - D0F/DF0 slide on every tick, DFx/DxF only on tick 0
+//   (S3mEffects.VolumeEffects, "D0F slides on tick 0 too").
+// - The square waveform is 64/0, so square vibrato only raises the period
+//   (S3mEffects.PortamentoAndVibratoMoveThePeriod, "square vibrato").
+// - SBx without an SB0 first loops back to row 1 (the loop row starts at 0)
+//   (S3mEffects.PatternLoops, "SB1 without SB0").
 // - Position and row requests are bytes: a saved position or row wraps at
 //   256 when it is restored (PositionRequests.EightBitRequestsKeepTheLowByte).
 // Choices for what the format leaves open:

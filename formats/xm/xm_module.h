@@ -1,16 +1,27 @@
 // QMODULE_XM: a FastTracker 2 Extended Module and its replay engine.
 //
-// Quirks kept on purpose (each pinned by a test in tests/formats/xm):
-// - Rows are decoded from the packed bytes afresh on every tick.
+// Quirks kept on purpose, with the test that pins each (tests/formats/xm):
+// - Rows are decoded from the packed bytes afresh on every tick (how rather
+//   than what: no sound depends on it; the walk itself is pinned by
+//   XmLoader.RowWalkStepsOverEachKindOfPackedNote).
 // - Effect 1xy/2xy slide speed - 1 times per row and clamp at 40..50000
-//   instead of wrapping; the portamento target alone is never clamped.
+//   instead of wrapping; the portamento target alone is never clamped
+//   (XmEffects.PitchSlidesClampAndKeepTheirMemories).
 // - The volume-column slides 6x/7x also act on tick 0; the volume-column
-//   vibrato leaves its output period in place after the tick.
-// - Tremolo and tremor change only the output volume and leave it there.
-// - B and D on one row: the channel handled later wins.
+//   vibrato leaves its output period in place after the tick
+//   (XmEffects.VolumeSlidesShareOneMemoryAndUpWins, "volume column 65h";
+//   XmEffects.PitchSlidesClampAndKeepTheirMemories, "volume-column vibrato
+//   stays in place").
+// - Tremolo and tremor change only the output volume and leave it there
+//   (XmEffects.VolumeSlidesShareOneMemoryAndUpWins, "tremolo changes only
+//   the output volume"; XmEffects.TremorCyclesOnAndOffAcrossRows).
+// - B and D on one row: the channel handled later wins
+//   (XmEffects.JumpsAndBreaksOnOneRow).
 // - Each block is read where the declared sizes put it, even back over the
 //   fields read, except that an instrument without samples whose size is
-//   below 29 still ends after its 29 bytes ("Tekilla groove" needs it).
+//   below 29 still ends after its 29 bytes ("Tekilla groove" needs it)
+//   (XmLoader.EachBlockStartsWhereTheSizeBeforeItSays,
+//   XmLoader.InstrumentWithoutSamplesSizedBelowItsFieldsEndsAfterThem).
 // Choices for what the format leaves open:
 // - Only the first 32 channels of a wider song play; the packed rows are
 //   still walked over all stored channels.
