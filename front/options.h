@@ -26,6 +26,12 @@ struct Settings {
   // given: renders and playlists play each song once, a single file loops.
   int repeat = 0;
   bool repeatGiven = false;
+  double startSeconds = -1.0;  // --start; negative: from the song's start
+  int startPosition = -1;      // --start-position; negative: not given
+  double gainDecibels = 0.0;   // --gain
+  bool shuffle = false;        // --shuffle: the playlist in a random order
+  bool seedGiven = false;      // --seed: that order repeatable
+  uint32_t seed = 0;
   std::vector<const char*> files;  // the arguments left after the options
 };
 
@@ -39,6 +45,11 @@ enum class OptionsOutcome {
   kBadDevice,
   kBadRepeat,
   kBadSubsong,
+  kBadStart,
+  kBadStartPosition,
+  kStartTwice,  // --start and --start-position together
+  kBadGain,
+  kBadSeed,
 };
 
 struct OptionsResult {
