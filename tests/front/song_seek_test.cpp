@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "formats/load_song.h"
@@ -40,14 +39,13 @@ struct Place {
 
 class SongSeek : public ::testing::Test {
  protected:
+  SongSeek() : bytes_(SeekSong3Positions()), input_(bytes_.data(), bytes_.size()) {}
   void SetUp() override {
-    bytes_ = SeekSong3Positions();
-    input_ = std::make_unique<QINPUT_MEMORY>(bytes_.data(), bytes_.size());
     driver.modeFlags = MODE_16BIT | MODE_STEREO;
     driver.mixingRate = 22050;
     driver.voiceCount = 32;
     driver.Init();
-    loaded_ = LoadSongInto(driver, *input_);
+    loaded_ = LoadSongInto(driver, input_);
     ASSERT_TRUE(loaded_.song);
     driver.PlayStart();
   }
@@ -82,7 +80,7 @@ class SongSeek : public ::testing::Test {
 
  private:
   std::vector<uint8_t> bytes_;
-  std::unique_ptr<QINPUT_MEMORY> input_;
+  QINPUT_MEMORY input_;
   LoadedSong loaded_;
 };
 
