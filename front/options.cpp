@@ -2,14 +2,28 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "mixer/output_gain.h"
+
 namespace {
 
-enum : int { kTimeOption = 256, kLoopOption, kRepeatOption, kInfoOption, kSubsongOption };
+enum : int {
+  kTimeOption = 256,
+  kLoopOption,
+  kRepeatOption,
+  kInfoOption,
+  kSubsongOption,
+  kStartOption,
+  kStartPositionOption,
+  kGainOption,
+  kShuffleOption,
+  kSeedOption,
+};
 
 constexpr const char* kShortOptions = "nim8f:o:d:qvAVh";
 const option kLongOptions[] = {
@@ -23,6 +37,11 @@ const option kLongOptions[] = {
     {"repeat", required_argument, nullptr, kRepeatOption},
     {"subsong", required_argument, nullptr, kSubsongOption},
     {"accurate", no_argument, nullptr, 'A'},
+    {"start", required_argument, nullptr, kStartOption},
+    {"start-position", required_argument, nullptr, kStartPositionOption},
+    {"gain", required_argument, nullptr, kGainOption},
+    {"shuffle", no_argument, nullptr, kShuffleOption},
+    {"seed", required_argument, nullptr, kSeedOption},
     {"version", no_argument, nullptr, 'V'},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
@@ -30,7 +49,8 @@ const option kLongOptions[] = {
 
 bool TakesValue(int letter) {
   return letter == 'f' || letter == 'o' || letter == 'd' || letter == kTimeOption ||
-         letter == kRepeatOption || letter == kSubsongOption;
+         letter == kRepeatOption || letter == kSubsongOption || letter == kStartOption ||
+         letter == kStartPositionOption || letter == kGainOption || letter == kSeedOption;
 }
 
 // A whole number from -1 (for ever) up.
@@ -48,6 +68,27 @@ bool ParseSeconds(const char* text, double* seconds) {
   double value = std::strtod(text, &end);
   if (end == text || *end != '\0' || !std::isfinite(value) || value < 0) return false;
   *seconds = value;
+  return true;
+}
+
+// Decibels within the volume setting's range, fractions allowed.
+bool ParseGain(const char* text, double* decibels) {
+  char* end = nullptr;
+  double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(value >= kMinGainDecibels && value <= kMaxGainDecibels))
+    return false;
+  *decibels = value;
+  return true;
+}
+
+// A whole number that fits 32 bits, without a sign.
+bool ParseSeed(const char* text, uint32_t* seed) {
+  if (*text < '0' || *text > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long value = std::strtoull(text, &end, 10);
+  if (*end != '\0' || errno != 0 || value > UINT32_MAX) return false;
+  *seed = static_cast<uint32_t>(value);
   return true;
 }
 
@@ -126,6 +167,32 @@ OptionsOutcome ParseInto(int argc, char** argv, Settings* settings, const char**
           return OptionsOutcome::kBadSubsong;
         }
         break;
+      case kStartOption:
+        if (!ParseSeconds(optarg, &settings->startSeconds)) {
+          *badValue = optarg;
+          return OptionsOutcome::kBadStart;
+        }
+        break;
+      case kStartPositionOption:
+        if (!ParseRepeat(optarg, &settings->startPosition) || settings->startPosition < 0) {
+          *badValue = optarg;
+          return OptionsOutcome::kBadStartPosition;
+        }
+        break;
+      case kGainOption:
+        if (!ParseGain(optarg, &settings->gainDecibels)) {
+          *badValue = optarg;
+          return OptionsOutcome::kBadGain;
+        }
+        break;
+      case kShuffleOption: settings->shuffle = true; break;
+      case kSeedOption:
+        if (!ParseSeed(optarg, &settings->seed)) {
+          *badValue = optarg;
+          return OptionsOutcome::kBadSeed;
+        }
+        settings->seedGiven = true;
+        break;
       case kTimeOption:
         if (!ParseSeconds(optarg, &settings->seconds)) {
           *badValue = optarg;
@@ -142,6 +209,8 @@ OptionsOutcome ParseInto(int argc, char** argv, Settings* settings, const char**
     }
   }
   for (int i = optind; i < argc; ++i) settings->files.push_back(argv[i]);
+  if (settings->startSeconds >= 0 && settings->startPosition >= 0)
+    return OptionsOutcome::kStartTwice;
   return OptionsOutcome::kRun;
 }
 

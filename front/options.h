@@ -30,6 +30,12 @@ struct Settings {
   // --accurate: each song as its tracker played it, where the player's own
   // rules differ.
   bool accurate = false;
+  double startSeconds = -1.0;  // --start; negative: from the song's start
+  int startPosition = -1;      // --start-position; negative: not given
+  double gainDecibels = 0.0;   // --gain
+  bool shuffle = false;        // --shuffle: the playlist in a random order
+  bool seedGiven = false;      // --seed: that order repeatable
+  uint32_t seed = 0;
   std::vector<const char*> files;  // the arguments left after the options
 };
 
@@ -43,6 +49,11 @@ enum class OptionsOutcome {
   kBadDevice,
   kBadRepeat,
   kBadSubsong,
+  kBadStart,
+  kBadStartPosition,
+  kStartTwice,  // --start and --start-position together
+  kBadGain,
+  kBadSeed,
 };
 
 struct OptionsResult {

@@ -18,11 +18,13 @@
 #include "front/render_target.h"
 #include "front/song_duration.h"
 #include "front/song_info.h"
+#include "front/start_point.h"
 #include "front/status_line.h"
 #include "front/terminal.h"
 #include "input/fatal.h"
 #include "input/qinput_file.h"
 #include "mixer/flags.h"
+#include "mixer/output_gain.h"
 #include "module/qmodule.h"
 
 namespace {
@@ -96,7 +98,8 @@ void Render(const Settings& settings, std::FILE* file) {
   int duration = show ? MeasureDuration(*currentModule, *output.driver) : -1;
 
   output.driver->PlayStart();
-  currentModule->Start();
+  output.driver->SetOutputGain(GainFactor(settings.gainDecibels));
+  StartSong(*currentModule, *output.driver, settings);
   std::FILE* out = MessageStream();
   std::fprintf(out, "\nRendering to '%s'\n", settings.output);
   if (show)
@@ -135,7 +138,8 @@ struct Session {
         device(output),
         playlist(playing.files),
         show(showing),
-        status(showing ? stdout : nullptr) {}
+        status(showing ? stdout : nullptr),
+        gainDecibels(playing.gainDecibels) {}
 
   const Settings& settings;
   QDRIVER_PLAYBACK& device;
@@ -145,6 +149,7 @@ struct Session {
   Terminal terminal;
   bool terminalOpen = false;
   LoadedSong loaded;  // the file playing, from its load to its unload
+  double gainDecibels;  // --gain, then the volume keys
 };
 
 // Loads the playlist's current file from `file` and plays it until
@@ -162,7 +167,7 @@ PlayEnd PlaySong(Session& session, std::FILE* file) {
   SelectSubsong(*currentModule, session.device, settings);
   int duration = session.show ? MeasureDuration(*currentModule, session.device) : -1;
   session.device.PlayStart();
-  currentModule->Start();
+  const uint64_t startFrames = StartSong(*currentModule, session.device, settings);
   std::FILE* out = MessageStream();
   std::fputs("\nNow playing.. hit enter to stop\n", out);
   if (session.show) {
@@ -179,7 +184,9 @@ PlayEnd PlaySong(Session& session, std::FILE* file) {
   uint64_t limit = OutputFrameLimit(settings, session.device.mixingRate);
   PlayEnd end = session.terminal.Interactive()
                     ? PlayWithKeys(session.device, session.terminal,
-                                   {*currentModule, session.status, duration, several}, limit)
+                                   {*currentModule, session.status, duration, several, startFrames,
+                                    &session.gainDecibels},
+                                   limit)
                     : PlayUntilKey(session.device, session.terminal,
                                    several ? currentModule : nullptr, limit);
   session.status.Finish();
@@ -191,6 +198,7 @@ int Play(const Settings& settings, std::FILE* first) {
   QDRIVER_PLAYBACK& device = *output.playback;
   Configure(device, settings);
   device.Init();
+  device.SetOutputGain(GainFactor(settings.gainDecibels));
 
   Session session(settings, device, ShowsInformation(settings));
   std::FILE* file = first;

@@ -2,6 +2,7 @@
 
 #include "device/qdriver_playback.h"
 #include "front/keys.h"
+#include "front/listener_keys.h"
 #include "front/status_line.h"
 #include "front/terminal.h"
 #include "module/qmodule.h"
@@ -60,6 +61,7 @@ PlayEnd PlayWithKeys(QDRIVER_PLAYBACK& driver, Terminal& terminal, const KeyPlay
   KeyDecoder keys;
   bool paused = false;
   uint64_t written = 0;
+  uint64_t songFrames = play.startFrames;  // where the song is; seeks move it
   int roomWaits = 0;
   // A play that ends leaves the device running.
   auto end = [&](PlayEnd how) {
@@ -80,12 +82,31 @@ PlayEnd PlayWithKeys(QDRIVER_PLAYBACK& driver, Terminal& terminal, const KeyPlay
         case KeyCommand::kNextPosition: play.song.NextPosition(); break;
         case KeyCommand::kPrevPosition: play.song.PrevPosition(); break;
         case KeyCommand::kHelp: play.status.Interject(kKeyHelp); break;
+        case KeyCommand::kSeekBack:
+          songFrames = SeekBy(play.song, driver, songFrames, -kSeekStepSeconds, paused);
+          break;
+        case KeyCommand::kSeekOn:
+          songFrames = SeekBy(play.song, driver, songFrames, kSeekStepSeconds, paused);
+          break;
+        case KeyCommand::kSeekFarBack:
+          songFrames = SeekBy(play.song, driver, songFrames, -kSeekFarSeconds, paused);
+          break;
+        case KeyCommand::kSeekFarOn:
+          songFrames = SeekBy(play.song, driver, songFrames, kSeekFarSeconds, paused);
+          break;
+        case KeyCommand::kVolumeDown:
+          StepVolume(driver, play.gainDecibels, -kVolumeStepDecibels);
+          break;
+        case KeyCommand::kVolumeUp:
+          StepVolume(driver, play.gainDecibels, kVolumeStepDecibels);
+          break;
         case KeyCommand::kNone: continue;
       }
       acted = true;
     }
     // Counted in frames written, not in the song's rounded tick times.
-    const int elapsed = driver.mixingRate ? static_cast<int>(written * 10 / driver.mixingRate) : 0;
+    const int elapsed =
+        driver.mixingRate ? static_cast<int>(songFrames * 10 / driver.mixingRate) : 0;
     play.status.Show(play.song, elapsed, play.durationTenths, paused, acted);
     if (paused) {
       terminal.WaitForInput(kPausedPollMilliseconds);
@@ -103,5 +124,6 @@ PlayEnd PlayWithKeys(QDRIVER_PLAYBACK& driver, Terminal& terminal, const KeyPlay
     roomWaits = 0;
     driver.UpdatePartial(slice);
     written += slice;
+    songFrames += slice;
   }
 }

@@ -22,6 +22,8 @@ struct KeyPlay {
   StatusLine& status;
   int durationTenths;
   bool endWithSong;  // a finished song ends the play (in a playlist)
+  uint64_t startFrames;  // the song time the play starts at (--start)
+  double* gainDecibels;  // the volume, kept from song to song
 };
 
 // With key mode: the same, with the keys of KeyDecoder acted on and the

@@ -8,6 +8,7 @@
 #include "front/module_file.h"
 #include "front/options.h"
 #include "front/play.h"
+#include "front/shuffle.h"
 #include "front/texts.h"
 #include "input/fatal.h"
 
@@ -68,6 +69,21 @@ int TarvexMain(int argc, char** argv) {
     case OptionsOutcome::kBadSubsong:
       std::fprintf(stderr, "'%s' is not a valid subsong number (0 or more).\n", options.badValue);
       return -1;
+    case OptionsOutcome::kBadStart:
+      std::fprintf(stderr, "'%s' is not a valid start time.\n", options.badValue);
+      return -1;
+    case OptionsOutcome::kBadStartPosition:
+      std::fprintf(stderr, "'%s' is not a valid start position (0 or more).\n", options.badValue);
+      return -1;
+    case OptionsOutcome::kStartTwice:
+      std::fputs("--start and --start-position cannot be given together.\n", stderr);
+      return -1;
+    case OptionsOutcome::kBadGain:
+      std::fprintf(stderr, "'%s' is not a valid gain (-30 to +12 dB).\n", options.badValue);
+      return -1;
+    case OptionsOutcome::kBadSeed:
+      std::fprintf(stderr, "'%s' is not a valid seed (0 to 4294967295).\n", options.badValue);
+      return -1;
     case OptionsOutcome::kBadDevice:
       std::fprintf(stderr, "'%s' is not a valid device (oss, alsa or alsa:PCM).\n",
                    options.badValue);
@@ -87,6 +103,8 @@ int TarvexMain(int argc, char** argv) {
     PrintUsage(out);
     return 1;
   }
+  if (settings.shuffle)
+    ShuffleFiles(&settings.files, settings.seedGiven ? settings.seed : FreshSeed());
   if (settings.informationOnly) return PrintInformation(settings);
   if (int status = RefusedOptions(settings, out); status >= 0) return status;
 

@@ -5,6 +5,7 @@
 #include "mixer/flags.h"
 #include "mixer/mixer_math.h"
 #include "mixer/output_convert.h"
+#include "mixer/output_gain.h"
 #include "mixer/qdriver_mixer.h"
 
 uint32_t QDRIVER_MIXER::TickLength() const { return TickFrames(mixingRate, tempo_); }
@@ -57,6 +58,11 @@ void QDRIVER_MIXER::FillFrames(void* output, uint32_t frames) {
     frames -= n;
     if (out) out += FramesToBytes(n);
   }
+}
+
+void QDRIVER_MIXER::DiscardTick() {
+  tickRemaining_ = 0;
+  tickBegunAhead_ = false;
 }
 
 void QDRIVER_MIXER::BeginTick() {
@@ -124,6 +130,9 @@ void QDRIVER_MIXER::MixChunk(void* output, uint32_t frames) {
     if (voices_[i].active) playing[count++] = &voices_[i];
   }
   MixVoices(playing, count, frames);
+  // Once a chunk: at the usual gain of 1 the mix reaches the conversion as
+  // it always has.
+  if (outputGain_ != 1.0f) ScaleValues(mixBuffer_, values, outputGain_);
   if (modeFlags & MODE_MEASURE) {
     peak_ = MeasurePeak(mixBuffer_, values, peak_);
   } else if (output == nullptr) {

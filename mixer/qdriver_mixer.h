@@ -139,8 +139,15 @@ class QDRIVER_MIXER : public QDRIVER {
   // voice, mixed in one chunk with the frames after it: renders have always
   // rounded the voices' positions there.
   void BeginTick();
+  // Drops what is left of the current tick, so that the next frame starts a
+  // new one: after the song has been moved by running its ticks directly.
+  void DiscardTick();
   // Whether the tick begun last has not had its first frame mixed yet.
   bool TickBegunAhead() const { return tickBegunAhead_; }
+
+  // The listener's volume as a factor on the finished mix (1: none).
+  void SetOutputGain(float gain) { outputGain_ = gain; }
+  float OutputGain() const { return outputGain_; }
 
   float Peak() const { return peak_; }
   float MasterGain() const { return masterGain_; }
@@ -188,6 +195,7 @@ class QDRIVER_MIXER : public QDRIVER {
   uint8_t tempo_ = 125;
   int chunkLimit_ = 4096;
   float masterGain_ = 1.0f;
+  float outputGain_ = 1.0f;
   // What masterGain_ was computed from: its power is worth recomputing only
   // when the voice count or the settings change, not on every tick.
   unsigned gainVoices_ = UINT_MAX;

@@ -126,4 +126,36 @@ TEST(Options, TheFirstRejectedValueStops) {
   EXPECT_STREQ(parsed.result.badValue, "pulse");
 }
 
+// The start, volume and shuffle values at their limits, taken and refused.
+TEST(Options, StartGainAndSeedValues) {
+  std::vector<std::string> storage;
+  Parsed parsed = Parse("--start=1.25 --gain=-30 --shuffle --seed=4294967295 a.mod", &storage);
+  ASSERT_EQ(parsed.result.outcome, OptionsOutcome::kRun);
+  EXPECT_EQ(parsed.settings.startSeconds, 1.25);
+  EXPECT_EQ(parsed.settings.gainDecibels, -30.0);
+  EXPECT_TRUE(parsed.settings.shuffle);
+  EXPECT_TRUE(parsed.settings.seedGiven);
+  EXPECT_EQ(parsed.settings.seed, 4294967295u);
+  parsed = Parse("--gain=+12 --start-position=0 a.mod", &storage);
+  ASSERT_EQ(parsed.result.outcome, OptionsOutcome::kRun);
+  EXPECT_EQ(parsed.settings.gainDecibels, 12.0);
+  EXPECT_EQ(parsed.settings.startPosition, 0);
+  struct Case {
+    const char* line;
+    OptionsOutcome outcome;
+  };
+  for (Case c : {Case{"--start=-0.5", OptionsOutcome::kBadStart},
+                 Case{"--start=inf", OptionsOutcome::kBadStart},
+                 Case{"--start-position=-1", OptionsOutcome::kBadStartPosition},
+                 Case{"--start-position=1.5", OptionsOutcome::kBadStartPosition},
+                 Case{"--gain=12.01", OptionsOutcome::kBadGain},
+                 Case{"--gain=-31", OptionsOutcome::kBadGain},
+                 Case{"--seed=4294967296", OptionsOutcome::kBadSeed},
+                 Case{"--seed=+1", OptionsOutcome::kBadSeed},
+                 Case{"--seed=18446744073709551617", OptionsOutcome::kBadSeed},
+                 Case{"--start=0 --start-position=0", OptionsOutcome::kStartTwice}}) {
+    EXPECT_EQ(Parse(std::string(c.line) + " a.mod", &storage).result.outcome, c.outcome) << c.line;
+  }
+}
+
 }  // namespace
