@@ -9,7 +9,8 @@
 
 namespace {
 
-enum : int { kTimeOption = 256, kLoopOption, kRepeatOption, kInfoOption, kSubsongOption };
+enum : int { kTimeOption = 256, kLoopOption, kRepeatOption, kInfoOption, kSubsongOption,
+             kChannelsOption, kPatternOption };
 
 constexpr const char* kShortOptions = "nim8f:o:d:qvVh";
 const option kLongOptions[] = {
@@ -22,6 +23,8 @@ const option kLongOptions[] = {
     {"loop", no_argument, nullptr, kLoopOption},
     {"repeat", required_argument, nullptr, kRepeatOption},
     {"subsong", required_argument, nullptr, kSubsongOption},
+    {"channels", no_argument, nullptr, kChannelsOption},
+    {"pattern", no_argument, nullptr, kPatternOption},
     {"version", no_argument, nullptr, 'V'},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
@@ -107,6 +110,8 @@ OptionsOutcome ParseInto(int argc, char** argv, Settings* settings, const char**
       case 'q': settings->quiet = true; break;
       case 'v': settings->info = true; break;
       case kInfoOption: settings->informationOnly = true; break;
+      case kChannelsOption: settings->channelMeters = true; break;
+      case kPatternOption: settings->patternView = true; break;
       case kLoopOption:
         settings->repeat = -1;
         settings->repeatGiven = true;

@@ -9,6 +9,7 @@
 #include "device/qdriver_render.h"
 #include "formats/load_song.h"
 #include "front/frame_limit.h"
+#include "front/live_view.h"
 #include "front/module_file.h"
 #include "front/options.h"
 #include "front/output_choice.h"
@@ -134,13 +135,18 @@ struct Session {
         device(output),
         playlist(playing.files),
         show(showing),
-        status(showing ? stdout : nullptr) {}
+        status(showing ? stdout : nullptr),
+        view(output, {playing.channelMeters, playing.patternView}),
+        viewOn(showing && view.Open()) {}
 
   const Settings& settings;
   QDRIVER_PLAYBACK& device;
   Playlist playlist;
   bool show;  // song information and status line
   StatusLine status;
+  LiveView view;
+  bool viewOn;  // the live view where the terminal's entry allows, else the status line
+  PlayDisplay& Display() { return viewOn ? static_cast<PlayDisplay&>(view) : status; }
   Terminal terminal;
   bool terminalOpen = false;
   LoadedSong loaded;  // the file playing, from its load to its unload
@@ -169,6 +175,8 @@ PlayEnd PlaySong(Session& session, std::FILE* file) {
                     static_cast<int>(session.playlist.Index()) + 1,
                     static_cast<int>(session.playlist.Count())};
     PrintSongInfo(out, *currentModule, place, duration, settings.info);
+    if (session.viewOn)
+      session.view.KeepInformation(SongInfoLines(*currentModule, place, duration, settings.info));
   }
   std::fflush(out);
   if (!session.terminalOpen) {
@@ -178,10 +186,10 @@ PlayEnd PlaySong(Session& session, std::FILE* file) {
   uint64_t limit = OutputFrameLimit(settings, session.device.mixingRate);
   PlayEnd end = session.terminal.Interactive()
                     ? PlayWithKeys(session.device, session.terminal,
-                                   {*currentModule, session.status, duration, several}, limit)
+                                   {*currentModule, session.Display(), duration, several}, limit)
                     : PlayUntilKey(session.device, session.terminal,
                                    several ? currentModule : nullptr, limit);
-  session.status.Finish();
+  session.Display().Finish();
   return end;
 }
 

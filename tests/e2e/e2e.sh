@@ -271,7 +271,8 @@ playlist)
   key ">"
   expect_screen "(2 of 2)"
   key "<"
-  wait_for "the first file again" eval '[ "$(screen | grep -c "(1 of 2)")" -ge 2 ]'
+  # the live view shows the file playing; the information of the last one is the latest
+  wait_for "the first file again" eval 'screen | grep -F "of 2)" | tail -n 1 | grep -qF "(1 of 2)"'
   key q
   expect_rc_restored 0
   ;;
