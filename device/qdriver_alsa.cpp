@@ -102,12 +102,14 @@ void QDRIVER_ALSA::WriteAll(const uint8_t* data, uint32_t frames) {
 
 void QDRIVER_ALSA::Update() {
   FillFrames(outputBuffer_, blockFrames_);
+  KeepLastBlock(outputBuffer_, blockFrames_);
   WriteAll(outputBuffer_, blockFrames_);
 }
 
 void QDRIVER_ALSA::UpdatePartial(uint32_t frames) {
   if (frames > blockFrames_) frames = blockFrames_;
   FillFrames(outputBuffer_, frames);
+  KeepLastBlock(outputBuffer_, frames);
   WriteAll(outputBuffer_, frames);
 }
 

@@ -97,6 +97,7 @@ void QDRIVER_DSP::PlayStop() { QDRIVER_MIXER::PlayStop(); }
 // A short or failed write is not an error: the next Update writes the next block.
 void QDRIVER_DSP::Update() {
   FillBytes(outputBuffer_, blockSize_);
+  KeepLastBlock(outputBuffer_, BlockFrames());
   calls_.Write(device_, outputBuffer_, static_cast<std::size_t>(blockSize_));
 }
 
@@ -104,6 +105,7 @@ void QDRIVER_DSP::UpdatePartial(uint32_t frames) {
   if (frames > BlockFrames()) frames = BlockFrames();
   int bytes = static_cast<int>(frames) * FrameBytes(modeFlags);
   FillBytes(outputBuffer_, bytes);
+  KeepLastBlock(outputBuffer_, frames);
   calls_.Write(device_, outputBuffer_, static_cast<std::size_t>(bytes));
 }
 

@@ -27,4 +27,19 @@ class QDRIVER_PLAYBACK : public QDRIVER_MIXER {
   // of inside a write that lasts a whole fragment. True when the device
   // cannot tell.
   virtual bool HasRoomFor(uint32_t /*frames*/) { return true; }
+
+  // The frames the last Update or UpdatePartial mixed, in the output
+  // format, for level meters read after the mix; null before the first.
+  const uint8_t* LastBlock() const { return lastBlock_; }
+  uint32_t LastBlockFrames() const { return lastBlockFrames_; }
+
+ protected:
+  void KeepLastBlock(const uint8_t* block, uint32_t frames) {
+    lastBlock_ = block;
+    lastBlockFrames_ = frames;
+  }
+
+ private:
+  const uint8_t* lastBlock_ = nullptr;
+  uint32_t lastBlockFrames_ = 0;
 };

@@ -23,6 +23,8 @@ enum : int {
   kGainOption,
   kShuffleOption,
   kSeedOption,
+  kChannelsOption,
+  kPatternOption,
 };
 
 constexpr const char* kShortOptions = "nim8f:o:d:qvAVh";
@@ -150,6 +152,8 @@ OptionsOutcome ParseInto(int argc, char** argv, Settings* settings, const char**
       case 'v': settings->info = true; break;
       case 'A': settings->accurate = true; break;
       case kInfoOption: settings->informationOnly = true; break;
+      case kChannelsOption: settings->channelMeters = true; break;
+      case kPatternOption: settings->patternView = true; break;
       case kLoopOption:
         settings->repeat = -1;
         settings->repeatGiven = true;

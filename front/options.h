@@ -19,6 +19,8 @@ struct Settings {
   double seconds = -1.0;           // --time; negative: no limit given
   DeviceChoice device;             // -d/--device
   bool quiet = false;              // -q: no song information or status line
+  bool channelMeters = false;      // --channels: the live view's meter per channel
+  bool patternView = false;        // --pattern: the live view's scrolling pattern rows
   bool info = false;               // -v/--verbose: names and the song message too
   bool informationOnly = false;    // --info: print each file's information, play nothing
   int subsong = 0;                 // --subsong: which of the module's songs plays (0-based)

@@ -9,6 +9,7 @@
 #include "device/qdriver_render.h"
 #include "formats/load_song.h"
 #include "front/frame_limit.h"
+#include "front/live_view.h"
 #include "front/module_file.h"
 #include "front/options.h"
 #include "front/output_choice.h"
@@ -139,6 +140,8 @@ struct Session {
         playlist(playing.files),
         show(showing),
         status(showing ? stdout : nullptr),
+        view(output, {playing.channelMeters, playing.patternView}),
+        viewOn(showing && view.Open()),
         gainDecibels(playing.gainDecibels) {}
 
   const Settings& settings;
@@ -146,6 +149,9 @@ struct Session {
   Playlist playlist;
   bool show;  // song information and status line
   StatusLine status;
+  LiveView view;
+  bool viewOn;  // the live view where the terminal's entry allows, else the status line
+  PlayDisplay& Display() { return viewOn ? static_cast<PlayDisplay&>(view) : status; }
   Terminal terminal;
   bool terminalOpen = false;
   LoadedSong loaded;  // the file playing, from its load to its unload
@@ -175,6 +181,8 @@ PlayEnd PlaySong(Session& session, std::FILE* file) {
                     static_cast<int>(session.playlist.Index()) + 1,
                     static_cast<int>(session.playlist.Count())};
     PrintSongInfo(out, *currentModule, place, duration, settings.info);
+    if (session.viewOn)
+      session.view.KeepInformation(SongInfoLines(*currentModule, place, duration, settings.info));
   }
   std::fflush(out);
   if (!session.terminalOpen) {
@@ -184,12 +192,12 @@ PlayEnd PlaySong(Session& session, std::FILE* file) {
   uint64_t limit = OutputFrameLimit(settings, session.device.mixingRate);
   PlayEnd end = session.terminal.Interactive()
                     ? PlayWithKeys(session.device, session.terminal,
-                                   {*currentModule, session.status, duration, several, startFrames,
-                                    &session.gainDecibels},
+                                   {*currentModule, session.Display(), duration, several,
+                                    startFrames, &session.gainDecibels},
                                    limit)
                     : PlayUntilKey(session.device, session.terminal,
                                    several ? currentModule : nullptr, limit);
-  session.status.Finish();
+  session.Display().Finish();
   return end;
 }
 

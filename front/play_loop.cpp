@@ -3,6 +3,7 @@
 #include "device/qdriver_playback.h"
 #include "front/keys.h"
 #include "front/listener_keys.h"
+#include "front/play_display.h"
 #include "front/status_line.h"
 #include "front/terminal.h"
 #include "module/qmodule.h"

@@ -5,7 +5,7 @@
 
 class QDRIVER_PLAYBACK;
 class QMODULE;
-class StatusLine;
+class PlayDisplay;
 class Terminal;
 
 enum class PlayEnd { kQuit, kNextFile, kPrevFile, kSongEnded, kTimeUp };
@@ -19,7 +19,7 @@ PlayEnd PlayUntilKey(QDRIVER_PLAYBACK& driver, Terminal& terminal, QMODULE* endi
 
 struct KeyPlay {
   QMODULE& song;
-  StatusLine& status;
+  PlayDisplay& status;
   int durationTenths;
   bool endWithSong;  // a finished song ends the play (in a playlist)
   uint64_t startFrames;  // the song time the play starts at (--start)

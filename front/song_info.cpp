@@ -1,5 +1,6 @@
 #include "front/song_info.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +38,19 @@ void PrintMessage(std::FILE* out, QMODULE& song) {
   song.GetMessage(text.data(), length);
   std::string message = PrintableText(text.data(), strnlen(text.data(), text.size()), true);
   std::fprintf(out, "Message:\n%s\n", message.c_str());
+}
+
+// The channels the patterns use beside the format's count; an IT song can
+// use more than the 32 it counts.
+void PrintChannels(std::FILE* out, QMODULE& song) {
+  const int used = song.GetUsedChannels();
+  int count = song.GetNumChannels();
+  if (used < 0) {
+    std::fprintf(out, "Channels:    %d\n", count);
+    return;
+  }
+  if (song.GetPatternChannels() > count) count = song.GetPatternChannels();
+  std::fprintf(out, "Channels:    %d used of %d\n", used, count);
 }
 
 }  // namespace
@@ -90,7 +104,7 @@ void PrintSongInfo(std::FILE* out, QMODULE& song, const SongPlace& place, int du
   std::fprintf(out, "\nFormat:      %s%s%s%s\n", place.format, longName.empty() ? "" : " (",
                longName.c_str(), longName.empty() ? "" : ")");
   std::fprintf(out, "Title:       %s\n", title.c_str());
-  std::fprintf(out, "Channels:    %d\n", song.GetNumChannels());
+  PrintChannels(out, song);
   std::fprintf(out, "Positions:   %d\n", song.GetNumPositions());
   std::fprintf(out, "Patterns:    %d\n", song.GetNumPatterns());
   std::fprintf(out, "Instruments: %d\n", song.GetNumInstruments());
@@ -107,4 +121,28 @@ void PrintSongInfo(std::FILE* out, QMODULE& song, const SongPlace& place, int du
   PrintNames(out, "Samples", song.GetNumSamples(), &QMODULE::CopySampleName, song);
   PrintNames(out, "Instruments", song.GetNumInstruments(), &QMODULE::CopyInstrumentName, song);
   PrintMessage(out, song);
+}
+
+std::vector<std::string> SongInfoLines(QMODULE& song, const SongPlace& place, int durationTenths,
+                                       bool verbose) {
+  std::vector<std::string> lines;
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  if (!out) return lines;
+  PrintSongInfo(out, song, place, durationTenths, verbose);
+  std::fclose(out);
+  std::string line;
+  // The information starts with a blank line, to stand apart from what is above it.
+  for (size_t i = 1; i < size; ++i) {
+    if (text[i] == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += text[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  std::free(text);
+  return lines;
 }

@@ -29,6 +29,10 @@ struct SubsongLine {
 void PrintSongInfo(std::FILE* out, QMODULE& song, const SongPlace& place, int durationTenths,
                    bool verbose, const std::vector<SubsongLine>* subsongs = nullptr);
 
+// The same information as lines of text, for the live view.
+std::vector<std::string> SongInfoLines(QMODULE& song, const SongPlace& place, int durationTenths,
+                                       bool verbose);
+
 // Tenths of a second as m:ss (h:mm:ss from an hour on); "?:??" when negative
 // (not known).
 std::string FormatTenths(int tenths);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "front/play_display.h"
+
 class QMODULE;
 
 struct StatusValues {
@@ -19,19 +21,20 @@ struct StatusValues {
 
 std::string FormatStatus(const StatusValues& values);
 
-class StatusLine {
+class StatusLine final : public PlayDisplay {
  public:
   // A null stream shows nothing.
   explicit StatusLine(std::FILE* out) : out_(out) {}
   // Redraws the line unless it was drawn less than a tenth of a second ago;
   // `force` redraws at once (after a key). The elapsed time is what the
   // caller has played of the song.
-  void Show(QMODULE& song, int elapsedTenths, int durationTenths, bool paused, bool force);
+  void Show(QMODULE& song, int elapsedTenths, int durationTenths, bool paused,
+            bool force) override;
   // Ends the line, so that later output starts on a fresh one; the next
   // Show is for a new song.
-  void Finish();
+  void Finish() override;
   // Prints text on lines of its own, then the status line again.
-  void Interject(const char* text);
+  void Interject(const char* text) override;
 
  private:
   std::FILE* out_;

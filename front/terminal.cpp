@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "front/exit_cleanup.h"
+#include "front/screen_signals.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ void RestoreModeForExit() {
 
 void OnStop(int) {
   int savedErrno = errno;
+  LeaveScreenNow();
   RestoreMode();
   // Stop for real, then carry on here once continued.
   signal(SIGTSTP, SIG_DFL);
@@ -65,6 +67,8 @@ void OnStop(int) {
 void OnContinue(int) {
   int savedErrno = errno;
   SetKeyMode();
+  int descriptor = keyModeDescriptor;
+  if (descriptor >= 0 && InForeground(descriptor)) EnterScreenAgain();
   errno = savedErrno;
 }
 

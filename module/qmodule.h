@@ -17,6 +17,13 @@ struct PlaybackState {
 };
 static_assert(sizeof(PlaybackState) == 6);
 
+// What a live view shows of one pattern channel between ticks.
+struct CHANNEL_VIEW {
+  char note[4];    // the last note struck, in the format's notation; empty before any
+  int instrument;  // the last instrument or sample number, 0 none
+  int voice;       // the driver voice sounding it, -1 none
+};
+
 class QMODULE {
  public:
   QMODULE(QDRIVER* driver, QINPUT* stream) : driver_(driver), stream_(stream) {}
@@ -53,6 +60,30 @@ class QMODULE {
   virtual void SetStartPosition(int /*position*/) {}
   virtual bool Reached(int /*position*/) const { return true; }
   virtual bool IsSeparator(int /*position*/) const { return false; }
+
+  // The live view's reads, made between ticks only. Speed, tempo and row
+  // are the sequencing's (the row counts for every format; -1 before the
+  // first). Pattern channels are numbered as the view shows them: a MOD's
+  // or XM's channels, an S3M's enabled channels, an IT's channels up to
+  // the last one any pattern uses. Each format reads its loaded patterns
+  // in its own *_cells.cpp; anything out of range reads as nothing.
+  virtual int GetSpeed() const { return 0; }
+  virtual int GetTempo() const { return 0; }
+  virtual int GetPlayingRow() const { return -1; }
+  virtual int GetPatternChannels() { return 0; }
+  // Pattern channels holding any note, instrument, volume or effect in any
+  // pattern; -1 when the song cannot tell.
+  virtual int GetUsedChannels() { return -1; }
+  // Rows of the pattern at an order position (0 for a separator).
+  virtual int GetPatternRows(int /*position*/) { return 0; }
+  // Characters of every cell text (they all have the same width).
+  virtual int GetCellWidth() const { return 0; }
+  // The cell as the format's tracker shows it ("C-5 01 v64 A06"), NUL
+  // ended, cut to size - 1 characters.
+  virtual void GetCellText(int /*position*/, int /*row*/, int /*channel*/, char* text, int size) {
+    if (size > 0) text[0] = '\0';
+  }
+  virtual CHANNEL_VIEW GetChannelView(int /*channel*/) { return {{}, 0, -1}; }
 
   void SetLoop(int flag) { loop_ = flag; }
   int GetLoop() const { return loop_; }

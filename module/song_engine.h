@@ -42,6 +42,9 @@ class QMODULE_ENGINE : public QMODULE {
   int SaveState(PlaybackState* state) override;
   void RestoreState(PlaybackState* state) override;
   void SetStartPosition(int start) override { startPosition_ = start; }
+  int GetSpeed() const override { return speed; }
+  int GetTempo() const override { return tempo; }
+  int GetPlayingRow() const override { return started ? row : -1; }
   bool Reached(int at) const override {
     return at >= 0 && at < kMaxReached && reached_.test(static_cast<std::size_t>(at));
   }

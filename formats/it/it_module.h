@@ -375,6 +375,13 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   int GetNumSamples() override { return sampleCount; }
   int GetNumInstruments() override { return instrumentCount; }
   int GetMessage(char* destination, int length) override;
+  // The live view's reads (it_cells.cpp).
+  int GetPatternChannels() override;
+  int GetUsedChannels() override;
+  int GetPatternRows(int at) override;
+  int GetCellWidth() const override;
+  void GetCellText(int at, int cellRow, int channel, char* text, int size) override;
+  CHANNEL_VIEW GetChannelView(int channel) override;
 
   // Song-level rules the effects consult.
   bool LinearSlides() const { return (songFlags & kItSongLinearSlides) != 0; }
@@ -491,6 +498,13 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   void StartNoteOn(IT_CHANNEL& channel, IT_VOICE& voice);
   void TransferParameters(IT_CHANNEL& channel);
   void UpdateVoice(IT_VOICE& voice);
+
+  // The live view's (it_cells.cpp): the pattern an order position plays, or
+  // null; the channels any pattern uses, found once.
+  const IT_PATTERN* PatternAtPosition(int at) const;
+  uint64_t UsedChannelMask();
+  uint64_t usedChannels_ = 0;
+  bool usedChannelsKnown_ = false;
 };
 
 // The internal pattern form (it_pattern.cpp). Decoding never reads past

@@ -90,6 +90,13 @@ class QMODULE_MOD : public QMODULE_ENGINE<uint16_t> {
   const char* GetSampleName(int index) override { return samples[index].name; }
   int GetNumChannels() override { return channelCount; }
   int GetNumSamples() override { return sampleCount; }
+  // The live view's reads (mod_cells.cpp).
+  int GetPatternChannels() override;
+  int GetUsedChannels() override;
+  int GetPatternRows(int at) override;
+  int GetCellWidth() const override;
+  void GetCellText(int at, int cellRow, int channel, char* text, int size) override;
+  CHANNEL_VIEW GetChannelView(int channel) override;
 
   // Loaded song.
   MOD_CHANNEL channels[kModMaxChannels] = {};
@@ -122,6 +129,8 @@ class QMODULE_MOD : public QMODULE_ENGINE<uint16_t> {
   const MOD_CELL* CurrentRow() const;
   void RowStep(MOD_CHANNEL& channel, const MOD_CELL& cell);
   void UpdateVoice(MOD_CHANNEL& channel);
+  // The pattern an order position plays, or null.
+  const std::vector<MOD_CELL>* PatternAtPosition(int at) const;
 };
 
 // The effect step of one channel on one tick (commands 0..F and E0..EF).

@@ -136,6 +136,13 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   const char* GetSampleName(int index) override;
   int GetNumChannels() override { return voiceCount; }
   int GetNumSamples() override { return sampleCount; }
+  // The live view's reads (s3m_cells.cpp); its channels are the enabled ones.
+  int GetPatternChannels() override;
+  int GetUsedChannels() override;
+  int GetPatternRows(int at) override;
+  int GetCellWidth() const override;
+  void GetCellText(int at, int cellRow, int channel, char* text, int size) override;
+  CHANNEL_VIEW GetChannelView(int channel) override;
 
   // The effect step of one voice for the current tick (s3m_effects.cpp).
   void EffectStep(S3M_CHANNEL& channel, int command, int info);
@@ -189,6 +196,11 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   void RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell);
   void PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell);
   void UpdateVoice(S3M_CHANNEL& channel);
+
+  // The live view's (s3m_cells.cpp): the file channel of an enabled
+  // channel's number, or -1; the pattern an order position plays, or null.
+  int FileChannel(int channel) const;
+  const S3M_PATTERN* PatternAtPosition(int at) const;
 };
 
 // ((T[semitone] * 8363) >> octave) / C2 speed in 16 bits; the caller makes

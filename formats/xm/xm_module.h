@@ -215,6 +215,13 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
     return index >= 0 && index < GetNumSamples() ? sampleList_[static_cast<size_t>(index)]->name
                                                  : nullptr;
   }
+  // The live view's reads (xm_cells.cpp).
+  int GetPatternChannels() override;
+  int GetUsedChannels() override;
+  int GetPatternRows(int at) override;
+  int GetCellWidth() const override;
+  void GetCellText(int at, int cellRow, int channel, char* text, int size) override;
+  CHANNEL_VIEW GetChannelView(int channel) override;
 
   // Pitch in the song's frequency mode (xm_pitch.cpp). The note index is
   // taken modulo 256.
@@ -290,6 +297,11 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
   void HandleNote(XM_CHANNEL& channel, const XM_NOTE& note);
   void PlayNote(XM_CHANNEL& channel, const XM_NOTE& note);
   void UpdateVoice(XM_CHANNEL& channel);
+
+  // The live view's (xm_cells.cpp): the pattern an order position plays, or
+  // null; the notes of a row's played channels, empty past the data.
+  const XM_PATTERN* PatternAtPosition(int at) const;
+  void DecodeRow(const XM_PATTERN& pattern, int cellRow, XM_NOTE notes[kXmMaxChannels]) const;
 };
 
 // Limits a computed period to 40..50000.

@@ -139,6 +139,24 @@ sink_grows() {
 }
 
 case $test_case in
+view)
+  # The live view at three widths: it shows the row, every line fits, and
+  # redrawing in place leaves the screen's line count as it was.
+  make_song
+  for pane_width in 30 80 200; do
+    start_on_terminal --pattern --channels "$song"
+    # the status line, in its short form at 30 columns: position, row, time
+    wait_for "the row on the terminal" eval \
+      'screen | grep -qE "^(Position [0-9]+/[0-9]+  Row [0-9]+  |[0-9]+/[0-9]+ [0-9]+ [0-9])"'
+    first=$(screen | wc -l)
+    sleep 1
+    [ "$(screen | wc -l)" = "$first" ] || fail "the screen grew at $pane_width columns"
+    [ "$(screen | awk -v w="$pane_width" 'length($0) > w' | wc -l)" = 0 ] ||
+      fail "a line wider than $pane_width columns"
+    key q
+    expect_rc_restored 0
+  done
+  ;;
 no-device)
   if [ -r "$libaoss" ]; then
     : >"$work/empty.conf"  # an ALSA without devices
@@ -271,7 +289,8 @@ playlist)
   key ">"
   expect_screen "(2 of 2)"
   key "<"
-  wait_for "the first file again" eval '[ "$(screen | grep -c "(1 of 2)")" -ge 2 ]'
+  # the live view shows the file playing; the information of the last one is the latest
+  wait_for "the first file again" eval 'screen | grep -F "of 2)" | tail -n 1 | grep -qF "(1 of 2)"'
   key q
   expect_rc_restored 0
   ;;

@@ -130,7 +130,7 @@ start_pane() {
   if [ -S "$socket" ]; then tm kill-server >/dev/null 2>&1; fi
   terminal_runs=$((terminal_runs + 1))
   socket=$work/tmux$terminal_runs.sock
-  tm new-session -d -s e2e -x 120 -y 50 -- "$work/run.sh" || fail "tmux new-session"
+  tm new-session -d -s e2e -x "${pane_width:-120}" -y "${pane_height:-50}" -- "$work/run.sh" || fail "tmux new-session"
   pane_pid=$(tm display-message -p -t e2e '#{pane_pid}' 2>/dev/null)
 }
 screen() { tm capture-pane -p -J -t e2e -S -100; }
