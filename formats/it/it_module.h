@@ -8,6 +8,8 @@
 // voice's envelopes) and it_voice_modulation.cpp (fade-out, random
 // variations, auto-vibrato). The pure rules these steps follow, tested on
 // their own, are in the *_rules files; fixed tables are in it_tables.cpp.
+// Where --accurate plays a song by the tracker's own rules instead, each
+// step asks the song's IT_ACCURATE (it_accurate.h).
 //
 // Where it answers the shared song operations its own way (pinned by
 // ItReplay.NextAndPrevPosition, ItReplay.SaveAndRestoreState and the IT rows
