@@ -1,5 +1,5 @@
 // QDRIVER_MIXER: the software implementation of the whole voice interface.
-// Up to 128 voices play from 256 sample slots into a 32-bit float buffer;
+// Up to 256 voices play from 256 sample slots into a 32-bit float buffer;
 // settings the engines make are read only at tick starts.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 class QDRIVER_MIXER;
 
-constexpr int kMaxVoices = 128;
+constexpr int kMaxVoices = 256;
 constexpr int kSampleSlots = 256;
 constexpr int kMixBufferValues = 8192;
 

@@ -24,8 +24,9 @@
 #include "module/position_requests.h"
 #include "module/qmodule.h"
 
-// The most driver voices a song claims (IT's virtual voices).
-constexpr int kMaxSongVoices = 64;
+// The most driver voices a song claims (IT's virtual voices, as many as
+// the tracker mixed when played as it did).
+constexpr int kMaxSongVoices = 256;
 
 template <class Request>
 class QMODULE_ENGINE : public QMODULE {

@@ -223,6 +223,20 @@ void SetPan(QMODULE_IT&, IT_CHANNEL& channel, int p) {
 
 void Nothing(QMODULE_IT&, IT_CHANNEL&, int) {}
 
+// Y: the pan swings around the channel's pan by the S5x waveform; the last
+// swing holds once the rows of Y are over.
+void Panbrello(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
+  if (!song.accurate.panbrello) return;
+  if (channel.tick == 0) {
+    if (p >> 4) channel.panbrelloSpeed = static_cast<uint8_t>(p >> 4);
+    if (p & 15) channel.panbrelloDepth = static_cast<uint8_t>(p & 15);
+  }
+  const int w = ItWaveValue(channel.panbrelloWaveform, channel.panbrelloPosition);
+  channel.panbrelloOffset = static_cast<int8_t>((w * channel.panbrelloDepth) >> 5);
+  channel.panbrelloPosition =
+      static_cast<uint8_t>(channel.panbrelloPosition + channel.panbrelloSpeed);
+}
+
 void MidiMacro(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
   if (channel.tick != 0) return;
   const IT_MACRO& macro =
@@ -260,7 +274,7 @@ const CommandHandler kCommands[27] = {
     GlobalVolume,           // V
     GlobalVolumeSlide,      // W
     SetPan,                 // X
-    Nothing,                // Y: panbrello is not played
+    Panbrello,              // Y
     MidiMacro,              // Z
 };
 

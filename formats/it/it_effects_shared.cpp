@@ -21,10 +21,11 @@ uint32_t ItSlideDown(const QMODULE_IT& song, uint32_t frequency, int m) {
 }
 
 void ItTonePortamento(const QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
-  RememberOnFirstTick(channel.tick, channel.pitchSlideMemory, parameter);
+  uint8_t& memory = song.CompatibleGxx() ? channel.portamentoMemory : channel.pitchSlideMemory;
+  RememberOnFirstTick(channel.tick, memory, parameter);
   const uint32_t target = channel.portamentoTarget;
   if (channel.tick == 0 || target == 0) return;
-  const int m = channel.pitchSlideMemory;
+  const int m = memory;
   if (channel.frequency < target) {
     const uint32_t f = ItSlideUp(song, channel.frequency, m);
     channel.frequency = f > target ? target : f;

@@ -11,7 +11,7 @@ namespace {
 // faded.
 void PastNoteAction(QMODULE_IT& song, IT_CHANNEL& channel, int y) {
   const int self = static_cast<int>(&channel - song.channels);
-  for (IT_VOICE& voice : song.voices) {
+  for (IT_VOICE& voice : song.Voices()) {
     if (!voice.active || !voice.background || voice.owner != self) continue;
     if (y == 0) {
       voice.cutPending = 1;
@@ -28,14 +28,14 @@ void PastNoteAction(QMODULE_IT& song, IT_CHANNEL& channel, int y) {
 // run x more times.
 void PatternLoop(QMODULE_IT& song, IT_CHANNEL& channel, int y) {
   if (y == 0) {
-    if (channel.tick == 0) channel.patternLoopRow = static_cast<uint8_t>(song.row);
+    if (channel.tick == 0) channel.patternLoopRow = static_cast<uint16_t>(song.row);
     return;
   }
   if (channel.tick != song.speed - 1) return;
   channel.patternLoopCounter++;
   if (channel.patternLoopCounter > y) {
     channel.patternLoopCounter = 0;
-    channel.patternLoopRow = static_cast<uint8_t>(song.row + 1);
+    channel.patternLoopRow = static_cast<uint16_t>(song.row + 1);
   } else {
     song.requests.row = static_cast<uint16_t>(channel.patternLoopRow + 1);
     song.requests.position = static_cast<uint16_t>(song.position + 1);
@@ -64,6 +64,10 @@ void ItSpecialCommand(QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
     case 4:  // tremolo waveform
       if (first && y <= 3) channel.tremoloWaveform = static_cast<uint8_t>(y);
       break;
+    case 5:  // panbrello waveform
+      if (first && y <= 3 && song.accurate.panbrello)
+        channel.panbrelloWaveform = static_cast<uint8_t>(y);
+      break;
     case 6:  // the row lasts y ticks longer
       if (first) song.extraTicks = static_cast<uint16_t>(song.extraTicks + y);
       break;
@@ -89,13 +93,14 @@ void ItSpecialCommand(QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
       if (channel.tick > y && channel.voice) song.MarkCut(*channel.voice);
       break;
     case 14:  // row delay, unless one is running
-      if (first && song.patternDelayCount == 0)
+      if (first && song.patternDelayCount == 0 &&
+          !(song.accurate.firstRowDelayCounts && song.patternDelayRequest != 0))
         song.patternDelayRequest = static_cast<uint8_t>(y + 1);
       break;
     case 15:
       if (first) channel.activeMacro = static_cast<uint8_t>(y);
       break;
-    default:  // S0x, S1x, S2x, S5x; SDx is the note delay, handled with the note
+    default:  // S0x, S1x, S2x; SDx is the note delay, handled with the note
       break;
   }
 }

@@ -49,3 +49,17 @@ void QMODULE_IT::AdvanceEnvelopes(IT_VOICE& voice) {
   ItAdvanceEnvelope(voice.panningEnvelope, keyOn);
   ItAdvanceEnvelope(voice.pitchEnvelope, keyOn);
 }
+
+// Envelopes with the carry flag go on from the old note's position.
+void QMODULE_IT::CarryEnvelopes(IT_VOICE& voice, const IT_VOICE& from) {
+  auto carry = [](IT_ENVSTATE& state, const IT_ENVSTATE& old, const IT_ENVELOPE& envelope) {
+    if (!(envelope.flags & kItEnvelopeCarry) || !(old.flags & kItEnvelopeOn)) return;
+    state.position = old.position > state.lastTick ? state.lastTick : old.position;
+    state.flags =
+        static_cast<uint8_t>((state.flags & ~kItEnvelopeEnded) | (old.flags & kItEnvelopeEnded));
+  };
+  const IT_INSTRUMENT& instrument = *voice.instrument;
+  carry(voice.volumeEnvelope, from.volumeEnvelope, instrument.volumeEnvelope);
+  carry(voice.panningEnvelope, from.panningEnvelope, instrument.panningEnvelope);
+  carry(voice.pitchEnvelope, from.pitchEnvelope, instrument.pitchEnvelope);
+}

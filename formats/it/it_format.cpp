@@ -21,9 +21,8 @@ int Probe(QINPUT* stream) {
 }
 
 QMODULE* Create(QDRIVER* driver, QINPUT* stream, PlayStyle style) {
-  (void)style;
   if (!Probe(stream)) Fatal("Not an IT file");
-  QMODULE* song = new (std::nothrow) QMODULE_IT(driver, stream);
+  QMODULE* song = new (std::nothrow) QMODULE_IT(driver, stream, ItAccurateFor(style));
   if (!song) Fatal("Out of memory");
   return song;
 }

@@ -12,7 +12,8 @@
 
 using it_read::Byte;
 
-QMODULE_IT::QMODULE_IT(QDRIVER* driver, QINPUT* stream) : QMODULE_ENGINE(driver, stream) {
+QMODULE_IT::QMODULE_IT(QDRIVER* driver, QINPUT* stream, const IT_ACCURATE& rules)
+    : QMODULE_ENGINE(driver, stream), accurate(rules) {
   ReadHeader();
   if (instrumentCount != 0) LoadInstruments();
   if (sampleCount != 0) LoadSamples();
@@ -133,7 +134,9 @@ void QMODULE_IT::LoadPatterns() {
     const uint16_t length = stream_->ReadWord();
     const uint16_t rows = stream_->ReadWord();
     stream_->ReadDword();  // reserved
-    if (length == 0 || rows < kItMinRows || rows > kItMaxRows) Fatal("Invalid pattern");
+    const int fewest = accurate.anyPatternLength ? kItAccurateMinRows : kItMinRows;
+    const int most = accurate.anyPatternLength ? kItAccurateMaxRows : kItMaxRows;
+    if (length == 0 || rows < fewest || rows > most) Fatal("Invalid pattern");
     // Bytes past the end of the file read as row ends.
     packed.assign(length, 0);
     stream_->Read(packed.data(), length);

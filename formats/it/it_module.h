@@ -8,6 +8,8 @@
 // voice's envelopes) and it_voice_modulation.cpp (fade-out, random
 // variations, auto-vibrato). The pure rules these steps follow, tested on
 // their own, are in the *_rules files; fixed tables are in it_tables.cpp.
+// Where --accurate plays a song by the tracker's own rules instead, each
+// step asks the song's IT_ACCURATE (it_accurate.h).
 //
 // Where it answers the shared song operations its own way (pinned by
 // ItReplay.NextAndPrevPosition, ItReplay.SaveAndRestoreState and the IT rows
@@ -42,8 +44,10 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "formats/it/it_accurate.h"
 #include "module/helpers.h"
 #include "module/song_engine.h"
 
@@ -52,6 +56,9 @@ struct IT_COMPRESSED_SPAN;
 
 constexpr int kItChannels = 64;
 constexpr int kItVoices = 64;
+// With IT_ACCURATE::manyVoices, as many driver voices as the tracker mixed.
+constexpr int kItAccurateVoices = 256;
+static_assert(kItAccurateVoices <= kMaxSongVoices);
 constexpr int kItEnvelopeNodes = 25;
 constexpr int kItKeyboardNotes = 120;
 constexpr int kItMacroCodes = 32;
@@ -61,6 +68,9 @@ constexpr int kItFixedMacros = 128;
 constexpr int kItEmptyPatternRows = 64;
 constexpr int kItMinRows = 32;
 constexpr int kItMaxRows = 200;
+// What the tracker itself accepts (IT_ACCURATE::anyPatternLength).
+constexpr int kItAccurateMinRows = 1;
+constexpr int kItAccurateMaxRows = 1024;
 // Cells name instruments and keyboards name samples with one byte.
 constexpr int kItReachableRecords = 255;
 
@@ -80,6 +90,7 @@ constexpr uint16_t kItMacroParameter = 257;
 constexpr uint16_t kItSongInstruments = 4;
 constexpr uint16_t kItSongLinearSlides = 8;
 constexpr uint16_t kItSongOldEffects = 16;
+constexpr uint16_t kItSongCompatibleGxx = 32;
 // Special flags.
 constexpr uint16_t kItSpecialMessage = 1;
 constexpr uint16_t kItSpecialEditHistory = 2;
@@ -98,6 +109,7 @@ constexpr int ItCommand(char letter) { return letter - 'A' + 1; }
 constexpr uint8_t kItEnvelopeOn = 1;
 constexpr uint8_t kItEnvelopeLoop = 2;
 constexpr uint8_t kItEnvelopeSustain = 4;
+constexpr uint8_t kItEnvelopeCarry = 8;
 constexpr uint8_t kItEnvelopeEnded = 0x40;
 constexpr uint8_t kItEnvelopeFilter = 0x80;  // pitch envelope drives the filter
 
@@ -307,13 +319,21 @@ struct IT_CHANNEL {
   uint8_t highSampleOffset = 0;
   uint32_t sampleOffset = 0;  // frames
 
-  uint8_t patternLoopRow = 0;
+  uint16_t patternLoopRow = 0;  // patterns of the tracker's own go past 255 rows
   uint8_t patternLoopCounter = 0;
   uint8_t sMemory = 0;
 
   uint8_t filterCutoff = 127;
   uint8_t filterResonance = 0;
   uint8_t activeMacro = 0;  // SFx
+
+  // Used only by the tracker's rules (IT_ACCURATE).
+  uint8_t portamentoMemory = 0;  // G's own, with the compatible-Gxx flag
+  uint8_t panbrelloSpeed = 0;
+  uint8_t panbrelloDepth = 0;
+  uint8_t panbrelloWaveform = 0;
+  uint8_t panbrelloPosition = 0;
+  int8_t panbrelloOffset = 0;  // on top of the pan, held after the last Y
 };
 
 struct IT_VOICE {
@@ -352,7 +372,7 @@ struct IT_VOICE {
 
 class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
  public:
-  QMODULE_IT(QDRIVER* driver, QINPUT* stream);
+  QMODULE_IT(QDRIVER* driver, QINPUT* stream, const IT_ACCURATE& rules = {});
   ~QMODULE_IT() override;
 
   void Start() override;
@@ -371,7 +391,7 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
     return index >= 0 && index < sampleCount ? samples[index].name : nullptr;
   }
   const char* GetInstrumentName(int index) override;
-  int GetNumChannels() override { return 32; }
+  int GetNumChannels() override { return accurate.manyVoices ? kItAccurateVoices : 32; }
   int GetNumSamples() override { return sampleCount; }
   int GetNumInstruments() override { return instrumentCount; }
   int GetMessage(char* destination, int length) override;
@@ -387,6 +407,13 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   bool LinearSlides() const { return (songFlags & kItSongLinearSlides) != 0; }
   bool OldEffects() const { return (songFlags & kItSongOldEffects) != 0; }
   bool UsesInstruments() const { return (songFlags & kItSongInstruments) != 0; }
+  // G apart from E and F: the flag, read only under the tracker's rules.
+  bool CompatibleGxx() const {
+    return accurate.portamentoRules && (songFlags & kItSongCompatibleGxx) != 0;
+  }
+  // The virtual voices in play: the first 64, or all with manyVoices.
+  int VoiceSlots() const { return accurate.manyVoices ? kItAccurateVoices : kItVoices; }
+  std::span<IT_VOICE> Voices() { return {voices, static_cast<std::size_t>(VoiceSlots())}; }
   // Sample s and instrument i (1-based) or null when out of range.
   const IT_SAMPLE* SampleAt(int s) const;
   const IT_INSTRUMENT* InstrumentAt(int i) const;
@@ -401,6 +428,9 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   void VoiceAction(IT_CHANNEL& channel);
   // Envelope states from the voice's instrument when a note is assigned.
   void StartEnvelopes(IT_VOICE& voice);
+  // After StartEnvelopes: the carry flags' envelopes from the channel's
+  // last note of the same instrument (IT_ACCURATE::envelopeCarry).
+  void CarryEnvelopes(IT_VOICE& voice, const IT_VOICE& from);
   // Values at the current position: 64 / 0 when the envelope is off.
   int VolumeEnvelopeValue(IT_VOICE& voice);
   int PanningEnvelopeValue(IT_VOICE& voice);
@@ -423,6 +453,8 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   void MarkCut(IT_VOICE& voice);
   void Detach(IT_VOICE& voice);
   void ApplyAction(IT_VOICE& voice, int action);  // new-note action codes
+
+  const IT_ACCURATE accurate;
 
   // Loaded song.
   char songName[27] = {};
@@ -465,7 +497,7 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   const IT_PATTERN* currentPattern = nullptr;
   IT_CELL rowBuffer[kItChannels];
   IT_CHANNEL channels[kItChannels];
-  IT_VOICE voices[kItVoices];
+  IT_VOICE voices[kItAccurateVoices];  // VoiceSlots() of them in play
 
  private:
   // Loading (it_loader.cpp).
@@ -488,6 +520,9 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   bool PatternLoopUnderWay() const;
   void ProcessNote(IT_CHANNEL& channel);
   void NoteSetUp(IT_CHANNEL& channel);
+  bool KeyboardPlays(const IT_CHANNEL& channel, uint8_t mask) const;
+  void PortamentoSampleSwitch(IT_CHANNEL& channel);
+  void NoteDelayedVolumeColumn(IT_CHANNEL& channel);
 
   // Virtual voices (it_voices.cpp).
   void InitVoice(IT_VOICE& voice, int slot);
@@ -498,6 +533,7 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   void StartNoteOn(IT_CHANNEL& channel, IT_VOICE& voice);
   void TransferParameters(IT_CHANNEL& channel);
   void UpdateVoice(IT_VOICE& voice);
+  uint32_t VoiceLevel(const IT_VOICE& voice) const;
 
   // The live view's (it_cells.cpp): the pattern an order position plays, or
   // null; the channels any pattern uses, found once.

@@ -22,6 +22,8 @@ void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
 
   if ((m & kItMaskInstrument) && cell.instrument > instrumentCount)
     m &= static_cast<uint8_t>(~(kItMaskNote | kItMaskInstrument));
+  if (accurate.emptyKeyboardSlotIgnored && (m & kItMaskNote) && !KeyboardPlays(channel, m))
+    m &= static_cast<uint8_t>(~kItMaskNote);
 
   bool portamento = false;
   const bool portamentoAsked = ((m & kItMaskVolume) && cell.volume >= 193 && cell.volume <= 202) ||
@@ -42,6 +44,7 @@ void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
       }
     }
     if (!channel.voice || !channel.voice->active) portamento = false;
+    if (portamento && accurate.portamentoRules && !CompatibleGxx()) PortamentoSampleSwitch(channel);
   }
 
   if (m & kItMaskNote) {
@@ -49,7 +52,7 @@ void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
       if (channel.voice) KeyOff(*channel.voice);
     } else if (cell.note == kItNoteCut) {
       if (channel.voice) MarkCut(*channel.voice);
-      m &= static_cast<uint8_t>(~kItMaskInstrument);
+      if (!accurate.noteCutKeepsInstrument) m &= static_cast<uint8_t>(~kItMaskInstrument);
     } else if (cell.note <= kItHighestNote && !portamento) {
       channel.note = cell.note;
       channel.triggered = 1;
@@ -58,10 +61,13 @@ void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
   }
 
   if (m & kItMaskInstrument) {
+    const bool loneChange = accurate.loneInstrumentPlays && !(m & kItMaskNote) &&
+                            cell.instrument != channel.instrument && channel.voice &&
+                            channel.voice->active;
     channel.instrument = cell.instrument;
     // Only a playable note starts with the instrument: a note off (or a
     // value past the notes) beside one would restart the last note.
-    if (!portamento && (m & kItMaskNote) && cell.note <= kItHighestNote) {
+    if (loneChange || (!portamento && (m & kItMaskNote) && cell.note <= kItHighestNote)) {
       channel.triggered = 1;
       NoteSetUp(channel);
       channel.tremorCounter = 0;
@@ -112,3 +118,27 @@ void QMODULE_IT::NoteSetUp(IT_CHANNEL& channel) {
     channel.filterResonance = instrument->initialResonance & 0x7F;
 }
 
+// Whether the keyboard of the note's instrument (the cell's or the
+// channel's) names a sample for it.
+bool QMODULE_IT::KeyboardPlays(const IT_CHANNEL& channel, uint8_t mask) const {
+  const IT_CELL& cell = channel.cell;
+  if (cell.note > kItHighestNote) return true;
+  const IT_INSTRUMENT* instrument =
+      InstrumentAt((mask & kItMaskInstrument) ? cell.instrument : channel.instrument);
+  return !instrument || instrument->keyboard[cell.note].sample != 0;
+}
+
+// A portamento to a note of another sample starts that sample where the
+// slide is, on the channel's voice.
+void QMODULE_IT::PortamentoSampleSwitch(IT_CHANNEL& channel) {
+  const IT_CELL& cell = channel.cell;
+  const int number = (cell.mask & kItMaskInstrument) ? cell.instrument : channel.instrument;
+  const IT_INSTRUMENT* instrument = InstrumentAt(number);
+  if (!instrument) return;
+  const int sample = instrument->keyboard[cell.note].sample;
+  if (sample == channel.sample || !SampleAt(sample)) return;
+  channel.sample = static_cast<uint8_t>(sample);
+  channel.note = cell.note;
+  channel.triggered = 1;
+  channel.retriggerInPlace = 1;
+}

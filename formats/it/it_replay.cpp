@@ -15,8 +15,8 @@ bool VolumeColumnEffectValue(uint8_t v) { return (v >= 65 && v <= 124) || (v >= 
 
 void QMODULE_IT::Start() {
   if (started) return;
+  for (int i = 0; i < VoiceSlots(); i++) InitVoice(voices[i], i);
   for (int i = 0; i < kItChannels; i++) {
-    InitVoice(voices[i], i);
     IT_CHANNEL& channel = channels[i];
     channel = IT_CHANNEL{};
     channel.filterCutoff = 127;
@@ -67,8 +67,12 @@ void QMODULE_IT::Tick() {
     if (!ChannelDisabled(c) && patternDelayCount == 0) ProcessNote(channel);
 
     const IT_CELL& cell = channel.cell;
-    if ((cell.mask & kItMaskVolume) && VolumeColumnEffectValue(cell.volume))
-      VolumeColumnEffect(channel);
+    if ((cell.mask & kItMaskVolume) && VolumeColumnEffectValue(cell.volume)) {
+      if (accurate.volumeColumnAfterNoteDelay)
+        NoteDelayedVolumeColumn(channel);
+      else
+        VolumeColumnEffect(channel);
+    }
     if ((cell.mask & kItMaskCommand) && cell.command >= 1 && cell.command <= 26)
       CommandEffect(channel);
 
@@ -86,8 +90,22 @@ void QMODULE_IT::Tick() {
     patternDelayRequest = 0;
   }
   if (!silent_)
-    for (IT_VOICE& voice : voices) UpdateVoice(voice);
+    for (IT_VOICE& voice : Voices()) UpdateVoice(voice);
   EndTick();
+}
+
+// The volume column counts its ticks from the note delay's tick, as the
+// note it belongs to does.
+void QMODULE_IT::NoteDelayedVolumeColumn(IT_CHANNEL& channel) {
+  const IT_CELL& cell = channel.cell;
+  const int delay =
+      (cell.mask & kItMaskCommand) && cell.command == kCommandSpecial && (cell.parameter >> 4) == 13
+          ? cell.parameter & 15
+          : 0;
+  if (channel.tick < delay) return;
+  channel.tick = static_cast<uint16_t>(channel.tick - delay);
+  VolumeColumnEffect(channel);
+  channel.tick = static_cast<uint16_t>(channel.tick + delay);
 }
 
 // A pattern delay holds the row until its last repeat.

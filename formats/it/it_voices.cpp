@@ -1,5 +1,7 @@
 // The 64 virtual voices: which voice a new note gets, what happens to the
 // note it replaces, and the settings each voice sends the driver per tick.
+#include <algorithm>
+
 #include "formats/it/it_module.h"
 #include "mixer/flags.h"
 #include "mixer/qdriver.h"
@@ -24,7 +26,7 @@ void QMODULE_IT::InitVoice(IT_VOICE& voice, int slot) {
 }
 
 void QMODULE_IT::VoiceCheck() {
-  for (IT_VOICE& voice : voices) {
+  for (IT_VOICE& voice : Voices()) {
     if (!voice.active) continue;
     if (voice.fadeLevel == 0 || voice.sampleGlobalVolume == 0 ||
         voice.instrumentGlobalVolume == 0 || (voice.background && voice.noteVolume == 0) ||
@@ -64,6 +66,11 @@ void QMODULE_IT::ApplyAction(IT_VOICE& voice, int action) {
 }
 
 void QMODULE_IT::AssignVoice(IT_CHANNEL& channel, IT_VOICE* previous) {
+  // The old note's envelope walk, kept before its new-note action or the
+  // new note itself change it, for the envelopes that carry on.
+  const bool carry = accurate.envelopeCarry && previous && previous->active &&
+                     previous->instrument == InstrumentAt(channel.instrument);
+  const IT_VOICE from = carry ? *previous : IT_VOICE{};
   IT_VOICE* target = previous;
   if (!channel.retriggerInPlace) {
     DuplicateCheck(channel);
@@ -75,7 +82,10 @@ void QMODULE_IT::AssignVoice(IT_CHANNEL& channel, IT_VOICE* previous) {
       target = SearchVoice();
     }
   }
-  if (target) StartNoteOn(channel, *target);
+  if (target) {
+    StartNoteOn(channel, *target);
+    if (carry) CarryEnvelopes(*target, from);
+  }
   channel.voice = target;
   channel.triggered = 0;
 }
@@ -86,7 +96,7 @@ void QMODULE_IT::DuplicateCheck(IT_CHANNEL& channel) {
   const int type = instrument->duplicateCheckType;
   const int action = instrument->duplicateCheckAction;
   const int self = static_cast<int>(&channel - channels);
-  for (IT_VOICE& voice : voices) {
+  for (IT_VOICE& voice : Voices()) {
     if (!voice.active || voice.owner != self || voice.instrumentNumber != channel.instrument)
       continue;
     if (type == 1 && voice.note != channel.note) continue;
@@ -101,7 +111,7 @@ void QMODULE_IT::DuplicateCheck(IT_CHANNEL& channel) {
 
 IT_VOICE* QMODULE_IT::SearchVoice() {
   IT_VOICE* candidate = nullptr;
-  for (IT_VOICE& voice : voices) {
+  for (IT_VOICE& voice : Voices()) {
     if (voice.driverVoice < 0) continue;
     if (!voice.active) return &voice;
     if (voice.background && (!candidate || voice.fadeLevel < candidate->fadeLevel))
@@ -132,7 +142,9 @@ void QMODULE_IT::TransferParameters(IT_CHANNEL& channel) {
   IT_VOICE* voice = channel.voice;
   if (!voice) return;
   voice->channelVolume = channel.channelVolume;
-  voice->pan = channel.pan;
+  voice->pan = channel.panbrelloOffset == 0
+                   ? channel.pan
+                   : static_cast<uint8_t>(std::clamp(channel.pan + channel.panbrelloOffset, 0, 64));
   voice->surround = channel.surround;
   voice->noteVolume = channel.temporaryVolumeInUse ? channel.temporaryVolume : channel.volume;
   const uint32_t frequency =
@@ -140,6 +152,21 @@ void QMODULE_IT::TransferParameters(IT_CHANNEL& channel) {
   voice->frequency = frequency < kLowestFrequency ? kLowestFrequency : frequency;
   voice->filterCutoff = channel.filterCutoff;
   voice->filterResonance = channel.filterResonance;
+}
+
+// 0..255 from the seven factors. The tracker's rule keeps the whole
+// product, at most 2^48, and truncates once at the end.
+uint32_t QMODULE_IT::VoiceLevel(const IT_VOICE& voice) const {
+  if (accurate.levelTruncatesOnce) {
+    const uint64_t product = uint64_t{globalVolume} * voice.sampleGlobalVolume *
+                             voice.instrumentGlobalVolume * voice.channelVolume * voice.noteVolume *
+                             voice.volumeEnvelopeValue * voice.fadeLevel;
+    return static_cast<uint32_t>(product * 255 >> 48);
+  }
+  return ((static_cast<uint32_t>(globalVolume) * voice.sampleGlobalVolume *
+           voice.instrumentGlobalVolume * voice.channelVolume) >>
+          17) *
+         voice.noteVolume * voice.volumeEnvelopeValue * voice.fadeLevel / 8421504u;
 }
 
 void QMODULE_IT::UpdateVoice(IT_VOICE& voice) {
@@ -168,10 +195,7 @@ void QMODULE_IT::UpdateVoice(IT_VOICE& voice) {
   }
 
   voice.volumeEnvelopeValue = static_cast<uint8_t>(VolumeEnvelopeValue(voice));
-  const uint32_t level = ((static_cast<uint32_t>(globalVolume) * voice.sampleGlobalVolume *
-                           voice.instrumentGlobalVolume * voice.channelVolume) >> 17) *
-                         voice.noteVolume * voice.volumeEnvelopeValue * voice.fadeLevel / 8421504u;
-  driver_->SetVoiceVolume(dv, static_cast<uint8_t>(level));
+  driver_->SetVoiceVolume(dv, static_cast<uint8_t>(VoiceLevel(voice)));
 
   const int e = PanningEnvelopeValue(voice);
   const int p = voice.pan;

@@ -14,10 +14,10 @@ using mixer_fixture::TestMixer;
 
 TEST(VoiceTable, PlayStartCapsTheVoiceCountAndAllocatesInOrder) {
   MixerConfig setup;
-  setup.voices = 200;
+  setup.voices = kMaxVoices + 72;
   auto mixer = MakeMixer(setup);
-  EXPECT_EQ(mixer->voiceCount, 128);
-  for (int i = 0; i < 128; ++i) EXPECT_EQ(mixer->AllocateVoice(), i);
+  EXPECT_EQ(mixer->voiceCount, kMaxVoices);
+  for (int i = 0; i < kMaxVoices; ++i) EXPECT_EQ(mixer->AllocateVoice(), i);
   EXPECT_EQ(mixer->AllocateVoice(), -1);
   mixer->ReleaseVoice(3);
   EXPECT_EQ(mixer->AllocateVoice(), 3);

@@ -1,0 +1,56 @@
+// The rules by which Impulse Tracker itself played a song where this
+// player's own rules differ, each switched on by --accurate. All of them
+// are off for the player's style, so a song then plays as it always has.
+// Each rule is pinned by a row of tests/formats/it/it_accurate_test.cpp.
+#pragma once
+
+#include "module/play_style.h"
+
+struct IT_ACCURATE {
+  // Patterns of 1 to 1024 rows load (the player refuses fewer than 32 or
+  // more than 200).
+  bool anyPatternLength = false;
+  // An envelope whose carry flag is set goes on from where the channel's
+  // last note of the same instrument had it, instead of starting again.
+  bool envelopeCarry = false;
+  // An instrument number alone, other than the channel's, plays the
+  // channel's last note with it.
+  bool loneInstrumentPlays = false;
+  // A note whose keyboard slot names no sample is ignored: the last note
+  // keeps its pitch.
+  bool emptyKeyboardSlotIgnored = false;
+  // With the song's compatible-Gxx flag, G keeps a memory of its own
+  // (apart from E and F), and without it a portamento to a note of another
+  // sample starts that sample.
+  bool portamentoRules = false;
+  // The volume column waits for the note delay of SDx.
+  bool volumeColumnAfterNoteDelay = false;
+  // Of two SEx on one row, the first channel's counts.
+  bool firstRowDelayCounts = false;
+  // Y: panbrello.
+  bool panbrello = false;
+  // A note cut keeps the instrument number beside it.
+  bool noteCutKeepsInstrument = false;
+  // 256 virtual voices on as many driver voices, so new-note actions keep
+  // every note the tracker kept.
+  bool manyVoices = false;
+  // The voice level is worked out from the whole product, truncated once.
+  bool levelTruncatesOnce = false;
+};
+
+inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
+  if (style != PlayStyle::kAccurate) return {};
+  IT_ACCURATE rules;
+  rules.anyPatternLength = true;
+  rules.envelopeCarry = true;
+  rules.loneInstrumentPlays = true;
+  rules.emptyKeyboardSlotIgnored = true;
+  rules.portamentoRules = true;
+  rules.volumeColumnAfterNoteDelay = true;
+  rules.firstRowDelayCounts = true;
+  rules.panbrello = true;
+  rules.noteCutKeepsInstrument = true;
+  rules.manyVoices = true;
+  rules.levelTruncatesOnce = true;
+  return rules;
+}

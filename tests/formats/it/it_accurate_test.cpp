@@ -1,0 +1,255 @@
+// The tracker's own rules of --accurate: each small song plays one way with
+// the player's rules and the tracker's way with them, traced tick by tick.
+#include "formats/it/it_accurate.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "formats/it/it_tables.h"
+#include "tests/formats/it/it_harness.h"
+
+namespace {
+
+class ItStyledSong : public SongHarnessOf<QMODULE_IT> {
+ public:
+  ItStyledSong(const ItSongPlan& plan, PlayStyle style, int voices = 32)
+      : SongHarnessOf(ITFormat, BuildIt(plan).bytes, true, voices, style) {}
+};
+
+std::vector<long> TraceStyled(const ItSongPlan& plan, PlayStyle style, int ticks,
+                              const ItProbe& probe, int voices) {
+  ItStyledSong song(plan, style, voices);
+  return song.Trace(ticks, [&] {
+    return probe({*song, song->channels[0], song->voices[0], song.driver.voices[0]});
+  });
+}
+
+const struct {
+  const char* name;
+  bool IT_ACCURATE::*rule;
+} kRules[] = {
+    {"anyPatternLength", &IT_ACCURATE::anyPatternLength},
+    {"envelopeCarry", &IT_ACCURATE::envelopeCarry},
+    {"loneInstrumentPlays", &IT_ACCURATE::loneInstrumentPlays},
+    {"emptyKeyboardSlotIgnored", &IT_ACCURATE::emptyKeyboardSlotIgnored},
+    {"portamentoRules", &IT_ACCURATE::portamentoRules},
+    {"volumeColumnAfterNoteDelay", &IT_ACCURATE::volumeColumnAfterNoteDelay},
+    {"firstRowDelayCounts", &IT_ACCURATE::firstRowDelayCounts},
+    {"panbrello", &IT_ACCURATE::panbrello},
+    {"noteCutKeepsInstrument", &IT_ACCURATE::noteCutKeepsInstrument},
+    {"manyVoices", &IT_ACCURATE::manyVoices},
+    {"levelTruncatesOnce", &IT_ACCURATE::levelTruncatesOnce},
+};
+
+TEST(ItAccurate, ThePlayersStyleSwitchesNoRuleOnAndTheTrackersAll) {
+  const IT_ACCURATE player = ItAccurateFor(PlayStyle::kPlayer);
+  const IT_ACCURATE tracker = ItAccurateFor(PlayStyle::kAccurate);
+  for (const auto& r : kRules) {
+    EXPECT_FALSE(player.*r.rule) << r.name;
+    EXPECT_TRUE(tracker.*r.rule) << r.name;
+  }
+  EXPECT_EQ(sizeof(IT_ACCURATE), std::size(kRules));  // every rule is listed here
+}
+
+// Two instruments on samples 1 (8363 Hz at C-5) and 2 (16726 Hz).
+ItSongPlan TwoSamples(std::vector<ItCell> cells, int speed) {
+  ItSongPlan plan = ItSongWithCells(std::move(cells), speed);
+  plan.instruments = {ItInstrumentPlan{}, ItInstrumentPlan{.sample = 2}};
+  plan.samples = {ItSamplePlan{}, ItSamplePlan{.c5Speed = 16726}};
+  return plan;
+}
+
+ItSongPlan EnvelopeCarry() {
+  ItSongPlan plan = ItSongWithCells(
+      {{.row = 0, .note = 60, .instrument = 1}, {.row = 1, .note = 60, .instrument = 1}}, 2);
+  plan.instruments[0].volume = {.flags = kItEnvelopeOn | kItEnvelopeCarry,
+                                .nodes = {{64, 0}, {0, 48}}};
+  return plan;
+}
+
+ItSongPlan EmptyKeyboardSlot() {
+  ItSongPlan plan = ItSongWithCells(
+      {{.row = 0, .note = 60, .instrument = 1}, {.row = 1, .note = 72, .instrument = 1}}, 1);
+  for (int n = 0; n < 120; n++) plan.instruments[0].keyboard.push_back({n, n == 72 ? 0 : 1});
+  return plan;
+}
+
+ItSongPlan ManyVoices() {
+  std::vector<ItCell> cells;
+  for (int r = 0; r < 40; r++) cells.push_back({.row = r, .note = 40 + r, .instrument = 1});
+  ItSongPlan plan = ItSongWithCells(cells, 1);
+  plan.instruments[0].newNoteAction = 1;  // continue
+  plan.samples[0].loop = true;
+  plan.samples[0].loopEnd = 100;
+  return plan;
+}
+
+ItSongPlan LevelOnce() {
+  ItSongPlan plan = ItSongWithCells({{.note = 60, .instrument = 1}});
+  plan.globalVolume = 127;
+  plan.channelVolume[0] = 33;
+  return plan;
+}
+
+std::vector<long> Counting(int ticks, int cap) {
+  std::vector<long> counts;
+  for (int t = 1; t <= ticks; t++) counts.push_back(t < cap ? t : cap);
+  return counts;
+}
+
+long VoiceEnvelope(const ItTickView& v) {
+  return v.channel.voice ? v.channel.voice->volumeEnvelopeValue : -1;
+}
+long VoiceSample(const ItTickView& v) {
+  return v.channel.voice ? v.channel.voice->sampleNumber : -1;
+}
+long ActiveVoices(const ItTickView& v) {
+  long count = 0;
+  for (const IT_VOICE& voice : v.song.Voices()) count += voice.active;
+  return count;
+}
+
+TEST(ItAccurate, EachRuleChangesWhatItsSongPlays) {
+  const struct {
+    const char* rule;
+    ItSongPlan plan;
+    ItProbe probe;
+    std::vector<long> player, tracker;
+    int trackerVoices = 32;  // the player's songs always get 32 driver voices
+  } cases[] = {
+      // Table 64, 63, 62, 60, ...: the second note goes on at tick 2.
+      {"envelopeCarry", EnvelopeCarry(), VoiceEnvelope, {64, 63, 64, 63}, {64, 63, 62, 60}},
+      {"loneInstrumentPlays",
+       TwoSamples({{.row = 0, .note = 60, .instrument = 1}, {.row = 1, .instrument = 2}}, 1),
+       [](const ItTickView& v) { return long{v.driven.frequency}; },
+       {8363, 8363},
+       {8363, 16726}},
+      // Sample 0 at note 72: the player still takes the note's bare table
+      // frequency.
+      {"emptyKeyboardSlotIgnored",
+       EmptyKeyboardSlot(),
+       [](const ItTickView& v) { return long{v.channel.frequency}; },
+       {8363, 131072},
+       {8363, 8363}},
+      {"portamentoRules",
+       TwoSamples({{.row = 0, .note = 48, .instrument = 1},
+                   {.row = 1, .note = 60, .instrument = 2, .command = 'G', .parameter = 4}},
+                  2),
+       VoiceSample,
+       {1, 1, 1, 1},
+       {1, 1, 2, 2}},
+      // Row 1 ticks 6..11: the slide by 9 starts after the note delay's tick 3.
+      {"volumeColumnAfterNoteDelay",
+       ItSongWithCells({{.row = 0, .note = 60, .instrument = 1, .volume = 40},
+                        {.row = 1, .volume = 104, .command = 'S', .parameter = 0xD3}}),
+       [](const ItTickView& v) { return long{v.channel.volume}; },
+       {40, 40, 40, 40, 40, 40, 40, 31, 22, 13, 4, 0},
+       {40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 31, 22}},
+      {"firstRowDelayCounts",
+       ItSongWithCells({{.row = 0, .channel = 0, .command = 'S', .parameter = 0xE1},
+                        {.row = 0, .channel = 1, .command = 'S', .parameter = 0xE3}},
+                       1),
+       [](const ItTickView& v) { return long{v.song.row}; },
+       {0, 0, 0, 0, 1},
+       {0, 0, 1, 2, 3}},
+      // Sine at positions 0, 4, 8 of depth 15: pan 32, 34, 37 (x 4 to the
+      // driver).
+      {"panbrello",
+       ItSongWithCells({NoteWith('Y', 0x4F)}),
+       [](const ItTickView& v) { return long{v.driven.panning}; },
+       {128, 128, 128},
+       {128, 136, 148}},
+      {"noteCutKeepsInstrument",
+       TwoSamples({{.row = 0, .note = 60, .instrument = 1},
+                   {.row = 1, .note = kItNoteCut, .instrument = 2},
+                   {.row = 2, .note = 60}},
+                  1),
+       VoiceSample,
+       {1, 1, 1},
+       {1, 1, 2}},
+      // Forty notes left sounding by the continue action (the recording
+      // driver has 128 voices of the 256 the song asks for).
+      {"manyVoices", ManyVoices(), ActiveVoices, Counting(40, 32), Counting(40, 40), 128},
+      // 127 x 64 x 128 x 33 >> 17 loses 0.96 of 129.96 before the product
+      // is complete.
+      {"levelTruncatesOnce",
+       LevelOnce(),
+       [](const ItTickView& v) { return long{v.driven.volume}; },
+       {129},
+       {130}},
+  };
+  std::set<std::string> pinned;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    pinned.insert(c.rule);
+    const int ticks = static_cast<int>(c.player.size());
+    EXPECT_EQ(TraceStyled(c.plan, PlayStyle::kPlayer, ticks, c.probe, 32), c.player);
+    EXPECT_EQ(TraceStyled(c.plan, PlayStyle::kAccurate, ticks, c.probe, c.trackerVoices),
+              c.tracker);
+  }
+  for (const auto& r : kRules)
+    if (std::string(r.name) != "anyPatternLength") {
+      EXPECT_TRUE(pinned.count(r.name)) << r.name;
+    }
+}
+
+TEST(ItAccurate, CompatibleGxxKeepsTheMemoryOfGApart) {
+  // G02 on row 1, F40 on row 2, then G00 towards a note far above: with the
+  // flag G slides by its own 2, without it by F's 40h.
+  for (const bool compatible : {false, true}) {
+    SCOPED_TRACE(compatible);
+    ItSongPlan plan = ItSongWithCells({{.row = 0, .note = 48, .instrument = 1},
+                                       {.row = 1, .command = 'G', .parameter = 2},
+                                       {.row = 2, .command = 'F', .parameter = 0x40},
+                                       {.row = 3, .note = 84, .command = 'G', .parameter = 0}},
+                                      2);
+    if (compatible) plan.songFlags |= kItSongCompatibleGxx;
+    for (const PlayStyle style : {PlayStyle::kPlayer, PlayStyle::kAccurate}) {
+      const std::vector<long> f = TraceStyled(
+          plan, style, 8, [](const ItTickView& v) { return long{v.channel.frequency}; }, 32);
+      const int step = compatible && style == PlayStyle::kAccurate ? 2 : 0x40;
+      EXPECT_EQ(f[7], static_cast<long>(MulDiv(static_cast<int>(f[6]),
+                                               static_cast<int>(SlideUpTable[step]), 65536)));
+    }
+  }
+}
+
+TEST(ItAccurate, PatternsOfOneTo1024RowsLoad) {
+  const struct {
+    int rows;
+    bool player, tracker;
+  } cases[] = {{1, false, true},   {31, false, true},   {32, true, true},     {200, true, true},
+               {201, false, true}, {1024, false, true}, {1025, false, false}, {0, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    ItSongPlan plan = ItSongWithCells({{.row = 0, .note = 60, .instrument = 1}});
+    plan.patterns[0].rows = c.rows;
+    for (const PlayStyle style : {PlayStyle::kPlayer, PlayStyle::kAccurate}) {
+      const ChildResult result = RunInChild([&] {
+        ItStyledSong song(plan, style);
+        song.Run(10);
+        return 0;
+      });
+      const bool loads = style == PlayStyle::kPlayer ? c.player : c.tracker;
+      EXPECT_EQ(result.status == 0, loads) << result.output;
+      if (!loads) {
+        EXPECT_NE(result.output.find("Invalid pattern"), std::string::npos);
+      }
+    }
+  }
+  // A pattern of 1 row repeats that row; one of 1024 reaches its last row.
+  ItSongPlan one = ItSongWithCells({{.row = 0, .note = 60, .instrument = 1}}, 1);
+  one.patterns[0].rows = 1;
+  EXPECT_EQ(ItStyledSong(one, PlayStyle::kAccurate).RowTrace(3, 1),
+            (std::vector<std::string>{"0:0", "0:0", "0:0"}));
+  ItSongPlan tall = ItSongWithCells({{.row = 1023, .note = 60, .instrument = 1}}, 1);
+  tall.patterns[0].rows = 1024;
+  ItStyledSong song(tall, PlayStyle::kAccurate);
+  song.Run(1024);
+  EXPECT_EQ(song->row, 1023);
+  EXPECT_EQ(song->channels[0].note, 60);
+}
+
+}  // namespace
