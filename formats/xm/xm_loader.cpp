@@ -131,8 +131,8 @@ void QMODULE_XM::ReadPattern(XM_PATTERN& pattern) {
   const int offsetRows =
       pattern.rows < pattern.size ? pattern.rows : static_cast<int>(pattern.size);
   pattern.rowOffsets = std::make_unique<uint16_t[]>(static_cast<std::size_t>(offsetRows));
-  const int stored = XmBuildRowOffsets(pattern.data.get(), pattern.size, offsetRows, storedChannels,
-                                       pattern.rowOffsets.get());
+  const int stored = XmBuildRowOffsets(pattern.data.get(), pattern.size, offsetRows,
+                                       storedChannels, pattern.rowOffsets.get());
   if (stored < 0) Fatal("Pattern too big");
   pattern.offsetCount = static_cast<uint16_t>(stored);
   SeekTo(static_cast<uint64_t>(dataStart) + packedSize);

@@ -41,6 +41,7 @@
 #include "module/helpers.h"
 #include "module/song_engine.h"
 
+
 constexpr int kXmOrderTableSize = 256;
 constexpr int kXmNotes = 96;
 constexpr int kXmKeyOff = 97;
@@ -266,8 +267,8 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
   // Neither table is resized after loading: the channels point into both.
   std::vector<XM_PATTERN> patterns;        // patternCount + 1, the last one empty
   std::vector<XM_INSTRUMENT> instruments;  // instrumentCount + 1, the last one empty
-  XM_SAMPLE noSample;                      // a note whose map names a sample the instrument lacks
-  XM_SAMPLE silentSample;                  // what every channel holds before its first note
+  XM_SAMPLE noSample;      // a note whose map names a sample the instrument lacks
+  XM_SAMPLE silentSample;  // what every channel holds before its first note
 
   // Playback state beside the sequencing the engines share.
   uint8_t tick = 0;

@@ -1,9 +1,9 @@
 // Walking and decoding packed XM rows. Pattern data comes from the file
 // unchecked, so neither the walk nor the decoder ever reads at or past the
 // bytes the pattern holds.
-#include <array>
-
 #include "formats/xm/xm_module.h"
+
+#include <array>
 
 namespace {
 
@@ -22,7 +22,9 @@ constexpr std::array<uint8_t, 32> kPackedNoteSizes = [] {
 }();
 
 // Bytes one packed note takes, from its first byte.
-uint32_t PackedNoteSize(uint8_t first) { return (first & 0x80) ? kPackedNoteSizes[first & 31] : 5; }
+uint32_t PackedNoteSize(uint8_t first) {
+  return (first & 0x80) ? kPackedNoteSizes[first & 31] : 5;
+}
 
 }  // namespace
 

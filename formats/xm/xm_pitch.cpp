@@ -14,10 +14,14 @@ int AutoVibratoWave(int type, int a) {
   switch (type) {
     case kAutoVibratoSine:
       return a < 128 ? AutoVibratoSineTable[a] : -AutoVibratoSineTable[a - 128];
-    case kAutoVibratoSquare: return a < 128 ? 64 : -64;
-    case kAutoVibratoRampDown: return 63 - (((a + 128) & 255) >> 1);
-    case kAutoVibratoRampUp: return (((a + 128) & 255) >> 1) - 64;
-    default: return 0;  // types the tracker does not offer do not modulate
+    case kAutoVibratoSquare:
+      return a < 128 ? 64 : -64;
+    case kAutoVibratoRampDown:
+      return 63 - (((a + 128) & 255) >> 1);
+    case kAutoVibratoRampUp:
+      return (((a + 128) & 255) >> 1) - 64;
+    default:
+      return 0;  // types the tracker does not offer do not modulate
   }
 }
 
