@@ -11,6 +11,8 @@
 // - Each block is read where the declared sizes put it, even back over the
 //   fields read, except that an instrument without samples whose size is
 //   below 29 still ends after its 29 bytes ("Tekilla groove" needs it).
+// With --accurate, FastTracker 2's own rules replace several of these where
+// it played otherwise (xm_play_rules.h, pinned by xm_accurate_test.cpp).
 // Choices for what the format leaves open:
 // - Only the first 32 channels of a wider song play; the packed rows are
 //   still walked over all stored channels.
