@@ -14,6 +14,7 @@ enum : unsigned {
   SF_COMPRESSED = 0x0800,
   SF_SURROUND = 0x1000,
   SF_IT215 = 0x2000,
+  SF_SQUARE_ROOT_PAN = 0x4000,  // StartVoice: stereo panning by the square-root law
 };
 
 // Driver mode flags.

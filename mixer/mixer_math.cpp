@@ -31,6 +31,13 @@ PAN_LEVELS LinearLevels(int volume, int panning) {
   return PAN_LEVELS{volume * (255 - panning) / 255, volume * panning / 255};
 }
 
+VOICE_GAINS SquareRootGains(float masterGain, int volume, int panning) {
+  const float level = masterGain * static_cast<float>(volume) / 255.0f;
+  const double p = static_cast<double>(panning);
+  return VOICE_GAINS{level * static_cast<float>(std::sqrt((256.0 - p) / 256.0)),
+                     level * static_cast<float>(std::sqrt(p / 256.0))};
+}
+
 VOICE_GAINS TargetGains(float masterGain, int volume, int panning, unsigned flags, bool stereo) {
   const float g = masterGain;
   if (!stereo) {
@@ -41,6 +48,7 @@ VOICE_GAINS TargetGains(float masterGain, int volume, int panning, unsigned flag
     const float left = g * static_cast<float>(volume) / 510.0f;
     return VOICE_GAINS{left, -left};
   }
+  if (flags & SF_SQUARE_ROOT_PAN) return SquareRootGains(g, volume, panning);
   const PAN_LEVELS levels =
       (flags & SF_BALANCE) ? BalanceLevels(volume, panning) : LinearLevels(volume, panning);
   return VOICE_GAINS{g * static_cast<float>(levels.left) / 255.0f,
@@ -56,8 +64,8 @@ FILTER_COEFFICIENTS FilterCoefficients(int cutoff, int resonance, uint32_t mixin
   if (!FilterEnabled(cutoff, resonance)) return FILTER_COEFFICIENTS{1.0f, 0.0f, 0.0f};
   const float rate = static_cast<float>(mixingRate == 0 ? 1 : mixingRate);
   // Cutoff frequency in Hz: 110 Hz * 2^(1/4), a semitone every two steps.
-  const float frequency = static_cast<float>(110.0 * std::pow(2.0, 0.25) *
-                                             std::pow(2.0, cutoff / 24.0));
+  const float frequency =
+      static_cast<float>(110.0 * std::pow(2.0, 0.25) * std::pow(2.0, cutoff / 24.0));
   // This 2*pi, not a more precise one: it is part of the filter's sound.
   const float omega = static_cast<float>(frequency * 6.28318530716);
   // Damping: 0.1875 dB per resonance step.

@@ -29,6 +29,9 @@ struct VOICE_GAINS {
   float left;
   float right;
 };
+// Square-root law: each side's power follows the panning, so the middle
+// gives both sides sqrt(1/2); panning p of 0..255 counts as p/256.
+VOICE_GAINS SquareRootGains(float masterGain, int volume, int panning);
 // Target gains of a voice; flags are its SF_* word. In mono only the left
 // gain is used.
 VOICE_GAINS TargetGains(float masterGain, int volume, int panning, unsigned flags, bool stereo);

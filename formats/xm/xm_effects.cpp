@@ -25,9 +25,36 @@ void VolumeSlideStep(XM_CHANNEL& channel, int parameter) {
   XmSetVolume(channel, channel.volume + (parameter >> 4) - (parameter & 15));
 }
 
+// The tracker's arpeggio note (0, x, y) comes from the ticks left in the
+// row: the first 16 entries of its table count 0, 2, 1 down, the 17th is 0
+// and the table's neighbour past it reads as y.
+int TrackerArpeggioStep(int ticksLeft) {
+  if (ticksLeft > 16) return 2;
+  return ticksLeft == 16 ? 0 : ticksLeft % 3;
+}
+
+// With the tracker's rules the period is the slid one, rounded to its
+// semitone, and tick 0 plays it as it is.
+void TrackerArpeggio(QMODULE_XM& song, XM_CHANNEL& channel, int parameter) {
+  const int t = channel.tick == 0 ? 0 : TrackerArpeggioStep(song.speed - channel.tick);
+  channel.restore = 1;
+  if (t == 0) {
+    channel.outputPeriod = channel.period;
+    return;
+  }
+  const int add = t == 1 ? parameter >> 4 : parameter & 15;
+  const int note = song.NearestNote(channel.period, channel.finetune) + add;
+  channel.outputPeriod = ClampXmPeriod(
+      song.GetPeriod(note < kXmHighestNote ? note : kXmHighestNote, channel.finetune));
+}
+
 // 0: from the note, so the period itself stays.
 void Arpeggio(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
   if (parameter == 0) return;
+  if (song.rules.arpeggioAsTracker) {
+    TrackerArpeggio(song, channel, parameter);
+    return;
+  }
   const int t = channel.tick % 3;
   const int add = t == 1 ? parameter >> 4 : t == 2 ? parameter & 15 : 0;
   const int note = channel.note + add + channel.sample->relativeNote;
@@ -46,9 +73,10 @@ void PortamentoDown(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
     XmSetPeriod(channel, channel.period + 4 * Remember(channel.portamentoDownMemory, parameter));
 }
 
-// 3
-void TonePortamento(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
-  XmTonePortamento(channel, parameter);
+// 3: with the tracker's rules a volume-column Fx beside it sets the speed.
+void TonePortamento(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int volumeColumn) {
+  const bool columnSpeed = song.rules.tonePortamentoAsTracker && (volumeColumn >> 4) == 0xF;
+  XmTonePortamento(song, channel, columnSpeed ? 0 : parameter);
 }
 
 // 4: speed and depth change from the second tick on.
@@ -62,10 +90,10 @@ void Vibrato(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
 }
 
 // 5: the portamento goes on at the speed 3 last set.
-void TonePortamentoVolumeSlide(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
+void TonePortamentoVolumeSlide(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick == 0) return;
   Remember(channel.volumeSlideMemory, parameter);
-  XmTonePortamentoStep(channel);
+  XmTonePortamentoStep(song, channel);
   VolumeSlideStep(channel, channel.volumeSlideMemory);
 }
 
@@ -76,12 +104,17 @@ void VibratoVolumeSlide(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
   channel.restore = 1;
 }
 
-// 7: only the output volume changes, and nothing restores it.
-void Tremolo(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
+// 7: only the output volume changes, and nothing restores it. The
+// tracker's ramp turned with the vibrato position, not the tremolo's.
+void Tremolo(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick == 0) return;
   if (parameter >> 4) channel.tremoloSpeed = static_cast<uint8_t>(parameter >> 4);
   if (parameter & 15) channel.tremoloDepth = static_cast<uint8_t>(parameter & 15);
-  const int wave = VibratoWaveValue(channel.tremoloWaveform, channel.tremoloPosition);
+  int wave = VibratoWaveValue(channel.tremoloWaveform, channel.tremoloPosition);
+  if (song.rules.tremoloRampFromVibrato && (channel.tremoloWaveform & 3) == 1) {
+    wave = (channel.tremoloPosition & 31) * 8;
+    if (channel.vibratoPosition & 32) wave = 255 - wave;
+  }
   const int delta = (wave * channel.tremoloDepth) >> 6;
   const int sign = (channel.tremoloPosition & 32) ? -1 : 1;
   channel.outputVolume = static_cast<uint8_t>(std::clamp(channel.volume + sign * delta, 0, 64));
@@ -94,10 +127,12 @@ void SetPanning(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick == 0) channel.panning = static_cast<uint8_t>(parameter);
 }
 
-// 9: 900 starts at the remembered offset.
-void SampleOffset(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
+// 9: 900 starts at the remembered offset. The tracker remembered it only
+// beside a note that starts.
+void SampleOffset(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick != 0) return;
-  if (parameter != 0) channel.sampleOffset = static_cast<uint32_t>(parameter) * 256;
+  const bool remembers = !song.rules.tonePortamentoAsTracker || channel.trigger;
+  if (parameter != 0 && remembers) channel.sampleOffset = static_cast<uint32_t>(parameter) * 256;
   channel.sampleOffsetGiven = 1;
 }
 
@@ -151,9 +186,14 @@ void GlobalVolumeSlide(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int
   song.globalVolume = static_cast<uint8_t>(std::clamp(song.globalVolume + change, 0, 64));
 }
 
-// K: on every tick from tick xy on.
-void KeyOff(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
-  if (channel.tick >= parameter) channel.keyOn = 0;
+// K: on every tick from tick xy on; with the tracker's rules once, on tick
+// xy, and K00 with the row's note.
+void KeyOff(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
+  if (!song.rules.keyOffCutsAtOnce) {
+    if (channel.tick >= parameter) channel.keyOn = 0;
+  } else if (parameter != 0 && channel.tick == parameter) {
+    song.KeyOff(channel);
+  }
 }
 
 // Without a table the position is never read; keep it at its start.
@@ -162,9 +202,23 @@ uint16_t EnvelopePositionFor(const XM_ENVELOPE& envelope, int value) {
   return static_cast<uint16_t>(value < envelope.LastTick() ? value : envelope.LastTick());
 }
 
+// The tracker set the volume envelope only when it is on, and the panning
+// envelope when the volume envelope has a sustain.
+void TrackerEnvelopePosition(XM_CHANNEL& channel, int parameter) {
+  const XM_INSTRUMENT& instrument = *channel.instrument;
+  if (instrument.volumeEnvelope.On())
+    channel.volumeEnvelopePosition = EnvelopePositionFor(instrument.volumeEnvelope, parameter);
+  if (instrument.volumeEnvelope.flags & XM_ENVELOPE_SUSTAIN)
+    channel.panningEnvelopePosition = EnvelopePositionFor(instrument.panningEnvelope, parameter);
+}
+
 // L
-void SetEnvelopePosition(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
+void SetEnvelopePosition(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick != 0) return;
+  if (song.rules.envelopePositionAsTracker) {
+    TrackerEnvelopePosition(channel, parameter);
+    return;
+  }
   const XM_INSTRUMENT& instrument = *channel.instrument;
   channel.volumeEnvelopePosition = EnvelopePositionFor(instrument.volumeEnvelope, parameter);
   channel.panningEnvelopePosition = EnvelopePositionFor(instrument.panningEnvelope, parameter);
@@ -180,32 +234,68 @@ void PanningSlide(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
     XmPanningSlideLeft(channel, memory & 15);
 }
 
+// The tracker's retrigger: type 6 is v/2 + v/8 + v/16, the volume
+// column's set volume or panning is taken again, and the note restarts
+// with its own period.
+void TrackerRetrigger(QMODULE_XM& song, XM_CHANNEL& channel, int volumeColumn) {
+  const int v = channel.volume;
+  const int type = channel.retriggerVolumeType;
+  XmSetVolume(channel,
+              type == 6 ? (v >> 1) + (v >> 3) + (v >> 4) : MultiRetriggerVolumeChange(type, v));
+  if (volumeColumn >= 0x10 && volumeColumn <= 0x50)
+    XmSetVolume(channel, volumeColumn - 0x10);
+  else if ((volumeColumn >> 4) == 0xC)
+    channel.panning = static_cast<uint8_t>((volumeColumn & 15) * 16);
+  if (channel.period != 0) song.StrikeNote(channel, channel.note, QMODULE_XM::kNoFinetune);
+}
+
 // The counter carries over from row to row; the restart is from the
 // sample's start.
-void MultiRetriggerStep(XM_CHANNEL& channel) {
+void MultiRetriggerStep(QMODULE_XM& song, XM_CHANNEL& channel, int volumeColumn) {
   if (channel.retriggerInterval == 0) return;
   if (++channel.retriggerCounter < channel.retriggerInterval) return;
   channel.trigger = 1;
   channel.retriggerCounter = 0;
+  if (song.rules.tremorAndRetriggerAsTracker) {
+    TrackerRetrigger(song, channel, volumeColumn);
+    return;
+  }
   XmSetVolume(channel, MultiRetriggerVolumeChange(channel.retriggerVolumeType, channel.volume));
 }
 
 // R
-void MultiRetrigger(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int volumeColumn) {
+void MultiRetrigger(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int volumeColumn) {
   if (channel.tick != 0) {
-    MultiRetriggerStep(channel);
+    MultiRetriggerStep(song, channel, volumeColumn);
     return;
   }
   if (parameter >> 4) channel.retriggerVolumeType = static_cast<uint8_t>(parameter >> 4);
   if (parameter & 15) channel.retriggerInterval = static_cast<uint8_t>(parameter & 15);
   // A volume-column entry on the row keeps tick 0 out of the count.
-  if (volumeColumn <= 0x0F) MultiRetriggerStep(channel);
+  if (volumeColumn <= 0x0F) MultiRetriggerStep(song, channel, volumeColumn);
+}
+
+// The tracker's tremor counts each phase down: bit 7 on, the low bits the
+// ticks left, so a new parameter takes effect when a phase ends.
+void TrackerTremor(XM_CHANNEL& channel) {
+  int on = channel.tremorCounter & 0x80;
+  int left = (channel.tremorCounter & 0x7F) - 1;
+  if (left < 0) {
+    left = on ? channel.tremorMemory & 15 : channel.tremorMemory >> 4;
+    on = on ? 0 : 0x80;
+  }
+  channel.tremorCounter = static_cast<uint8_t>(on | left);
+  channel.outputVolume = on ? static_cast<uint8_t>(std::clamp<int>(channel.volume, 0, 64)) : 0;
 }
 
 // T: only the output volume changes, as with tremolo.
-void Tremor(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
+void Tremor(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick == 0) return;
   Remember(channel.tremorMemory, parameter);
+  if (song.rules.tremorAndRetriggerAsTracker) {
+    TrackerTremor(channel);
+    return;
+  }
   const int on = (channel.tremorMemory >> 4) + 1;
   const int off = (channel.tremorMemory & 15) + 1;
   channel.tremorCounter = static_cast<uint8_t>(channel.tremorCounter % (on + off));

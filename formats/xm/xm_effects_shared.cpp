@@ -2,13 +2,35 @@
 
 #include "module/waveforms.h"
 
-void XmTonePortamento(XM_CHANNEL& channel, int speed) {
+void XmTonePortamento(const QMODULE_XM& song, XM_CHANNEL& channel, int speed) {
   channel.trigger = 0;
   if (speed != 0) channel.tonePortamentoSpeed = static_cast<uint8_t>(speed);
-  if (channel.tick != 0) XmTonePortamentoStep(channel);
+  if (channel.tick != 0) XmTonePortamentoStep(song, channel);
 }
 
-void XmTonePortamentoStep(XM_CHANNEL& channel) {
+namespace {
+
+// The tracker's step: on in the note's direction until the target is
+// reached or passed, whatever moved the period since.
+void TrackerTonePortamentoStep(const QMODULE_XM& song, XM_CHANNEL& channel) {
+  if (channel.portamentoDirection == 0) return;
+  const int target = channel.portamentoTarget;
+  const int step = channel.tonePortamentoSpeed * 4;
+  int moved = channel.period + (channel.portamentoDirection > 0 ? step : -step);
+  if (channel.portamentoDirection > 0 ? moved >= target : moved <= target) moved = target;
+  XmSetPeriod(channel, moved);
+  if (song.rules.glissando && channel.glissando)
+    channel.outputPeriod = ClampXmPeriod(
+        song.GetPeriod(song.NearestNote(channel.period, channel.finetune), channel.finetune));
+}
+
+}  // namespace
+
+void XmTonePortamentoStep(const QMODULE_XM& song, XM_CHANNEL& channel) {
+  if (song.rules.tonePortamentoAsTracker) {
+    TrackerTonePortamentoStep(song, channel);
+    return;
+  }
   const int target = channel.portamentoTarget;
   const int period = channel.period;
   if (target == 0 || target == period) return;

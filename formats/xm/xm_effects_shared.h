@@ -30,9 +30,11 @@ inline void XmPanningSlideLeft(XM_CHANNEL& channel, int y) {
 // 3xx and the volume column's Fx: the row's note only set the target, so
 // nothing restarts; a non-zero speed is kept, and the period moves from the
 // second tick on.
-void XmTonePortamento(XM_CHANNEL& channel, int speed);
-// The period towards the target by speed x 4, never past it.
-void XmTonePortamentoStep(XM_CHANNEL& channel);
+void XmTonePortamento(const QMODULE_XM& song, XM_CHANNEL& channel, int speed);
+// The period towards the target by speed x 4, never past it; with the
+// tracker's rules in the direction taken at the note, and with E3y on in
+// semitones at the output.
+void XmTonePortamentoStep(const QMODULE_XM& song, XM_CHANNEL& channel);
 
 // The output period around the period; the position moves on later ticks.
 void XmVibratoStep(XM_CHANNEL& channel);

@@ -69,10 +69,11 @@ void XM_ENVELOPE::Build(const Point points[kXmEnvelopePoints], int count, uint8_
   }
 }
 
-int XM_ENVELOPE::Step(uint16_t& position, bool keyOn) const {
+int XM_ENVELOPE::Step(uint16_t& position, bool keyOn, bool exactSustain) const {
   if (!table) return kMaxEnvelopeValue;
   const int value = table[position < length ? position : LastTick()];
-  if ((flags & XM_ENVELOPE_SUSTAIN) && keyOn && position >= sustainTick) {
+  const bool atSustain = exactSustain ? position == sustainTick : position >= sustainTick;
+  if ((flags & XM_ENVELOPE_SUSTAIN) && keyOn && atSustain) {
     position = sustainTick;
   } else {
     position++;

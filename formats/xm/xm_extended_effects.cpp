@@ -29,20 +29,29 @@ void SetTremoloWaveform(QMODULE_XM&, XM_CHANNEL& channel, int y) {
   channel.tremoloWaveform = static_cast<uint8_t>(y);
 }
 
-// E6y: the loop start row and count are the song's, shared by all channels,
-// and the loop plays y + 1 times.
+// E3y: glissando, for the tracker's rules alone.
+void SetGlissando(QMODULE_XM&, XM_CHANNEL& channel, int y) {
+  if (channel.tick == 0) channel.glissando = static_cast<uint8_t>(y);
+}
+
+// E6y: the loop start row and count are the song's, shared by all channels
+// (each channel's own with the tracker's rules), and the loop plays y + 1
+// times.
 void PatternLoop(QMODULE_XM& song, XM_CHANNEL& channel, int y) {
   if (channel.tick != 0) return;
+  const bool own = song.rules.patternLoopPerChannel;
+  uint16_t& loopStartRow = own ? channel.loopStartRow : song.loopStartRow;
+  uint16_t& loopCount = own ? channel.loopCount : song.loopCount;
   if (y == 0) {
-    song.loopStartRow = static_cast<uint16_t>(song.row);
+    loopStartRow = static_cast<uint16_t>(song.row);
     return;
   }
-  if (song.loopCount != 0) {
-    if (--song.loopCount == 0) return;
+  if (loopCount != 0) {
+    if (--loopCount == 0) return;
   } else {
-    song.loopCount = static_cast<uint16_t>(y);
+    loopCount = static_cast<uint16_t>(y);
   }
-  song.requests.row = static_cast<uint16_t>(song.loopStartRow + 1);
+  song.requests.row = static_cast<uint16_t>(loopStartRow + 1);
   if (!song.requests.position) song.requests.position = static_cast<uint16_t>(song.position + 1);
 }
 
@@ -84,7 +93,7 @@ constexpr ExtendedEffect kExtendedEffects[16] = {
     NoEffect,             // E0
     FinePortamentoUp,     // E1
     FinePortamentoDown,   // E2
-    NoEffect,             // E3
+    SetGlissando,         // E3
     SetVibratoWaveform,   // E4
     NoEffect,             // E5: finetune, read with the note
     PatternLoop,          // E6

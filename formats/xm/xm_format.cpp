@@ -21,9 +21,8 @@ int Probe(QINPUT* stream) {
 }
 
 QMODULE* Create(QDRIVER* driver, QINPUT* stream, PlayStyle style) {
-  (void)style;
   if (!Probe(stream)) Fatal("Not a XM file");
-  QMODULE* song = new (std::nothrow) QMODULE_XM(driver, stream);
+  QMODULE* song = new (std::nothrow) QMODULE_XM(driver, stream, XmPlayRules(style));
   if (!song) Fatal("Out of memory");
   return song;
 }

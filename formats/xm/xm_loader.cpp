@@ -41,7 +41,8 @@ XM_SAMPLE::~XM_SAMPLE() {
   if (handle >= 0 && driver) driver->SampleUnload(handle);
 }
 
-QMODULE_XM::QMODULE_XM(QDRIVER* driver, QINPUT* stream) : QMODULE_ENGINE(driver, stream) {
+QMODULE_XM::QMODULE_XM(QDRIVER* driver, QINPUT* stream, const XM_PLAY_RULES& rules)
+    : QMODULE_ENGINE(driver, stream), rules(rules) {
   ReadHeader();
   ReadPatterns();
   ReadInstruments();

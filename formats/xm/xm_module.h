@@ -22,6 +22,8 @@
 //   below 29 still ends after its 29 bytes ("Tekilla groove" needs it)
 //   (XmLoader.EachBlockStartsWhereTheSizeBeforeItSays,
 //   XmLoader.InstrumentWithoutSamplesSizedBelowItsFieldsEndsAfterThem).
+// With --accurate, FastTracker 2's own rules replace several of these where
+// it played otherwise (xm_play_rules.h, pinned by xm_accurate_test.cpp).
 // Choices for what the format leaves open:
 // - Only the first 32 channels of a wider song play; the packed rows are
 //   still walked over all stored channels.
@@ -47,6 +49,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/xm/xm_play_rules.h"
 #include "formats/xm/xm_tables.h"
 #include "module/helpers.h"
 #include "module/song_engine.h"
@@ -73,8 +76,9 @@ struct XM_ENVELOPE {
   // table holds at most tickLimit (1 or more) ticks.
   void Build(const Point points[kXmEnvelopePoints], int count, uint8_t flagBits, int sustainIndex,
              int loopStartIndex, int loopEndIndex, int tickLimit);
-  // The value at position, then moves the position on by one tick.
-  int Step(uint16_t& position, bool keyOn) const;
+  // The value at position, then moves the position on by one tick. With
+  // exactSustain the sustain holds only a position that reaches it.
+  int Step(uint16_t& position, bool keyOn, bool exactSustain = false) const;
   bool On() const { return (flags & XM_ENVELOPE_ON) != 0; }
   // The last tick of the table, 0 when there is none.
   uint16_t LastTick() const { return length > 0 ? static_cast<uint16_t>(length - 1) : 0; }
@@ -189,12 +193,19 @@ struct XM_CHANNEL {
   uint8_t tremorMemory = 0;
   uint8_t filterCutoff = 127;
   uint8_t filterResonance = 0;
+  // Kept for the tracker's rules (xm_play_rules.h) alone.
+  const XM_INSTRUMENT* nextInstrument = nullptr;  // the number last given, for the next note
+  int8_t portamentoDirection = 0;                 // -1 down in period, 1 up, 0 none
+  uint8_t glissando = 0;
+  uint8_t panningSustainHeld = 0;
+  uint16_t loopStartRow = 0;
+  uint16_t loopCount = 0;
 };
 
 // The tempo of the shared sequencing is XM's BPM.
 class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
  public:
-  QMODULE_XM(QDRIVER* driver, QINPUT* stream);
+  QMODULE_XM(QDRIVER* driver, QINPUT* stream, const XM_PLAY_RULES& rules = {});
   ~QMODULE_XM() override;
 
   void Start() override;
@@ -236,6 +247,24 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
   // Re-initialises a channel from its sample: volume, panning, envelopes,
   // fade-out, key-on and counters.
   void ResetFromSample(XM_CHANNEL& channel);
+  // The two halves of it: the sample's volume and panning, then the
+  // envelopes, fade-out, key-on and counters.
+  void ResetVolume(XM_CHANNEL& channel);
+  void RestartEnvelopes(XM_CHANNEL& channel);
+  // Releases the key; with keyOffCutsAtOnce, as the tracker did (xm_tracker_rules.cpp).
+  void KeyOff(XM_CHANNEL& channel);
+  // The note index (relative note included) whose period at this finetune
+  // lies nearest the period: where arpeggio and glissando round to.
+  int NearestNote(int period, int finetune) const;
+  // Starts note index n (0-based, before the relative note) from the
+  // channel's instrument; false when the tracker would play nothing.
+  // finetune is kNoFinetune for the sample's own.
+  static constexpr int kNoFinetune = 1000;
+  bool StrikeNote(XM_CHANNEL& channel, int n, int finetune);
+  // Whether a pattern loop is under way on any channel.
+  bool LoopUnderWay() const;
+
+  const XM_PLAY_RULES rules;
 
   // Loaded song.
   char songName[21] = {};
@@ -296,6 +325,10 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
   void HandleRow();
   void HandleNote(XM_CHANNEL& channel, const XM_NOTE& note);
   void PlayNote(XM_CHANNEL& channel, const XM_NOTE& note);
+  // The tracker's rules for the note part (xm_tracker_rules.cpp).
+  void PlayDelayedNote(XM_CHANNEL& channel, const XM_NOTE& note);
+  // The target of a tone-portamento note.
+  void SetPortamentoTarget(XM_CHANNEL& channel, int n);
   void UpdateVoice(XM_CHANNEL& channel);
 
   // The live view's (xm_cells.cpp): the pattern an order position plays, or

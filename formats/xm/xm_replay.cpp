@@ -13,6 +13,7 @@ namespace {
 constexpr int kEffectTonePortamento = 3;
 constexpr int kEffectTonePortamentoVolumeSlide = 5;
 constexpr int kEffectExtended = 14;
+constexpr int kEffectKeyOff = 20;  // K
 constexpr int kExtendedFinetune = 5;
 constexpr int kExtendedNoteDelay = 0xD;
 constexpr int kVolumeColumnTonePortamento = 0xF;
@@ -58,7 +59,7 @@ void QMODULE_XM::Start() {
     channel.voice = ClaimVoice(c);
     channel.panning = 128;
     channel.sample = &silentSample;
-    channel.instrument = &instruments[instrumentCount];
+    channel.instrument = channel.nextInstrument = &instruments[instrumentCount];
     channel.filterCutoff = 127;
     channel.filterResonance = 0;
   }
@@ -101,7 +102,7 @@ void QMODULE_XM::StartRow() {
     if (requests.row - 1 < currentPattern->rows) row = static_cast<int16_t>(requests.row - 1);
     requests.row = 0;
   }
-  EndsWhereItRepeats(delayed || loopCount != 0);
+  EndsWhereItRepeats(delayed || LoopUnderWay());
 }
 
 // Past the song's end it goes on at the restart position.
@@ -156,8 +157,15 @@ void QMODULE_XM::HandleNote(XM_CHANNEL& channel, const XM_NOTE& note) {
       note.effect == kEffectExtended && (note.parameter >> 4) == kExtendedNoteDelay;
   const int noteTick = delayed ? note.parameter & 15 : 0;
   // The repeats of a delayed row do not strike their notes again.
-  if (channel.tick == noteTick && !(channel.tick == 0 && patternDelayCounter != 0))
-    PlayNote(channel, note);
+  const bool repeat = channel.tick == 0 && patternDelayCounter != 0;
+  if (channel.tick == noteTick && !repeat) {
+    if (noteTick != 0 && rules.noteDelayRestrikes)
+      PlayDelayedNote(channel, note);
+    else
+      PlayNote(channel, note);
+  }
+  // A tick no row has, so that every effect takes it as a later tick.
+  if (repeat && rules.rowRepeatsRunLaterTicks) channel.tick = speed;
   HandleVolumeColumn(channel, note.volume);
   HandleEffect(channel, note.volume, note.effect, note.parameter);
 }
@@ -166,40 +174,79 @@ void QMODULE_XM::PlayNote(XM_CHANNEL& channel, const XM_NOTE& note) {
   bool reset = note.instrument != 0;
   if (note.instrument != 0) {
     const int index = note.instrument - 1;
-    channel.instrument = &instruments[index < instrumentCount ? index : instrumentCount];
+    channel.nextInstrument = &instruments[index < instrumentCount ? index : instrumentCount];
+    if (!rules.instrumentSwitchesWithNote) channel.instrument = channel.nextInstrument;
+  }
+  const bool tonePortamento = note.effect == kEffectTonePortamento ||
+                              note.effect == kEffectTonePortamentoVolumeSlide ||
+                              (note.volume >> 4) == kVolumeColumnTonePortamento;
+  if (rules.keyOffCutsAtOnce && !tonePortamento && note.effect == kEffectKeyOff &&
+      note.parameter == 0) {
+    KeyOff(channel);  // the row's note is not played
+    if (reset) ResetVolume(channel);
+    return;
   }
   if (note.note >= kXmKeyOff) {
-    channel.keyOn = 0;
+    KeyOff(channel);
+    // The tracker took the instrument's volume and panning even so.
+    if (reset && rules.keyOffCutsAtOnce) ResetVolume(channel);
     reset = false;
   } else if (note.note != 0) {
     const int n = note.note - 1;
     channel.note = static_cast<uint8_t>(n);
-    const bool tonePortamento = note.effect == kEffectTonePortamento ||
-                                note.effect == kEffectTonePortamentoVolumeSlide ||
-                                (note.volume >> 4) == kVolumeColumnTonePortamento;
     if (tonePortamento) {
-      channel.portamentoTarget = GetPeriod(n + channel.sample->relativeNote, channel.finetune);
+      SetPortamentoTarget(channel, n);
     } else {
-      const XM_INSTRUMENT& instrument = *channel.instrument;
-      const int index = instrument.sampleMap[n];
-      channel.sample = index < instrument.sampleCount ? &instrument.samples[index] : &noSample;
-      if (note.effect == kEffectExtended && (note.parameter >> 4) == kExtendedFinetune)
-        channel.finetune = static_cast<int8_t>(((note.parameter & 15) - 8) * 16);
-      else
-        channel.finetune = channel.sample->finetune;
-      channel.period = channel.outputPeriod =
-          ClampXmPeriod(GetPeriod(n + channel.sample->relativeNote, channel.finetune));
-      channel.trigger = 1;
+      const bool finetuneGiven =
+          note.effect == kEffectExtended && (note.parameter >> 4) == kExtendedFinetune;
+      StrikeNote(channel, n, finetuneGiven ? ((note.parameter & 15) - 8) * 16 : kNoFinetune);
     }
   }
   if (reset) ResetFromSample(channel);
 }
 
+bool QMODULE_XM::StrikeNote(XM_CHANNEL& channel, int n, int finetune) {
+  if (rules.instrumentSwitchesWithNote) channel.instrument = channel.nextInstrument;
+  const XM_INSTRUMENT& instrument = *channel.instrument;
+  const int index = instrument.sampleMap[n];
+  channel.sample = index < instrument.sampleCount ? &instrument.samples[index] : &noSample;
+  const int note = n + channel.sample->relativeNote;
+  // The tracker plays C-0..A#9; one below keeps the period it had.
+  if (rules.noteRangeSkipsNote && (note < -1 || note >= kXmHighestNote)) return false;
+  channel.finetune =
+      static_cast<int8_t>(finetune != kNoFinetune ? finetune : channel.sample->finetune);
+  if (!rules.noteRangeSkipsNote || note >= 0)
+    channel.period = channel.outputPeriod = ClampXmPeriod(GetPeriod(note, channel.finetune));
+  channel.trigger = 1;
+  return true;
+}
+
+void QMODULE_XM::SetPortamentoTarget(XM_CHANNEL& channel, int n) {
+  const int note = n + channel.sample->relativeNote;
+  if (!rules.tonePortamentoAsTracker) {
+    channel.portamentoTarget = GetPeriod(note, channel.finetune);
+    return;
+  }
+  if (note < 0 || note >= kXmHighestNote) return;
+  channel.portamentoTarget = GetPeriod(note, channel.finetune);
+  const int target = channel.portamentoTarget, period = channel.period;
+  channel.portamentoDirection = static_cast<int8_t>(target > period ? 1 : target < period ? -1 : 0);
+}
+
 void QMODULE_XM::ResetFromSample(XM_CHANNEL& channel) {
+  ResetVolume(channel);
+  RestartEnvelopes(channel);
+}
+
+void QMODULE_XM::ResetVolume(XM_CHANNEL& channel) {
   const XM_SAMPLE& sample = *channel.sample;
   channel.volume = channel.outputVolume =
       static_cast<uint8_t>(std::clamp<int>(static_cast<int8_t>(sample.volume), 0, 64));
   channel.panning = sample.panning;
+}
+
+void QMODULE_XM::RestartEnvelopes(XM_CHANNEL& channel) {
+  channel.panningSustainHeld = 0;
   channel.volumeEnvelopePosition = channel.panningEnvelopePosition = 0;
   channel.autoVibratoPosition = 0;
   channel.autoVibratoSweep = 0;
@@ -214,20 +261,29 @@ void QMODULE_XM::ResetFromSample(XM_CHANNEL& channel) {
 void QMODULE_XM::UpdateVoice(XM_CHANNEL& channel) {
   const XM_INSTRUMENT& instrument = *channel.instrument;
   if (channel.trigger) {
-    if (channel.sample->handle < 0)
+    if (channel.sample->handle < 0) {
       driver_->StopVoice(channel.voice);
-    else
-      StartSampleVoice(*driver_, channel.voice, *channel.sample,
-                       channel.sampleOffsetGiven ? channel.sampleOffset : 0);
+    } else {
+      const unsigned panLaw = rules.squareRootPanning ? SF_SQUARE_ROOT_PAN : SF_BALANCE;
+      const bool started =
+          StartSampleVoice(*driver_, channel.voice, *channel.sample,
+                           channel.sampleOffsetGiven ? channel.sampleOffset : 0, panLaw);
+      if (!started && rules.offsetPastEndStops && !(channel.sample->flags & SF_LOOP))
+        driver_->StopVoice(channel.voice);
+    }
     channel.trigger = 0;
   }
   const bool keyOn = channel.keyOn != 0;
-  const uint32_t e = instrument.volumeEnvelope.On()
-                         ? instrument.volumeEnvelope.Step(channel.volumeEnvelopePosition, keyOn)
-                         : 64;
-  const int q = instrument.panningEnvelope.On()
-                    ? instrument.panningEnvelope.Step(channel.panningEnvelopePosition, keyOn)
-                    : 32;
+  const bool exactSustain = rules.envelopePositionAsTracker;
+  const uint32_t e =
+      instrument.volumeEnvelope.On()
+          ? instrument.volumeEnvelope.Step(channel.volumeEnvelopePosition, keyOn, exactSustain)
+          : 64;
+  const int q =
+      instrument.panningEnvelope.On()
+          ? instrument.panningEnvelope.Step(channel.panningEnvelopePosition,
+                                            keyOn || channel.panningSustainHeld != 0, exactSustain)
+          : 32;
   int p = channel.outputPeriod;
   if (p != 0 && instrument.vibratoDepth != 0) p = XmAutoVibrato(instrument, channel, p);
 
@@ -247,7 +303,7 @@ void QMODULE_XM::UpdateVoice(XM_CHANNEL& channel) {
           channel.fadeoutVolume > instrument.fadeout
               ? static_cast<uint16_t>(channel.fadeoutVolume - instrument.fadeout)
               : 0;
-    else
+    else if (!rules.keyOffCutsAtOnce)
       channel.volume = channel.outputVolume = 0;  // the note is cut
   }
   if (channel.restore) {

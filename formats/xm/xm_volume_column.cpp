@@ -7,41 +7,45 @@
 
 namespace {
 
-using VolumeCommand = void (*)(XM_CHANNEL& channel, int x);
+using VolumeCommand = void (*)(const QMODULE_XM& song, XM_CHANNEL& channel, int x);
 
-void NoCommand(XM_CHANNEL&, int) {}
+void NoCommand(const QMODULE_XM&, XM_CHANNEL&, int) {}
 
 // 6x, 7x: on every tick of the row.
-void VolumeSlideDown(XM_CHANNEL& channel, int x) { XmSetVolume(channel, channel.volume - x); }
-void VolumeSlideUp(XM_CHANNEL& channel, int x) { XmSetVolume(channel, channel.volume + x); }
+void VolumeSlideDown(const QMODULE_XM&, XM_CHANNEL& channel, int x) {
+  XmSetVolume(channel, channel.volume - x);
+}
+void VolumeSlideUp(const QMODULE_XM&, XM_CHANNEL& channel, int x) {
+  XmSetVolume(channel, channel.volume + x);
+}
 
 // 8x, 9x
-void FineVolumeSlideDown(XM_CHANNEL& channel, int x) {
+void FineVolumeSlideDown(const QMODULE_XM&, XM_CHANNEL& channel, int x) {
   if (channel.tick == 0) XmSetVolume(channel, channel.volume - x);
 }
 
-void FineVolumeSlideUp(XM_CHANNEL& channel, int x) {
+void FineVolumeSlideUp(const QMODULE_XM&, XM_CHANNEL& channel, int x) {
   if (channel.tick == 0) XmSetVolume(channel, channel.volume + x);
 }
 
 // Ax: on every tick, and shared with effect 4.
-void SetVibratoSpeed(XM_CHANNEL& channel, int x) {
+void SetVibratoSpeed(const QMODULE_XM&, XM_CHANNEL& channel, int x) {
   if (x != 0) channel.vibratoSpeed = static_cast<uint8_t>(x);
 }
 
 // Bx: without the restore flag, the output period stays where this left it.
-void Vibrato(XM_CHANNEL& channel, int x) {
+void Vibrato(const QMODULE_XM&, XM_CHANNEL& channel, int x) {
   if (channel.tick != 0 && x != 0) channel.vibratoDepth = static_cast<uint8_t>(x);
   XmVibratoStep(channel);
 }
 
 // Cx
-void SetPanning(XM_CHANNEL& channel, int x) {
+void SetPanning(const QMODULE_XM&, XM_CHANNEL& channel, int x) {
   if (channel.tick == 0) channel.panning = static_cast<uint8_t>(x * 16);
 }
 
 // Dx: D0 pans hard left on every later tick, where E0 does nothing.
-void PanningSlideLeft(XM_CHANNEL& channel, int x) {
+void PanningSlideLeft(const QMODULE_XM&, XM_CHANNEL& channel, int x) {
   if (channel.tick == 0) return;
   if (x == 0)
     channel.panning = 0;
@@ -50,12 +54,14 @@ void PanningSlideLeft(XM_CHANNEL& channel, int x) {
 }
 
 // Ex
-void PanningSlideRight(XM_CHANNEL& channel, int x) {
+void PanningSlideRight(const QMODULE_XM&, XM_CHANNEL& channel, int x) {
   if (channel.tick != 0 && x != 0) XmPanningSlideRight(channel, x);
 }
 
 // Fx: shares effect 3's speed, in steps of 16.
-void TonePortamento(XM_CHANNEL& channel, int x) { XmTonePortamento(channel, x * 16); }
+void TonePortamento(const QMODULE_XM& song, XM_CHANNEL& channel, int x) {
+  XmTonePortamento(song, channel, x * 16);
+}
 
 constexpr VolumeCommand kVolumeCommands[16] = {
     NoCommand,            // 0x
@@ -84,5 +90,5 @@ void QMODULE_XM::HandleVolumeColumn(XM_CHANNEL& channel, int volume) {
     if (channel.tick == 0) XmSetVolume(channel, volume - 0x10);
     return;
   }
-  kVolumeCommands[(volume >> 4) & 15](channel, volume & 15);
+  kVolumeCommands[(volume >> 4) & 15](*this, channel, volume & 15);
 }

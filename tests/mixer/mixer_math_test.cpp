@@ -85,6 +85,24 @@ TEST(MixerMath, SurroundAndMonoGains) {
   }
 }
 
+// Each side's power follows the panning: the middle gives sqrt(1/2), hard
+// left all of it, and the law is chosen by the voice's flag alone.
+TEST(MixerMath, SquareRootPanLaw) {
+  const struct {
+    int panning;
+    float left, right;
+  } cases[] = {{0, 1.0f, 0.0f}, {128, 0.70710677f, 0.70710677f}, {255, 0.0625f, 0.99804496f}};
+  for (const auto& c : cases) {
+    const VOICE_GAINS gains = TargetGains(1.0f, 255, c.panning, SF_SQUARE_ROOT_PAN, true);
+    EXPECT_FLOAT_EQ(gains.left, c.left) << c.panning;
+    EXPECT_FLOAT_EQ(gains.right, c.right) << c.panning;
+  }
+  const VOICE_GAINS half = TargetGains(2.0f, 51, 64, SF_SQUARE_ROOT_PAN, true);
+  EXPECT_FLOAT_EQ(half.left, 0.4f * 0.8660254f);
+  EXPECT_FLOAT_EQ(half.right, 0.4f * 0.5f);
+  EXPECT_EQ(TargetGains(1.0f, 255, 128, SF_SQUARE_ROOT_PAN, false).left, 1.0f);
+}
+
 TEST(MixerMath, RampLength) {
   EXPECT_EQ(RampFrames(44100), 128);
   EXPECT_EQ(RampFrames(8000), 23);

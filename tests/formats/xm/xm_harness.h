@@ -12,9 +12,11 @@
 
 class XmSong : public SongHarnessOf<QMODULE_XM> {
  public:
-  explicit XmSong(const std::vector<uint8_t>& bytes, bool start = true)
-      : SongHarnessOf(XMFormat, bytes, start) {}
-  explicit XmSong(const XmSongPlan& plan, bool start = true) : XmSong(BuildXm(plan).bytes, start) {}
+  explicit XmSong(const std::vector<uint8_t>& bytes, bool start = true,
+                  PlayStyle style = PlayStyle::kPlayer)
+      : SongHarnessOf(XMFormat, bytes, start, 128, style) {}
+  explicit XmSong(const XmSongPlan& plan, bool start = true, PlayStyle style = PlayStyle::kPlayer)
+      : XmSong(BuildXm(plan).bytes, start, style) {}
 
   XM_CHANNEL& Channel(int c = 0) { return (*this)->channels[c]; }
 

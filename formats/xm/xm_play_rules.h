@@ -1,0 +1,54 @@
+// The rules by which FastTracker 2 itself played a song where this player
+// plays it otherwise. Each is off in the player's style and on with
+// --accurate; the engine reads them where the two differ. Each is pinned by
+// a case of tests/formats/xm/xm_accurate_test.cpp.
+#pragma once
+
+#include "module/play_style.h"
+
+struct XM_PLAY_RULES {
+  // A key-off (note 97, or Kxx reaching its tick) on an instrument without a
+  // volume envelope silences the note on that very tick; K00 on tick 0 is a
+  // key-off that ignores the row's note, and neither restarts the envelopes.
+  bool keyOffCutsAtOnce = false;
+  // EDx strikes the note at tick x as a fresh note (no portamento), always
+  // restarts the envelopes, and applies the volume column's set volume or
+  // panning again after the instrument's defaults.
+  bool noteDelayRestrikes = false;
+  // The channel's instrument changes only when a note starts a sample: an
+  // instrument number alone, or beside a tone-portamento note, resets the
+  // volume and envelopes of the instrument already playing.
+  bool instrumentSwitchesWithNote = false;
+  // 9xx at or past the end of a sample that does not loop stops the voice.
+  bool offsetPastEndStops = false;
+  // A note whose index with the relative note leaves C-0..A#9 plays nothing.
+  bool noteRangeSkipsNote = false;
+  // The repeats of an EEx row run the later-tick effects on their tick 0.
+  bool rowRepeatsRunLaterTicks = false;
+  // Tone portamento keeps the direction taken at its note; the volume
+  // column's speed wins over 3xx's; 9xx beside it is not remembered.
+  bool tonePortamentoAsTracker = false;
+  // Arpeggio moves from the slid period, rounded to a semitone, and takes
+  // its note from the ticks left in the row, as the tracker's table does.
+  bool arpeggioAsTracker = false;
+  // Tremolo's ramp takes its sign from the vibrato position.
+  bool tremoloRampFromVibrato = false;
+  // E3y rounds the tone portamento's output to whole semitones.
+  bool glissando = false;
+  // Lxy sets the volume envelope only when it is on, and the panning
+  // envelope when the volume envelope has a sustain; a sustain holds only
+  // where the position reaches it, not past it; a panning envelope held at
+  // its sustain when the key goes off stays held.
+  bool envelopePositionAsTracker = false;
+  // Tremor counts down from its own state and carries across notes;
+  // multi-retrigger type 6 scales by 11/16, applies the volume column again
+  // and restarts the note's period.
+  bool tremorAndRetriggerAsTracker = false;
+  // Each channel keeps its own pattern-loop start and count.
+  bool patternLoopPerChannel = false;
+  // Stereo panning by the square-root law.
+  bool squareRootPanning = false;
+};
+
+// All off for PlayStyle::kPlayer, all on for PlayStyle::kAccurate.
+XM_PLAY_RULES XmPlayRules(PlayStyle style);

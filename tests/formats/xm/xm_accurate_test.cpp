@@ -1,0 +1,239 @@
+// The tracker's rules of --accurate (formats/xm/xm_play_rules.h): each case
+// is a small song whose trace the tracker's rule gives, beside the trace the
+// player's own rules give to the same song.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "mixer/flags.h"
+#include "tests/formats/xm/xm_harness.h"
+
+namespace {
+
+using Ints = std::vector<int>;
+
+XmNoteCell Note(int row, int effect = 0, int parameter = 0, int volume = 0, int note = kXmC4) {
+  return {.row = row,
+          .note = note,
+          .instrument = 1,
+          .volume = volume,
+          .effect = effect,
+          .parameter = parameter};
+}
+XmNoteCell Effect(int row, int effect, int parameter, int channel = 0) {
+  return {.row = row, .channel = channel, .effect = effect, .parameter = parameter};
+}
+
+// What a case reads after each tick.
+// kPeriod compares the driver's frequencies with those of the periods given.
+enum class Probe { kDriverVolume, kVolume, kPeriod, kStarted, kStopped, kPanning, kRow };
+
+struct AccurateCase {
+  const char* label;
+  XmSongPlan plan;
+  Probe probe;
+  Ints player;   // the trace in the player's style
+  Ints tracker;  // with --accurate
+};
+
+Ints Trace(const AccurateCase& c, PlayStyle style) {
+  XmSong song(c.plan, true, style);
+  const int ticks = static_cast<int>(c.tracker.size());
+  if (c.probe == Probe::kRow) {
+    Ints rows;
+    for (int i = 0; i < ticks; i++) {
+      song.Tick();
+      rows.push_back(song->GetRow());
+      for (int t = 1; t < song->speed; t++) song.Tick();
+    }
+    return rows;
+  }
+  Ints values;
+  for (const ChannelTick& t : song.Run(ticks)) {
+    switch (c.probe) {
+      case Probe::kDriverVolume: values.push_back(t.driverVolume); break;
+      case Probe::kVolume: values.push_back(t.volume); break;
+      case Probe::kPeriod: values.push_back(static_cast<int>(t.frequency)); break;
+      case Probe::kStarted: values.push_back(t.started()); break;
+      case Probe::kStopped: values.push_back(t.stopped()); break;
+      case Probe::kPanning: values.push_back(t.panning); break;
+      case Probe::kRow: break;
+    }
+  }
+  return values;
+}
+
+XmSongPlan Song(std::vector<XmNoteCell> notes, int speed = 3,
+                const std::function<void(XmSongPlan&)>& change = {}) {
+  XmSongPlan plan = XmSongWithNotes(std::move(notes), speed);
+  if (change) change(plan);
+  return plan;
+}
+
+constexpr int C4 = kLinearC4;
+constexpr int kSemitone = 64;
+const int K = XmEffect('K'), L = XmEffect('L'), R = XmEffect('R'), T = XmEffect('T');
+
+// Instrument 2: a quieter sample under a volume envelope held at half.
+void AddHalfEnvelopeInstrument(XmSongPlan& plan) {
+  XmInstrumentPlan instrument;
+  instrument.samples[0].volume = 32;
+  instrument.volumeEnvelope = {.points = {{0, 32}, {10, 32}}, .flags = 1};
+  plan.instruments.push_back(instrument);
+}
+
+// The panning envelope holds hard left at its sustain, then goes right.
+void PanningSustainAtLeft(XmSongPlan& plan) {
+  XmInstrumentPlan& instrument = plan.instruments[0];
+  instrument.volumeEnvelope = {.points = {{0, 64}, {40, 64}}, .flags = 1};
+  instrument.panningEnvelope = {.points = {{0, 0}, {2, 64}}, .flags = 3, .sustain = 0};
+}
+
+void SampleVolume32(XmSongPlan& plan) { plan.instruments[0].samples[0].volume = 32; }
+
+const std::vector<AccurateCase>& Cases() {
+  static const std::vector<AccurateCase> cases = {
+      {"key-off without a volume envelope silences its own tick",
+       Song({Note(0), {.row = 1, .note = kXmKeyOffNote}}),
+       Probe::kDriverVolume,
+       {255, 255, 255, 255, 0, 0},
+       {255, 255, 255, 0, 0, 0}},
+      {"K00 is a key-off that leaves the row's note unplayed",
+       Song({Note(0), Note(1, K, 0)}),
+       Probe::kStarted,
+       {1, 0, 0, 1, 0, 0},
+       {1, 0, 0, 0, 0, 0}},
+      {"K02 cuts on tick 2 itself",
+       Song({Note(0, K, 2)}),
+       Probe::kDriverVolume,
+       {255, 255, 255, 0},
+       {255, 255, 0, 0}},
+      {"EDx restrikes, then takes the volume column's set volume",
+       Song({Note(0, 0xE, 0xD1, 0x20)}),
+       Probe::kVolume,
+       {0, 64, 64},
+       {16, 16, 16}},
+      {"an instrument number alone keeps the playing instrument's envelope",
+       Song({Note(0), {.row = 1, .instrument = 2}}, 3, AddHalfEnvelopeInstrument),
+       Probe::kDriverVolume,
+       {255, 255, 255, 128, 128, 128},
+       {255, 255, 255, 255, 255, 255}},
+      {"9xx past the end of an unlooped sample stops the voice",
+       Song({Note(0), Note(1, 9, 0x10)}),
+       Probe::kStopped,
+       {0, 0, 0, 0, 0, 0},
+       {0, 0, 0, 1, 0, 0}},
+      {"a note past A#9 with its relative note plays nothing",
+       Song({Note(0, 0, 0, 0, XmNote(7, 11))}, 3,
+            [](XmSongPlan& plan) { plan.instruments[0].samples[0].relativeNote = 30; }),
+       Probe::kStarted,
+       {1, 0, 0},
+       {0, 0, 0}},
+      {"the repeats of EEx run no fine slide on their tick 0",
+       Song({Note(0, 0xE, 0xA2), Effect(0, 0xE, 0xE1, 1)}, 3, SampleVolume32),
+       Probe::kVolume,
+       {34, 34, 34, 36, 36, 36},
+       {34, 34, 34, 34, 34, 34}},
+      {"the volume column's Fx speed wins over 3xx's",
+       Song({Note(0), Note(1, 3, 0x02, 0xF1, kXmD4)}),
+       Probe::kPeriod,
+       {C4, C4, C4, C4, C4 - 72, C4 - 128},
+       {C4, C4, C4, C4, C4 - 128, C4 - 128}},
+      {"arpeggio takes its notes from the ticks left in the row",
+       Song({Note(0, 0, 0x47)}, 6),
+       Probe::kPeriod,
+       {C4, C4 - 4 * kSemitone, C4 - 7 * kSemitone, C4, C4 - 4 * kSemitone, C4 - 7 * kSemitone},
+       {C4, C4 - 7 * kSemitone, C4 - 4 * kSemitone, C4, C4 - 7 * kSemitone, C4 - 4 * kSemitone}},
+      {"arpeggio moves from the slid period, rounded to its semitone",
+       Song({Note(0), Effect(1, 0xE, 0x15), Effect(2, 0, 0x10)}),
+       Probe::kPeriod,
+       {C4, C4, C4, C4 - 20, C4 - 20, C4 - 20, C4, C4 - kSemitone, C4},
+       {C4, C4, C4, C4 - 20, C4 - 20, C4 - 20, C4 - 20, C4, C4 - kSemitone}},
+      {"glissando rounds the portamento's output to semitones",
+       Song({Note(0, 0xE, 0x31), Note(1, 3, 0x0A, 0, kXmD4)}),
+       Probe::kPeriod,
+       {C4, C4, C4, C4, C4 - 40, C4 - 80},
+       {C4, C4, C4, C4, C4 - kSemitone, C4 - kSemitone}},
+      {"tremor counts a phase down before a new parameter counts",
+       Song({Note(0, T, 0x20), Effect(1, T, 0x02)}),
+       Probe::kVolume,
+       {64, 64, 64, 64, 0, 0},
+       {64, 64, 64, 64, 64, 0}},
+      {"multi-retrigger type 6 keeps 11/16 of the volume",
+       Song({Note(0, R, 0x61)}),
+       Probe::kVolume,
+       {42, 28, 18},
+       {44, 29, 18}},
+      {"the tremolo ramp turns with the vibrato position",
+       Song({Note(0, 0xE, 0x71), Effect(1, 7, 0xF4), Effect(2, 7, 0)}, 3, SampleVolume32),
+       Probe::kVolume,
+       {32, 32, 32, 32, 32, 39, 39, 47, 23},
+       {32, 32, 32, 32, 32, 39, 39, 47, 26}},
+      {"each channel counts its own pattern loop",
+       Song({Effect(0, 0xE, 0x60), Effect(1, 0xE, 0x61), Effect(1, 0xE, 0x61, 1)}),
+       Probe::kRow,
+       {0, 1, 0, 1, 0, 1},
+       {0, 1, 0, 1, 2, 3}},
+      {"a panning envelope resting on its sustain at key-off stays there",
+       Song({Note(0), {.row = 1, .note = kXmKeyOffNote}}, 3, PanningSustainAtLeft),
+       Probe::kPanning,
+       {0, 0, 0, 0, 128, 255},
+       {0, 0, 0, 0, 0, 0}},
+  };
+  return cases;
+}
+
+TEST(XmAccurate, EachRuleChangesOnlyItsSong) {
+  for (const AccurateCase& c : Cases()) {
+    SCOPED_TRACE(c.label);
+    Ints player = c.player, tracker = c.tracker;
+    if (c.probe == Probe::kPeriod) {
+      XmSong song(c.plan);
+      for (Ints* trace : {&player, &tracker})
+        for (int& value : *trace) value = static_cast<int>(song->GetFrequency(value));
+    }
+    EXPECT_EQ(Trace(c, PlayStyle::kPlayer), player);
+    EXPECT_EQ(Trace(c, PlayStyle::kAccurate), tracker);
+  }
+}
+
+TEST(XmAccurate, ThePlayerStyleHasNoTrackerRule) {
+  const XM_PLAY_RULES none = XmPlayRules(PlayStyle::kPlayer), cleared{};
+  EXPECT_EQ(std::memcmp(&none, &cleared, sizeof none), 0);
+  const XM_PLAY_RULES all = XmPlayRules(PlayStyle::kAccurate);
+  const bool* rule = reinterpret_cast<const bool*>(&all);
+  for (size_t i = 0; i < sizeof all; i++) EXPECT_TRUE(rule[i]) << "rule " << i;
+}
+
+// Lxy on an instrument whose volume envelope has no sustain leaves the
+// panning envelope where it was.
+TEST(XmAccurate, EnvelopePositionFollowsTheVolumeEnvelope) {
+  XmSongPlan plan = Song({Note(0), Effect(1, L, 5)});
+  plan.instruments[0].volumeEnvelope = {.points = {{0, 64}, {20, 0}}, .flags = 1};
+  plan.instruments[0].panningEnvelope = {.points = {{0, 32}, {20, 32}}, .flags = 1};
+  const struct {
+    PlayStyle style;
+    int volumePosition, panningPosition;
+  } cases[] = {{PlayStyle::kPlayer, 6, 6}, {PlayStyle::kAccurate, 6, 4}};
+  for (const auto& c : cases) {
+    XmSong song(plan, true, c.style);
+    song.Run(4);
+    EXPECT_EQ(song.Channel().volumeEnvelopePosition, c.volumePosition);
+    EXPECT_EQ(song.Channel().panningEnvelopePosition, c.panningPosition);
+  }
+}
+
+TEST(XmAccurate, VoicesStartUnderTheSquareRootPanLaw) {
+  const XmSongPlan plan = Song({Note(0)});
+  for (PlayStyle style : {PlayStyle::kPlayer, PlayStyle::kAccurate}) {
+    XmSong song(plan, true, style);
+    song.Tick();
+    const unsigned flags = song.driver.voices[song.Channel().voice].flags;
+    const bool squareRoot = style == PlayStyle::kAccurate;
+    EXPECT_EQ((flags & SF_SQUARE_ROOT_PAN) != 0, squareRoot);
+    EXPECT_EQ((flags & SF_BALANCE) != 0, !squareRoot);
+  }
+}
+
+}  // namespace
