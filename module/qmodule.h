@@ -48,6 +48,9 @@ class QMODULE {
   virtual const char* GetSampleName(int /*index*/) { return nullptr; }
   virtual const char* GetInstrumentName(int /*index*/) { return nullptr; }
   virtual int GetNumChannels() { return 0; }
+  // The driver voices the song plays on: its channels, unless its rules
+  // keep more notes sounding than it has channels.
+  virtual int GetNumVoices() { return GetNumChannels(); }
   virtual int GetNumSamples() { return 0; }
   virtual int GetNumInstruments() { return 0; }
   virtual int GetMessage(char* /*destination*/, int /*length*/) { return 0; }

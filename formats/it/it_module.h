@@ -391,7 +391,8 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
     return index >= 0 && index < sampleCount ? samples[index].name : nullptr;
   }
   const char* GetInstrumentName(int index) override;
-  int GetNumChannels() override { return accurate.manyVoices ? kItAccurateVoices : 32; }
+  int GetNumChannels() override { return 32; }
+  int GetNumVoices() override { return accurate.manyVoices ? kItAccurateVoices : 32; }
   int GetNumSamples() override { return sampleCount; }
   int GetNumInstruments() override { return instrumentCount; }
   int GetMessage(char* destination, int length) override;

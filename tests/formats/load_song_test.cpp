@@ -36,9 +36,13 @@ TEST(LoadSongInto, SetsUpTheDriverForTheFormatThatTookTheSong) {
     std::vector<uint8_t> file;
     int voices;
     int amplification;
+    PlayStyle style = PlayStyle::kPlayer;
   };
   const Case cases[] = {
       {"IT", BusyIt(false, 1), 32, 200},
+      // Impulse Tracker's new-note actions keep more notes sounding than the
+      // song has channels; the song still counts its 32.
+      {"IT", BusyIt(false, 1), 256, 200, PlayStyle::kAccurate},
       {"XM", SixChannelXm(), 6, 100},
       {"S3M", BusyS3m(false, 1), 16, 100},
       {"MOD", BusyMod(8, "8CHN", 1), 8, 100},
@@ -47,12 +51,13 @@ TEST(LoadSongInto, SetsUpTheDriverForTheFormatThatTookTheSong) {
     SCOPED_TRACE(c.format);
     RecordingDriver driver = UnloadedDriver();
     QINPUT_MEMORY stream(c.file.data(), c.file.size());
-    LoadedSong loaded = LoadSongInto(driver, stream);
+    LoadedSong loaded = LoadSongInto(driver, stream, c.style);
     ASSERT_NE(loaded.song, nullptr);
     ASSERT_NE(loaded.format, nullptr);
     EXPECT_STREQ(loaded.format->name, c.format);
     EXPECT_EQ(driver.voiceCount, c.voices);
     EXPECT_EQ(driver.amplification, c.amplification);
+    EXPECT_EQ(loaded.song->GetNumChannels(), c.voices == 256 ? 32 : c.voices);
     // The driver's tick plays the song's first row, whose notes start voices.
     loaded.song->Start();
     driver.ClearLog();
