@@ -17,7 +17,8 @@ import wave
 import numpy as np
 
 
-def read(path):
+def read_channels(path):
+    """The samples as an array of frames x channels, and the rate."""
     with open(path, "rb") as f:
         data = f.read()
     # Parse RIFF chunks by hand: the wave module refuses float WAV.
@@ -47,6 +48,11 @@ def read(path):
     else:
         raise SystemExit(f"{path}: {bits}-bit samples are not read")
     samples = samples[:len(samples) // channels * channels].reshape(-1, channels)
+    return samples, rate
+
+
+def read(path):
+    samples, rate = read_channels(path)
     return samples.mean(axis=1), rate
 
 
