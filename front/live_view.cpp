@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -92,6 +93,8 @@ ViewContent LiveView::Read(QMODULE& song, int elapsedTenths, int durationTenths,
                       nullptr,
                       nullptr,
                       help_};
+  const float gain = driver_.OutputGain();
+  content.gainDecibels = gain == 1.0f ? 0.0 : 20.0 * std::log10(static_cast<double>(gain));
   if (!paused)
     content.levels =
         MeasureOutputLevels(driver_.LastBlock(), driver_.LastBlockFrames(), driver_.modeFlags);

@@ -37,6 +37,7 @@ struct ViewContent {
   const std::vector<ChannelMeter>* channels;  // null: no channel meters
   const PatternWindow* pattern;               // null: no pattern rows
   const char* help;                           // null, or lines to show for a while
+  double gainDecibels = 0.0;                  // the listener's volume; shown unless 0
 };
 
 struct ViewLines {
@@ -46,6 +47,7 @@ struct ViewLines {
 
 ViewLines LayOutView(const ViewContent& content, int width, int height);
 
-// The status line alone, in its longest form that fits the width (speed
-// and tempo, then the labels are dropped before the line is cut).
+// The status line alone, in its longest form that fits the width (the
+// volume, speed and tempo, then the labels are dropped before the line is
+// cut).
 std::string ViewStatusLine(const ViewContent& content, int width);

@@ -53,6 +53,12 @@ TEST(ViewLayout, StatusLineDropsWhatDoesNotFit) {
   paused.status.paused = true;
   paused.status.row = -1;  // before the first row
   EXPECT_EQ(ViewStatusLine(paused, 30), "3/12 0 0:42.5/3:10.0 paused");
+  // The listener's volume where there is room, first to go.
+  ViewContent louder = content;
+  louder.gainDecibels = -4.5;
+  EXPECT_EQ(ViewStatusLine(louder, 200),
+            "Position 3/12  Row 17  Speed 6  Tempo 125  0:42.5 / 3:10.0  Gain -4.5 dB");
+  EXPECT_EQ(ViewStatusLine(louder, 60), "Position 3/12  Row 17  Speed 6  Tempo 125  0:42.5 / 3:10.0");
 }
 
 TEST(ViewLayout, OutputMetersAndOrderAt80Columns) {
