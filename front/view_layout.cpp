@@ -137,8 +137,9 @@ std::string ViewStatusLine(const ViewContent& content, int width) {
   const int row = std::max(s.row, 0);
   char text[160];
   if (content.gainDecibels != 0.0) {
-    std::snprintf(text, sizeof text, "Position %d/%d  Row %d  Speed %d  Tempo %d  %s  Gain %+.1f dB%s",
-                  s.position, s.positions, row, content.speed, content.tempo, time.c_str(),
+    std::snprintf(text, sizeof text,
+                  "Position %d/%d  Row %d  Speed %d  Tempo %d  %s  Gain %+.1f dB%s", s.position,
+                  s.positions, row, content.speed, content.tempo, time.c_str(),
                   content.gainDecibels, paused.c_str());
     if (static_cast<int>(std::strlen(text)) <= width) return text;
   }

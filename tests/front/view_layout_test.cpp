@@ -58,7 +58,8 @@ TEST(ViewLayout, StatusLineDropsWhatDoesNotFit) {
   louder.gainDecibels = -4.5;
   EXPECT_EQ(ViewStatusLine(louder, 200),
             "Position 3/12  Row 17  Speed 6  Tempo 125  0:42.5 / 3:10.0  Gain -4.5 dB");
-  EXPECT_EQ(ViewStatusLine(louder, 60), "Position 3/12  Row 17  Speed 6  Tempo 125  0:42.5 / 3:10.0");
+  EXPECT_EQ(ViewStatusLine(louder, 60),
+            "Position 3/12  Row 17  Speed 6  Tempo 125  0:42.5 / 3:10.0");
 }
 
 TEST(ViewLayout, OutputMetersAndOrderAt80Columns) {
