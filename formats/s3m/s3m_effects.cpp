@@ -295,8 +295,8 @@ const EffectHandler EffectTable[kHandledCommands + 1] = {
 // The commands that recall the one shared value when given 0: D E F H I J K
 // L Q R S U. G stores into it but keeps its own speed; O keeps its offset.
 constexpr uint32_t kSharedMemoryCommands = 1u << 4 | 1u << 5 | 1u << 6 | 1u << 8 | 1u << 9 |
-                                           1u << 10 | 1u << 11 | 1u << 12 | 1u << 17 |
-                                           1u << 18 | 1u << 19 | 1u << 21;
+                                           1u << 10 | 1u << 11 | 1u << 12 | 1u << 17 | 1u << 18 |
+                                           1u << 19 | 1u << 21;
 
 }  // namespace
 

@@ -155,7 +155,7 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   uint8_t channelPanning[kS3mFileChannels] = {};
   uint8_t channelMap[kS3mFileChannels] = {};
   uint8_t voiceCount = 0;
-  uint8_t channelCount = 0;  // voices and AdLib channels
+  uint8_t channelCount = 0;             // voices and AdLib channels
   const uint16_t* noteTable = nullptr;  // periods of C .. B in octave 0
   uint16_t patternCount = 0;
   uint16_t sampleCount = 0;

@@ -185,6 +185,8 @@ void QMODULE_S3M::UpdateVoice(S3M_CHANNEL& channel) {
   driver_->SetVoicePanning(channel.voice, channel.pan);
   uint16_t period = channel.outputPeriod;
   if (rules.periodLimits && period != 0)
-    period = period < kLowestPeriod ? kLowestPeriod : period > kS3mHighestPeriod ? kS3mHighestPeriod : period;
+    period = period < kLowestPeriod       ? kLowestPeriod
+             : period > kS3mHighestPeriod ? kS3mHighestPeriod
+                                          : period;
   if (period != 0) driver_->SetVoiceFrequency(channel.voice, kPeriodClock / period);
 }
