@@ -32,9 +32,10 @@ void VolumeSlide(S3M_CHANNEL& channel) {
   channel.baseVolume = static_cast<int8_t>(::VolumeSlide(channel.baseVolume, m, 64, tick));
 }
 
-// E adds (direction 1), F subtracts; no limits, the period wraps in 16 bits.
-void Portamento(S3M_CHANNEL& channel, int direction) {
-  const int m = channel.portamentoMemory;
+// E adds (direction 1), F subtracts; no limits, the period wraps in 16 bits,
+// unless the tracker's limits hold: then E stops at the highest period and
+// F cuts the note where it would reach 0.
+void Portamento(const QMODULE_S3M& song, S3M_CHANNEL& channel, int direction, int m) {
   const int high = m >> 4;
   const int low = m & 15;
   int change = 0;
@@ -44,7 +45,15 @@ void Portamento(S3M_CHANNEL& channel, int direction) {
   } else if (high <= 13) {
     change = m * 4;
   }
-  channel.basePeriod = static_cast<uint16_t>(channel.basePeriod + direction * change);
+  const int period = channel.basePeriod + direction * change;
+  if (!song.rules.periodLimits) {
+    channel.basePeriod = static_cast<uint16_t>(period);
+  } else if (period <= 0) {
+    channel.basePeriod = 0;
+    channel.stopRequest = 1;
+  } else {
+    channel.basePeriod = static_cast<uint16_t>(std::min(period, kS3mHighestPeriod));
+  }
 }
 
 void TonePortamento(S3M_CHANNEL& channel) {
@@ -98,18 +107,23 @@ void VolumeSlideCommand(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
   VolumeSlide(channel);
 }
 
-void PortamentoDown(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+// With the shared memory x already holds the recalled value, and E and F
+// leave G's speed alone.
+void PortamentoDown(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
+  if (song.rules.sharedEffectMemory) return Portamento(song, channel, 1, x);
   RememberOnFirstTick(channel.tick, channel.portamentoMemory, x);
-  Portamento(channel, 1);
+  Portamento(song, channel, 1, channel.portamentoMemory);
 }
 
-void PortamentoUp(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+void PortamentoUp(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
+  if (song.rules.sharedEffectMemory) return Portamento(song, channel, -1, x);
   RememberOnFirstTick(channel.tick, channel.portamentoMemory, x);
-  Portamento(channel, -1);
+  Portamento(song, channel, -1, channel.portamentoMemory);
 }
 
-void TonePortamentoCommand(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+void TonePortamentoCommand(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberOnFirstTick(channel.tick, channel.portamentoMemory, x * 4);
+  if (song.rules.sharedEffectMemory) RememberOnFirstTick(channel.tick, channel.sharedMemory, x);
   TonePortamento(channel);
 }
 
@@ -129,7 +143,7 @@ void Tremor(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
 }
 
 // Works from the note itself, not from the slid base period.
-void Arpeggio(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+void Arpeggio(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberOnFirstTick(channel.tick, channel.arpeggioMemory, x);
   if (channel.arpeggioMemory == 0 || channel.c2Speed == 0) return;
   int k = (channel.note >> 4) * 12 + (channel.note & 15);
@@ -138,7 +152,7 @@ void Arpeggio(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
     case 2: k += channel.arpeggioMemory & 15; break;
     default: break;
   }
-  channel.outputPeriod = S3mPeriod(k / 12, k % 12, channel.c2Speed);
+  channel.outputPeriod = S3mPeriod(song.noteTable, k / 12, k % 12, channel.c2Speed);
   channel.periodFromEffect = 1;
 }
 
@@ -212,19 +226,28 @@ void SetTremoloWaveform(S3M_CHANNEL& channel, int value) {
 
 void SetPan(S3M_CHANNEL& channel, int value) { channel.pan = static_cast<uint8_t>(value * 16); }
 
-// The loop state is the song's.
+// The loop state is the song's. In the tracker a loop that has run its
+// course marks the row after it as the next loop's start.
 void PatternLoop(QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
-  if (channel.tick == 0) song.repeats.Loop(song.row, value);
+  if (channel.tick != 0) return;
+  song.repeats.Loop(song.row, value);
+  if (song.rules.loopRestartsAfterLoop && value != 0 && song.repeats.loopCount == 0)
+    song.repeats.loopRow = static_cast<int16_t>(song.row);
 }
 
-void NoteCut(S3M_CHANNEL& channel, int value) {
+void NoteCut(const QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
+  if (value == 0 && song.rules.noteCutZeroIgnored) return;
   if (channel.tick >= value) channel.baseVolume = 0;
 }
 
 void NoteDelay(S3M_CHANNEL& channel, int value) { channel.startRequest = channel.tick == value; }
 
+// The request is cleared at each row start, so one still standing came from
+// an earlier channel of this row.
 void PatternDelay(QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
-  if (channel.tick == 0) song.repeats.Delay(value);
+  if (channel.tick != 0) return;
+  if (song.rules.firstPatternDelayWins && song.repeats.delayRequest != 0) return;
+  song.repeats.Delay(value);
 }
 
 void Special(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
@@ -234,7 +257,7 @@ void Special(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
     case 0x4: SetTremoloWaveform(channel, value); break;
     case 0x8: SetPan(channel, value); break;
     case 0xB: PatternLoop(song, channel, value); break;
-    case 0xC: NoteCut(channel, value); break;
+    case 0xC: NoteCut(song, channel, value); break;
     case 0xD: NoteDelay(channel, value); break;
     case 0xE: PatternDelay(song, channel, value); break;
     default: break;  // S0..S2, S5..S7, S9, SA, SF do nothing
@@ -269,12 +292,25 @@ const EffectHandler EffectTable[kHandledCommands + 1] = {
     GlobalVolume,               // V
 };
 
+// The commands that recall the one shared value when given 0: D E F H I J K
+// L Q R S U. G stores into it but keeps its own speed; O keeps its offset.
+constexpr uint32_t kSharedMemoryCommands = 1u << 4 | 1u << 5 | 1u << 6 | 1u << 8 | 1u << 9 |
+                                           1u << 10 | 1u << 11 | 1u << 12 | 1u << 17 | 1u << 18 |
+                                           1u << 19 | 1u << 21;
+
 }  // namespace
 
 void QMODULE_S3M::EffectStep(S3M_CHANNEL& channel, int command, int info) {
   channel.periodFromEffect = 0;
   channel.volumeFromEffect = 0;
   channel.offsetGiven = 0;
+  if (rules.sharedEffectMemory && command >= 0 && command <= kHandledCommands &&
+      (kSharedMemoryCommands >> command & 1)) {
+    if (info != 0)
+      channel.sharedMemory = static_cast<uint8_t>(info);
+    else
+      info = channel.sharedMemory;
+  }
   if (command >= 0 && command <= kHandledCommands && EffectTable[command])
     EffectTable[command](*this, channel, info);
   if (!channel.periodFromEffect) channel.outputPeriod = channel.basePeriod;

@@ -19,9 +19,8 @@ int Probe(QINPUT* stream) {
 }
 
 QMODULE* Create(QDRIVER* driver, QINPUT* stream, PlayStyle style) {
-  (void)style;
   if (!Probe(stream)) Fatal("Not a S3M file");
-  QMODULE* song = new (std::nothrow) QMODULE_S3M(driver, stream);
+  QMODULE* song = new (std::nothrow) QMODULE_S3M(driver, stream, S3mRulesFor(style));
   if (!song) Fatal("Out of memory");
   return song;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "formats/s3m/s3m_module.h"
+#include "formats/s3m/s3m_tables.h"
 #include "input/fatal.h"
 #include "input/qinput.h"
 #include "input/sample_bodies.h"
@@ -15,14 +16,23 @@ void Skip(QINPUT* in, int count) {
   for (int i = 0; i < count; i++) in->GetByte();
 }
 
+// 32 channels of 5 bytes and a lead byte on each of 64 rows, and the row
+// ends: the longest pattern the tracker writes.
+constexpr int kS3mFullPatternLength = kS3mRows * (kS3mFileChannels * 6 + 1);
+constexpr int kAdlibFirstSetting = 16;
+constexpr int kAdlibLastSetting = 29;
+constexpr int kImpulseTrackerId = 3;  // high nibble of the tracker version
+
 }  // namespace
 
 S3M_SAMPLE::~S3M_SAMPLE() {
   if (handle >= 0 && driver) driver->SampleUnload(handle);
 }
 
-QMODULE_S3M::QMODULE_S3M(QDRIVER* driver, QINPUT* stream) : QMODULE_ENGINE(driver, stream) {
+QMODULE_S3M::QMODULE_S3M(QDRIVER* driver, QINPUT* stream, const S3M_RULES& rules)
+    : QMODULE_ENGINE(driver, stream), rules(rules) {
   formatName_ = "Screamtracker III";
+  noteTable = NotePeriodTable;
   std::memset(orderList, kS3mOrderEnd, sizeof orderList);
   uint16_t sampleFormat = 0;
   uint8_t panMarker = 0;
@@ -73,6 +83,8 @@ void QMODULE_S3M::ReadHeader(uint16_t* sampleFormat, uint8_t* panMarker) {
   if (orderCount > kS3mMaxOrders) Fatal("Too many song positions");
   // A tempo of 0 would stop the clock; play such songs at the usual 125.
   if (initialTempo == 0) initialTempo = 125;
+  if (rules.equalTemperamentForImpulseFiles && trackerVersion >> 12 == kImpulseTrackerId)
+    noteTable = EqualTemperedPeriodTable;
 }
 
 void QMODULE_S3M::ReadOrdersAndParapointers() {
@@ -116,6 +128,11 @@ void QMODULE_S3M::BuildChannelMap() {
       if (channelSettings[later] == channelSettings[c]) channelMap[later] = voiceCount;
     voiceCount++;
   }
+  channelCount = voiceCount;
+  if (!rules.adlibChannelsRunCommands) return;
+  for (int c = 0; c < kS3mFileChannels; c++)
+    if (channelSettings[c] >= kAdlibFirstSetting && channelSettings[c] <= kAdlibLastSetting)
+      channelMap[c] = channelCount++;
 }
 
 void QMODULE_S3M::LoadSamples(uint16_t sampleFormat) {
@@ -130,7 +147,10 @@ void QMODULE_S3M::LoadSamples(uint16_t sampleFormat) {
 }
 
 void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer, SAMPLE_BODIES& bodies) {
-  if (parapointer == 0) Fatal("Zero sample paraptr");
+  if (parapointer == 0) {
+    if (rules.acceptTrackerFiles) return;  // an empty slot
+    Fatal("Zero sample paraptr");
+  }
   QINPUT* in = stream_;
   in->Seek(parapointer * 16, 0);
   in->GetByte();  // instrument type
@@ -199,7 +219,8 @@ void QMODULE_S3M::LoadPattern(S3M_PATTERN& pattern, uint16_t parapointer, bool p
     stream_->Seek(offset - 2, 0);
     length = stream_->ReadWord();
   }
-  if (length > kS3mMaxPatternLength) Fatal("Illegal pattern");
+  const int longest = rules.acceptTrackerFiles ? kS3mFullPatternLength : kS3mMaxPatternLength;
+  if (length > longest) Fatal("Illegal pattern");
   // Only the bytes the file holds are kept; the rows they do not reach are
   // empty. Without data every row is just its end marker.
   const int held = fileSize_ > offset ? fileSize_ - offset : 0;

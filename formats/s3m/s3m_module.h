@@ -31,6 +31,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/s3m/s3m_rules.h"
 #include "module/helpers.h"
 #include "module/row_repeats.h"
 #include "module/song_engine.h"
@@ -46,6 +47,7 @@ constexpr int kS3mOrderSkip = 254;
 constexpr int kS3mOrderEnd = 255;
 constexpr int kS3mNoteOff = 254;
 constexpr int kS3mNoNote = 255;
+constexpr int kS3mHighestPeriod = 32767;  // the tracker's lowest pitch
 
 // The five values one channel has on one row.
 struct S3M_CELL {
@@ -90,6 +92,7 @@ struct S3M_CHANNEL {
   uint8_t retriggerAction = 0;
   uint8_t retriggerInterval = 0;
   uint8_t arpeggioMemory = 0;
+  uint8_t sharedMemory = 0;  // the last value of most commands (S3M_RULES)
 };
 
 // One instrument slot of the file; owns its driver sample.
@@ -123,7 +126,7 @@ struct S3M_PATTERN {
 // The requests are bytes, as the tracker keeps them.
 class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
  public:
-  QMODULE_S3M(QDRIVER* driver, QINPUT* stream);
+  QMODULE_S3M(QDRIVER* driver, QINPUT* stream, const S3M_RULES& rules = S3M_RULES{});
   ~QMODULE_S3M() override;
 
   void Start() override;
@@ -147,8 +150,11 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   // The effect step of one voice for the current tick (s3m_effects.cpp).
   void EffectStep(S3M_CHANNEL& channel, int command, int info);
 
-  // Loaded song.
-  S3M_CHANNEL channels[kS3mMaxVoices];
+  const S3M_RULES rules;
+
+  // Loaded song. The voices come first; AdLib channels that only run their
+  // commands follow them (S3M_RULES::adlibChannelsRunCommands).
+  S3M_CHANNEL channels[kS3mFileChannels];
   char songName[29] = {};
   uint16_t orderCount = 0;
   uint8_t orderList[kS3mMaxOrders];
@@ -163,6 +169,8 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   uint8_t channelPanning[kS3mFileChannels] = {};
   uint8_t channelMap[kS3mFileChannels] = {};
   uint8_t voiceCount = 0;
+  uint8_t channelCount = 0;             // voices and AdLib channels
+  const uint16_t* noteTable = nullptr;  // periods of C .. B in octave 0
   uint16_t patternCount = 0;
   uint16_t sampleCount = 0;
   std::vector<uint16_t> sampleParapointers;   // while loading only
@@ -205,7 +213,7 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
 
 // ((T[semitone] * 8363) >> octave) / C2 speed in 16 bits; the caller makes
 // sure the semitone is 0..11 and the C2 speed is not 0.
-uint16_t S3mPeriod(int octave, int semitone, uint32_t c2Speed);
+uint16_t S3mPeriod(const uint16_t table[12], int octave, int semitone, uint32_t c2Speed);
 // Marks the rows of packed pattern data, never reading past size.
 void S3mBuildRowIndex(const uint8_t* data, int size, uint16_t rowIndex[kS3mRows]);
 // Fills the cells of the row starting at offset; an entry cut short by the

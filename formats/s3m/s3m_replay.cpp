@@ -13,11 +13,23 @@ namespace {
 constexpr int kCommandTonePortamento = 7;                // G
 constexpr int kCommandTonePortamentoVolumeSlide = 12;  // L
 constexpr uint32_t kPeriodClock = 14317056;
+constexpr uint16_t kLowestPeriod = 64;
+
+// Where an offset past the end starts: wrapped into the loop, or nowhere
+// (returns false) for a sample without one.
+bool WrapOffset(const S3M_SAMPLE& sample, uint32_t* start) {
+  const bool looped = (sample.flags & SF_LOOP) != 0 && sample.loopEnd > sample.loopStart;
+  const uint32_t end = looped ? sample.loopEnd : sample.length;
+  if (*start < end) return true;
+  if (!looped) return false;
+  *start = sample.loopStart + (*start - sample.loopStart) % (sample.loopEnd - sample.loopStart);
+  return true;
+}
 
 }  // namespace
 
-uint16_t S3mPeriod(int octave, int semitone, uint32_t c2Speed) {
-  const uint32_t scaled = (static_cast<uint32_t>(NotePeriodTable[semitone]) * 8363u) >> octave;
+uint16_t S3mPeriod(const uint16_t table[12], int octave, int semitone, uint32_t c2Speed) {
+  const uint32_t scaled = (static_cast<uint32_t>(table[semitone]) * 8363u) >> octave;
   return static_cast<uint16_t>(scaled / c2Speed);
 }
 
@@ -29,13 +41,15 @@ void QMODULE_S3M::Start() {
   tempo = initialTempo;
   requests.Clear();
   repeats.Clear();
+  // The tracker's loop without a start mark goes back to the first row.
+  if (rules.loopRestartsAfterLoop) repeats.loopRow = -1;
   position = 0;
   row = -1;
   globalVolume = 64;
-  for (int v = 0; v < voiceCount; v++) {
+  for (int v = 0; v < channelCount; v++) {
     S3M_CHANNEL& channel = channels[v];
     channel = S3M_CHANNEL{};
-    channel.voice = ClaimVoice(v);
+    channel.voice = v < voiceCount ? ClaimVoice(v) : -1;
     channel.pan = 128;
     channel.c2Speed = 8363;
   }
@@ -55,10 +69,10 @@ void QMODULE_S3M::Tick() {
 
   S3M_CELL cells[kS3mFileChannels];
   const uint32_t present = UnpackRow(cells);
-  S3M_CELL voiceCells[kS3mMaxVoices];
+  S3M_CELL voiceCells[kS3mFileChannels];
   for (int c = 0; c < kS3mFileChannels; c++)
-    if (channelSettings[c] <= 15 && (present & (1u << c))) voiceCells[channelMap[c]] = cells[c];
-  for (int v = 0; v < voiceCount; v++) RowStep(channels[v], voiceCells[v]);
+    if (channelMap[c] < channelCount && (present & (1u << c))) voiceCells[channelMap[c]] = cells[c];
+  for (int v = 0; v < channelCount; v++) RowStep(channels[v], voiceCells[v]);
   if (!silent_)
     for (int v = 0; v < voiceCount; v++) UpdateVoice(channels[v]);
   EndTick();
@@ -140,9 +154,11 @@ void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
   const int semitone = cell.note & 15;
   if (semitone > 11 || channel.c2Speed == 0) return;
   channel.note = cell.note;
-  const uint16_t period = S3mPeriod(cell.note >> 4, semitone, channel.c2Speed);
+  const uint16_t period = S3mPeriod(noteTable, cell.note >> 4, semitone, channel.c2Speed);
   channel.targetPeriod = period;
-  if (cell.command != kCommandTonePortamento && cell.command != kCommandTonePortamentoVolumeSlide) {
+  const bool slides =
+      cell.command == kCommandTonePortamento || cell.command == kCommandTonePortamentoVolumeSlide;
+  if (!slides || (rules.tonePortamentoStartsIdleChannel && channel.basePeriod == 0)) {
     channel.basePeriod = period;
     channel.startRequest = 1;
   }
@@ -152,8 +168,12 @@ void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
 
 void QMODULE_S3M::UpdateVoice(S3M_CHANNEL& channel) {
   if (channel.startRequest && channel.sample != 0) {
-    const uint32_t start = channel.offsetGiven ? channel.sampleOffset : 0;
-    StartSampleVoice(*driver_, channel.voice, samples[channel.sample - 1], start);
+    const S3M_SAMPLE& sample = samples[channel.sample - 1];
+    uint32_t start = channel.offsetGiven ? channel.sampleOffset : 0;
+    if (rules.offsetWrapsOrStops && !WrapOffset(sample, &start))
+      channel.stopRequest = 1;
+    else
+      StartSampleVoice(*driver_, channel.voice, sample, start);
     channel.startRequest = 0;
   }
   if (channel.stopRequest) {
@@ -163,6 +183,10 @@ void QMODULE_S3M::UpdateVoice(S3M_CHANNEL& channel) {
   driver_->SetVoiceVolume(channel.voice,
                           ((channel.outputVolume * globalVolume * 255) >> 12) & 0xFF);
   driver_->SetVoicePanning(channel.voice, channel.pan);
-  if (channel.outputPeriod != 0)
-    driver_->SetVoiceFrequency(channel.voice, kPeriodClock / channel.outputPeriod);
+  uint16_t period = channel.outputPeriod;
+  if (rules.periodLimits && period != 0)
+    period = period < kLowestPeriod       ? kLowestPeriod
+             : period > kS3mHighestPeriod ? kS3mHighestPeriod
+                                          : period;
+  if (period != 0) driver_->SetVoiceFrequency(channel.voice, kPeriodClock / period);
 }

@@ -6,6 +6,8 @@
 
 // 16 times the classic Amiga periods of C .. B in octave 0.
 extern const uint16_t NotePeriodTable[12];
+// The same octave in equal temperament: 27392 x 2^(-s/12), rounded.
+extern const uint16_t EqualTemperedPeriodTable[12];
 
 // Vibrato and tremolo shapes, 256 steps per cycle, values -64..64.
 extern const int8_t RampTable[256];

@@ -14,10 +14,11 @@
 
 class S3mSong : public SongHarnessOf<QMODULE_S3M> {
  public:
-  explicit S3mSong(const std::vector<uint8_t>& bytes, bool start = true)
-      : SongHarnessOf(S3MFormat, bytes, start) {}
-  explicit S3mSong(const S3mSongPlan& plan, bool start = true)
-      : S3mSong(BuildS3m(plan).bytes, start) {}
+  explicit S3mSong(const std::vector<uint8_t>& bytes, bool start = true,
+                   PlayStyle style = PlayStyle::kPlayer)
+      : SongHarnessOf(S3MFormat, bytes, start, 128, style) {}
+  explicit S3mSong(const S3mSongPlan& plan, bool start = true, PlayStyle style = PlayStyle::kPlayer)
+      : S3mSong(BuildS3m(plan).bytes, start, style) {}
 
   // Runs ticks, recording channel `voice` (volume 0..64) and its voice, and
   // checks that the driver got frequency 14317056 / period and volume

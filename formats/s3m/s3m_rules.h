@@ -1,0 +1,51 @@
+// How Scream Tracker 3 itself played a song where this engine differs on
+// purpose. All off for the player's own style; --accurate turns on the set.
+#pragma once
+
+#include "module/play_style.h"
+
+struct S3M_RULES {
+  // Slides stop at period 32767; one that reaches 0 cuts the note; the
+  // driver gets at most the frequency of period 64.
+  bool periodLimits = false;
+  // D E F H I J K L Q R S U with 0 recall the last value any of them (or G)
+  // was given; G keeps its own speed, O its own offset.
+  bool sharedEffectMemory = false;
+  // An offset past a looped sample's end wraps into the loop; past an
+  // unlooped one's end the note stops.
+  bool offsetWrapsOrStops = false;
+  // SBx without SB0 loops to the pattern's first row, and a finished loop
+  // starts the next one after itself.
+  bool loopRestartsAfterLoop = false;
+  // With SEx on several channels of one row, the first one counts.
+  bool firstPatternDelayWins = false;
+  // A note with G or L on a channel that has no pitch yet plays at once.
+  bool tonePortamentoStartsIdleChannel = false;
+  // SC0 is no cut at all.
+  bool noteCutZeroIgnored = false;
+  // AdLib channels have no voice, but their commands (speed, tempo, jumps,
+  // loops) still run.
+  bool adlibChannelsRunCommands = false;
+  // Files that Impulse Tracker wrote play in equal temperament, as it
+  // played them, not from the fixed note table.
+  bool equalTemperamentForImpulseFiles = false;
+  // A sample parapointer of 0 is an empty slot, not a broken file; packed
+  // patterns may be as long as 32 full channels make them.
+  bool acceptTrackerFiles = false;
+};
+
+inline S3M_RULES S3mRulesFor(PlayStyle style) {
+  if (style == PlayStyle::kPlayer) return S3M_RULES{};
+  S3M_RULES rules;
+  rules.periodLimits = true;
+  rules.sharedEffectMemory = true;
+  rules.offsetWrapsOrStops = true;
+  rules.loopRestartsAfterLoop = true;
+  rules.firstPatternDelayWins = true;
+  rules.tonePortamentoStartsIdleChannel = true;
+  rules.noteCutZeroIgnored = true;
+  rules.adlibChannelsRunCommands = true;
+  rules.equalTemperamentForImpulseFiles = true;
+  rules.acceptTrackerFiles = true;
+  return rules;
+}

@@ -1,0 +1,282 @@
+// Scream Tracker 3's own rules under --accurate, each on a small song, with
+// what the player's own style makes of the same song beside it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "formats/s3m/s3m_rules.h"
+#include "input/fatal.h"
+#include "tests/formats/s3m/s3m_harness.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+S3mCell Note(int row, int note, int command = 0, int info = 0, int channel = 0) {
+  return {.row = row,
+          .channel = channel,
+          .note = note,
+          .instrument = 1,
+          .command = command,
+          .info = info};
+}
+S3mCell Effect(int row, int command, int info, int channel = 0) {
+  return {.row = row, .channel = channel, .command = command, .info = info};
+}
+std::string Hz(int period) { return std::to_string(14317056 / period); }
+
+// What each tick shows of voice 0: its frequency, its driver volume, or
+// how it was started ("+offset"), stopped ("x") or left alone ("-").
+enum class Probe { kFrequency, kVolume, kStart };
+
+Strings Observe(S3mSong& song, Probe probe, int ticks) {
+  Strings seen;
+  for (const VoiceTick& tick : song.Voice(ticks)) {
+    switch (probe) {
+      case Probe::kFrequency: seen.push_back(std::to_string(tick.frequency)); break;
+      case Probe::kVolume: seen.push_back(std::to_string(tick.driverVolume)); break;
+      case Probe::kStart:
+        seen.push_back(tick.stopped()   ? "x"
+                       : tick.started() ? "+" + std::to_string(tick.start)
+                                        : "-");
+        break;
+    }
+  }
+  return seen;
+}
+
+struct AccurateCase {
+  const char* label;
+  S3mSongPlan plan;
+  Probe probe;
+  int from;  // first tick compared
+  Strings accurate;
+  Strings player;
+};
+
+S3mSongPlan Cells(std::vector<S3mCell> cells, int speed = 4) { return SongWithCells(cells, speed); }
+
+S3mSongPlan LoopedSample(S3mSongPlan plan) {
+  plan.samples[0].loop = true;
+  plan.samples[0].loopStart = 500;
+  plan.samples[0].loopEnd = 1000;
+  return plan;
+}
+
+S3mSongPlan WithAdlibChannel(S3mSongPlan plan) {
+  plan.channelSettings[4] = 16;  // AdLib melody 1
+  return plan;
+}
+
+std::vector<AccurateCase> Cases() {
+  const int c0 = S3mNote(0, 0), c7 = S3mNote(7, 0), d4 = kD4;
+  return {
+      // 27392 + 508 per tick passes 32767 on tick 14; below 1000 Hz the
+      // voice keeps its frequency (the driver has no floor either).
+      {"E stops at period 32767",
+       Cells({Note(0, c0, 'E', 0x7F), Effect(1, 'E', 0x7F), Effect(2, 'E', 0x7F),
+              Effect(3, 'E', 0x7F)}),
+       Probe::kFrequency,
+       12,
+       {Hz(31964), Hz(32472), Hz(32767), Hz(32767)},
+       {Hz(31964), Hz(32472), Hz(32980), Hz(33488)}},
+      {"F is heard up to period 64, and cut where it reaches 0",
+       Cells({Note(0, c7, 'F', 0x10), Effect(1, 'F', 0x10)}),
+       Probe::kFrequency,
+       0,
+       {Hz(214), Hz(150), Hz(86), Hz(64), Hz(64)},
+       {Hz(214), Hz(150), Hz(86), Hz(22), Hz(22), Hz(65494)}},
+      {"the cut stops the voice",
+       Cells({Note(0, c7, 'F', 0x10), Effect(1, 'F', 0x10)}),
+       Probe::kStart,
+       4,
+       {"-", "x"},
+       {"-", "-"}},
+      {"E00 recalls D's value",
+       Cells({Note(0, kC4, 'D', 0x04), Effect(1, 'E', 0)}),
+       Probe::kFrequency,
+       4,
+       {Hz(1712), Hz(1728), Hz(1744), Hz(1760)},
+       {Hz(1712), Hz(1712), Hz(1712), Hz(1712)}},
+      {"G stores its value unscaled for E00",
+       Cells({Note(0, kC4), Effect(1, 'G', 0x10), Effect(2, 'E', 0)}),
+       Probe::kFrequency,
+       8,
+       {Hz(1712), Hz(1776), Hz(1840), Hz(1904)},
+       {Hz(1712), Hz(1968), Hz(2224), Hz(2480)}},
+      {"G00 keeps G's own speed, not F's",
+       Cells({Note(0, kC4, 'G', 0x01), Note(1, d4, 'F', 0xE1), Note(2, kC4, 'G', 0)}),
+       Probe::kFrequency,
+       8,
+       {Hz(1523), Hz(1527), Hz(1531)},
+       {Hz(1523), Hz(1712), Hz(1712)}},
+      {"S00 repeats SC2",
+       Cells({Note(0, kC4, 'S', 0xC2), Note(1, kC4, 'S', 0)}),
+       Probe::kVolume,
+       4,
+       {"255", "255", "0", "0"},
+       {"255", "255", "255", "255"}},
+      {"Q00 recalls D's value as interval and action",
+       Cells({Note(0, kC4, 'D', 0x02), Effect(1, 'Q', 0)}),
+       Probe::kStart,
+       4,
+       {"+0", "-", "+0", "-"},
+       {"-", "-", "-", "-"}},
+      {"O past an unlooped sample's end stops the note",
+       Cells({Note(0, kC4, 'O', 0x02), Note(1, kC4, 'O', 0x08), Note(2, kC4, 'O', 0)}, 2),
+       Probe::kStart,
+       0,
+       {"+512", "-", "x", "-", "x", "-"},
+       {"+512", "-", "-", "-", "-", "-"}},
+      {"O past a looped sample's end wraps into the loop",
+       LoopedSample(Cells({Note(0, kC4, 'O', 0x08)}, 2)),
+       Probe::kStart,
+       0,
+       {"+548"},
+       {"-"}},
+      {"a note with G on a channel without pitch plays",
+       Cells({Note(0, kC4, 'G', 0x10)}),
+       Probe::kStart,
+       0,
+       {"+0"},
+       {"-"}},
+      {"SC0 cuts nothing",
+       Cells({Note(0, kC4, 'S', 0xC0)}, 3),
+       Probe::kVolume,
+       0,
+       {"255", "255", "255"},
+       {"0", "0", "0"}},
+  };
+}
+
+TEST(S3mAccurate, EachRuleAgainstThePlayersOwn) {
+  for (const AccurateCase& c : Cases()) {
+    SCOPED_TRACE(c.label);
+    for (const PlayStyle style : {PlayStyle::kAccurate, PlayStyle::kPlayer}) {
+      const Strings& expected = style == PlayStyle::kAccurate ? c.accurate : c.player;
+      S3mSong song(c.plan, true, style);
+      Strings seen = Observe(song, c.probe, c.from + static_cast<int>(expected.size()));
+      seen.erase(seen.begin(), seen.begin() + c.from);
+      EXPECT_EQ(seen, expected) << (style == PlayStyle::kAccurate ? "accurate" : "player");
+    }
+  }
+}
+
+struct RowCase {
+  const char* label;
+  S3mSongPlan plan;
+  int ticks;
+  Strings accurate;
+  Strings player;
+};
+
+Strings Rows(const Strings& rows) {
+  Strings out;
+  for (const std::string& r : rows) out.push_back("0:" + r);
+  return out;
+}
+
+// A row is seen after its tick, so the row of an SBx that loops shows the
+// row before the loop's first (65535 for -1).
+TEST(S3mAccurate, RowOrderRules) {
+  const RowCase cases[] = {
+      {"SBx without SB0 loops to row 0", Cells({Effect(2, 'S', 0xB2)}, 1), 10,
+       Rows({"0", "1", "65535", "0", "1", "65535", "0", "1", "2", "3"}),
+       Rows({"0", "1", "0", "1", "0", "1", "2", "3", "4", "5"})},
+      {"a finished loop starts the next after itself",
+       Cells({Effect(1, 'S', 0xB0), Effect(3, 'S', 0xB1), Effect(5, 'S', 0xB1)}, 1), 12,
+       Rows({"0", "1", "2", "0", "1", "2", "3", "4", "3", "4", "5", "6"}),
+       Rows({"0", "1", "2", "0", "1", "2", "3", "4", "0", "1", "2", "3"})},
+      {"the first channel's SEx counts",
+       Cells({Effect(1, 'S', 0xE1, 0), Effect(1, 'S', 0xE3, 1)}, 1), 5,
+       Rows({"0", "1", "1", "2", "3"}), Rows({"0", "1", "1", "1", "1"})},
+      {"an AdLib channel's A01 sets the speed", WithAdlibChannel(Cells({Effect(0, 'A', 1, 4)}, 3)),
+       4, Rows({"0", "1", "2", "3"}), Rows({"0", "0", "0", "1"})},
+  };
+  for (const RowCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    S3mSong accurate(c.plan, true, PlayStyle::kAccurate);
+    EXPECT_EQ(accurate.RowTrace(c.ticks, 1), c.accurate);
+    S3mSong player(c.plan, true, PlayStyle::kPlayer);
+    EXPECT_EQ(player.RowTrace(c.ticks, 1), c.player);
+  }
+}
+
+// Impulse Tracker's S3M files play in equal temperament; Scream Tracker's
+// keep the tracker's table (D-4: 24384 >> 4 against 24403 >> 4).
+TEST(S3mAccurate, ImpulseTrackerFilesPlayEqualTempered) {
+  const struct {
+    uint16_t tracker;
+    PlayStyle style;
+    int period;
+  } cases[] = {
+      {0x3214, PlayStyle::kAccurate, 24403 >> 4},
+      {0x3214, PlayStyle::kPlayer, 24384 >> 4},
+      {0x1320, PlayStyle::kAccurate, 24384 >> 4},
+      {0x4050, PlayStyle::kAccurate, 24384 >> 4},  // Schism keeps the table
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tracker);
+    std::vector<uint8_t> bytes = BuildS3m(Cells({Note(0, kD4)})).bytes;
+    bytes[40] = static_cast<uint8_t>(c.tracker);
+    bytes[41] = static_cast<uint8_t>(c.tracker >> 8);
+    S3mSong song(bytes, true, c.style);
+    EXPECT_EQ(song.Voice(1)[0].frequency, 14317056u / c.period);
+  }
+}
+
+void LoadAndExit(const std::vector<uint8_t>& bytes, PlayStyle style) {
+  SetMessageStream(stderr);
+  { S3mSong song(bytes, false, style); }
+  std::fprintf(stderr, "loaded\n");
+  std::exit(0);
+}
+
+// The tracker leaves empty slots at parapointer 0 and writes patterns of 32
+// full channels; the player's own style refuses both.
+TEST(S3mAccurate, TrackerFilesLoad) {
+  S3mSongPlan twoSamples;
+  twoSamples.samples.resize(2);
+  std::vector<uint8_t> zeroSample = BuildS3m(twoSamples).bytes;
+  const std::size_t second = 0x60 + twoSamples.orders.size() + 2;
+  zeroSample[second] = zeroSample[second + 1] = 0;
+  S3mSongPlan full;
+  full.patterns[0].packed.assign(12352, 0);
+  const struct {
+    std::vector<uint8_t> bytes;
+    const char* message;
+  } cases[] = {{zeroSample, "Zero sample paraptr"}, {BuildS3m(full).bytes, "Illegal pattern"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EXIT(LoadAndExit(c.bytes, PlayStyle::kAccurate), ::testing::ExitedWithCode(0), "loaded");
+    EXPECT_EXIT(LoadAndExit(c.bytes, PlayStyle::kPlayer), ::testing::ExitedWithCode(255),
+                std::string("Error: ") + c.message + "\n");
+  }
+}
+
+TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
+  const S3M_RULES player = S3mRulesFor(PlayStyle::kPlayer);
+  const S3M_RULES accurate = S3mRulesFor(PlayStyle::kAccurate);
+  const bool S3M_RULES::*const all[] = {
+      &S3M_RULES::periodLimits,
+      &S3M_RULES::sharedEffectMemory,
+      &S3M_RULES::offsetWrapsOrStops,
+      &S3M_RULES::loopRestartsAfterLoop,
+      &S3M_RULES::firstPatternDelayWins,
+      &S3M_RULES::tonePortamentoStartsIdleChannel,
+      &S3M_RULES::noteCutZeroIgnored,
+      &S3M_RULES::adlibChannelsRunCommands,
+      &S3M_RULES::equalTemperamentForImpulseFiles,
+      &S3M_RULES::acceptTrackerFiles,
+  };
+  static_assert(sizeof all / sizeof all[0] == sizeof(S3M_RULES), "a rule is missing here");
+  for (const auto rule : all) {
+    EXPECT_FALSE(player.*rule);
+    EXPECT_TRUE(accurate.*rule);
+  }
+}
+
+}  // namespace
