@@ -1,5 +1,6 @@
 #include "device/qdriver_flac.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -62,7 +63,7 @@ void QDRIVER_FLAC::Init() {
   if (!flac_.FLAC__format_sample_rate_is_subset(mixingRate))
     flac_.FLAC__stream_encoder_set_streamable_subset(encoder_, false);
   file_ = std::fopen(path_, "wb");
-  if (!file_) Fatal("Cannot open output file");
+  if (!file_) FatalAbout("Cannot open output file", path_, errno);
   if (flac_.FLAC__stream_encoder_init_stream(encoder_, WriteBytes, Seek, Tell, nullptr, file_) !=
       FLAC__STREAM_ENCODER_INIT_STATUS_OK)
     Fatal("Cannot write output file");

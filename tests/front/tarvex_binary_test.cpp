@@ -304,7 +304,8 @@ TEST_F(TarvexBinaryTest, NoSoundDevice) {
   if (stat("/dev/dsp", &info) == 0) GTEST_SKIP() << "this machine has a /dev/dsp";
   Outcome run = Tarvex("junk.bin");
   EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, kBanner + "Error: Cannot open sounddevice\n");
+  EXPECT_EQ(run.out,
+            kBanner + "Error: Cannot open sounddevice\n'/dev/dsp': No such file or directory\n");
 }
 
 // A generated four-channel MOD; skipped while no format can play it.
