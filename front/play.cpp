@@ -18,6 +18,7 @@
 #include "front/render_target.h"
 #include "front/song_duration.h"
 #include "front/song_info.h"
+#include "front/standard_input.h"
 #include "front/status_line.h"
 #include "front/terminal.h"
 #include "input/fatal.h"
@@ -172,7 +173,8 @@ PlayEnd PlaySong(Session& session, std::FILE* file) {
   }
   std::fflush(out);
   if (!session.terminalOpen) {
-    session.terminal.Open(isatty(STDIN_FILENO) != 0);
+    // A module read from standard input leaves the keys to the terminal.
+    session.terminal.Open(isatty(STDIN_FILENO) != 0 || CountStandardInput(settings.files) > 0);
     session.terminalOpen = true;
   }
   uint64_t limit = OutputFrameLimit(settings, session.device.mixingRate);

@@ -8,6 +8,7 @@
 #include "front/module_file.h"
 #include "front/options.h"
 #include "front/play.h"
+#include "front/standard_input.h"
 #include "front/texts.h"
 #include "input/fatal.h"
 
@@ -85,6 +86,11 @@ int TarvexMain(int argc, char** argv) {
   }
   if (settings.files.empty()) {
     PrintUsage(out);
+    return 1;
+  }
+  if (size_t count = CountStandardInput(settings.files); count > 1) {
+    std::fprintf(stderr, "Standard input ('-') holds one module and is read once (%zu given).\n",
+                 count);
     return 1;
   }
   if (settings.informationOnly) return PrintInformation(settings);

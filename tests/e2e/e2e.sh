@@ -23,6 +23,8 @@
 #                   SIGCONT takes up the key mode again.
 #   playlist        files in turn: each once without a terminal; a bad file
 #                   ends the playlist with its error; > and < on a terminal.
+#   stdin           the module on standard input ("-"): the keys come from
+#                   the terminal, which is put in key mode.
 # The paced cases need the fourth argument, the paced_sink tool.
 # measure_stop.sh beside this script measures the time from Enter to silence.
 # Exit status: 0 passed, 1 failed, 77 skipped (the reason is printed).
@@ -100,6 +102,7 @@ write_terminal_runner() { # ARGS...
       "$here/asound-capture.conf" "$work/capture.fifo" "$preload"
     printf '  sh -c %q sh' 'echo $$ >pid; exec "$@"'
     printf ' %q' "$tarvex" "$@"
+    [ -n "${runner_stdin:-}" ] && printf ' <%q' "$runner_stdin"
     echo ' 2>stderr'
     echo 'status=$?'
     echo 'stty -g >stty.after'
@@ -272,6 +275,16 @@ playlist)
   expect_screen "(2 of 2)"
   key "<"
   wait_for "the first file again" eval '[ "$(screen | grep -c "(1 of 2)")" -ge 2 ]'
+  key q
+  expect_rc_restored 0
+  ;;
+
+stdin)
+  need_song
+  runner_stdin=$song start_on_terminal -
+  expect_screen "File:        -"
+  in_key_mode || fail "the terminal is not in key mode while the module comes from standard input"
+  # A key alone, without Enter, is only read in key mode.
   key q
   expect_rc_restored 0
   ;;

@@ -232,12 +232,14 @@ TEST_F(TarvexBinaryTest, RejectedRates) {
 }
 
 // A missing file is reported before the sound device is touched, so these
-// accepted rates all end at the file.
+// accepted rates all end at the file, with the system's reason.
 TEST_F(TarvexBinaryTest, AcceptedRatesReachTheFile) {
   for (const char* rate : {"200", "88200", "44100Hz"}) {
     Outcome run = Tarvex(std::string("-f ") + rate + " missing.mod other.mod");
     EXPECT_EQ(run.status, 1) << rate;
-    EXPECT_EQ(run.out, kBanner + "Can't open 'missing.mod'\n") << rate;
+    EXPECT_EQ(run.out,
+              kBanner + "Can't open 'missing.mod'\n'missing.mod': No such file or directory\n")
+        << rate;
     EXPECT_EQ(run.err, "") << rate;
   }
 }
@@ -256,7 +258,7 @@ TEST_F(TarvexBinaryTest, UnknownLettersAreReportedAndIgnored) {
   Outcome run = Tarvex("-z -m missing.mod");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("invalid option -- 'z'"), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, kBanner + "Can't open 'missing.mod'\n");
+  EXPECT_EQ(run.out.substr(0, kBanner.size() + 25), kBanner + "Can't open 'missing.mod'\n");
 }
 
 // A render that fails leaves no file behind and changes no existing one.
@@ -586,6 +588,61 @@ TEST_F(TarvexRenderTest, RawOutputStopsAtTheTimeLimit) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.size(), 22050u * 2);
   EXPECT_EQ(run.err.substr(0, kBanner.size()), kBanner);
+}
+
+// The module on standard input ("-", or a pipe by any name) is read into
+// memory first, and renders as the file does.
+TEST_F(TarvexRenderTest, AModuleFromStandardInput) {
+  ASSERT_EQ(Tarvex("-o file.wav song.mod").status, 0);
+  const std::string expected = ReadFile(dir + "/file.wav");
+  for (const char* command : {"'" TARVEX_BINARY "' -o in.wav - <song.mod",
+                              "cat song.mod | '" TARVEX_BINARY "' -o in.wav -"}) {
+    std::filesystem::remove(dir + "/in.wav");
+    std::string line = "cd '" + dir + "' && " + command + " >stdout 2>&1";
+    EXPECT_EQ(std::system(line.c_str()), 0) << command << ReadFile(dir + "/stdout");
+    EXPECT_EQ(ReadFile(dir + "/in.wav"), expected) << command;
+  }
+  // --info reads it too; it can be read only once.
+  std::string info = "cd '" + dir + "' && '" TARVEX_BINARY "' --info - <song.mod >stdout 2>&1";
+  EXPECT_EQ(std::system(info.c_str()), 0);
+  EXPECT_NE(ReadFile(dir + "/stdout").find("File:        -\n"), std::string::npos)
+      << ReadFile(dir + "/stdout");
+  Outcome twice = Tarvex("--info - song.mod -");
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_EQ(twice.out, kBanner);
+  EXPECT_EQ(twice.err, "Standard input ('-') holds one module and is read once (2 given).\n");
+}
+
+// Every stream is held in memory up to 64 MiB; past that it is refused by
+// name. Exactly 64 MiB of zeros are taken in, and are no module.
+TEST_F(TarvexBinaryTest, AStreamedModuleIsBoundedAt64MiB) {
+  ASSERT_EQ(mkfifo((dir + "/big.fifo").c_str(), 0600), 0);
+  const struct {
+    const char* command;  // run in the test's folder, with the bytes
+    const char* name;
+  } inputs[] = {
+      {"head -c %llu /dev/zero | '" TARVEX_BINARY "' -o out.wav -", "-"},
+      {"(head -c %llu /dev/zero >big.fifo &) && '" TARVEX_BINARY "' -o out.wav big.fifo",
+       "big.fifo"},
+  };
+  const unsigned long long limit = 64ull << 20;
+  for (const auto& input : inputs) {
+    for (auto [bytes, status] : {std::pair{limit + 1, 1}, {limit, 255}}) {
+      char command[512];
+      std::snprintf(command, sizeof command, input.command, bytes);
+      std::string line = "cd '" + dir + "' && " + command + " >stdout 2>stderr";
+      int result = std::system(line.c_str());
+      EXPECT_EQ(WIFEXITED(result) ? WEXITSTATUS(result) : -1, status) << command;
+      const std::string out = ReadFile(dir + "/stdout");
+      if (status == 1)
+        EXPECT_EQ(out, kBanner + "Can't open '" + input.name +
+                           "': it holds more than 64 MiB, too much for a module\n")
+            << command;
+      else
+        EXPECT_EQ(out, kBanner + "Error: Unknown module type\n") << command;
+      EXPECT_FALSE(std::filesystem::exists(dir + "/out.wav"));
+    }
+  }
 }
 
 }  // namespace
