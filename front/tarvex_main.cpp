@@ -96,7 +96,9 @@ int TarvexMain(int argc, char** argv) {
   if (settings.informationOnly) return PrintInformation(settings);
   if (int status = RefusedOptions(settings, out); status >= 0) return status;
 
-  std::FILE* file = OpenModuleFile(settings.files[0]);
-  if (!file) return 1;
+  // A playlist opens each file where its turn comes, and goes on past one
+  // that fails.
+  std::FILE* file = nullptr;
+  if (settings.files.size() == 1 && !(file = OpenModuleFile(settings.files[0]))) return 1;
   return PlayFiles(settings, file);
 }

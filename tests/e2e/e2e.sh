@@ -22,7 +22,8 @@
 #                   the terminal put back; Ctrl-Z puts it back too, and
 #                   SIGCONT takes up the key mode again.
 #   playlist        files in turn: each once without a terminal; a bad file
-#                   ends the playlist with its error; > and < on a terminal.
+#                   is named with its error and skipped, and its status is the
+#                   run's; > and < on a terminal, also around a bad file.
 #   stdin           the module on standard input ("-"): the keys come from
 #                   the terminal, which is put in key mode.
 # The paced cases need the fourth argument, the paced_sink tool.
@@ -267,8 +268,9 @@ playlist)
   start_capture
   run_without_terminal "$here/asound-capture.conf" "$song" junk.mod "$song"
   check_rc 255
-  [ "$(grep -c 'Now playing' "$work/stdout")" = 1 ] || fail "the bad file did not end the playlist"
-  expect_in stdout "Error: Unknown module type"
+  [ "$(grep -c 'Now playing' "$work/stdout")" = 2 ] || fail "the file after the bad one did not play"
+  grep -A1 -xF "Skipping 'junk.mod':" "$work/stdout" | grep -qxF "Error: Unknown module type" ||
+    fail "the bad file was not named before its error"
   start_on_terminal --loop "$song" "$song"
   expect_screen "(1 of 2)"
   key ">"
@@ -277,6 +279,16 @@ playlist)
   wait_for "the first file again" eval '[ "$(screen | grep -c "(1 of 2)")" -ge 2 ]'
   key q
   expect_rc_restored 0
+  # The keys step over a bad file both ways; it is reported once.
+  start_on_terminal --loop "$song" junk.mod "$song"
+  expect_screen "(1 of 3)"
+  key ">"
+  expect_screen "(3 of 3)"
+  key "<"
+  wait_for "the first file again" eval '[ "$(screen | grep -c "(1 of 3)")" -ge 2 ]'
+  [ "$(screen | grep -c "Skipping 'junk.mod'")" = 1 ] || fail "the bad file was not reported once"
+  key q
+  expect_rc_restored 255
   ;;
 
 stdin)
