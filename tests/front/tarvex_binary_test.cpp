@@ -692,7 +692,7 @@ TEST_F(TarvexPlaylistTest, ASubsongBeyondAFileSkipsIt) {
 
 // --info of several files names a bad one, goes on, and ends with the
 // status of the first failure.
-TEST_F(TarvexPlaylistTest, InformationGoesOnPastABadFile) {
+TEST_F(TarvexRenderTest, InformationGoesOnPastABadFile) {
   Outcome run = Tarvex("--info song.mod missing.mod junk.bin song.mod");
   EXPECT_EQ(run.status, 1);
   const size_t first = run.out.find("File:        song.mod (1 of 4)\n");
