@@ -77,9 +77,14 @@ void QDRIVER_FLAC::Exit() {
     bool finished = flac_.FLAC__stream_encoder_finish(encoder_);
     flac_.FLAC__stream_encoder_delete(encoder_);
     encoder_ = nullptr;
-    finished = std::fclose(file_) == 0 && finished;
+    // The encoder's own failures carry no system reason; the file's do.
+    int error = 0;
+    if (std::fclose(file_) != 0) {
+      error = errno;
+      finished = false;
+    }
     file_ = nullptr;
-    if (!finished) Fatal("Cannot write output file");
+    if (!finished) FatalAbout("Cannot write output file", path_, error);
   }
   QDRIVER_RENDER::Exit();
 }

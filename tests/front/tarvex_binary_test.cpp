@@ -759,14 +759,24 @@ TEST_F(TarvexBinaryTest, AStreamedModuleIsBoundedAt64MiB) {
   }
 }
 
-// An output that cannot be opened is named, with the system's reason.
-TEST_F(TarvexRenderTest, AnOutputThatCannotBeOpenedIsNamed) {
-  for (const char* target : {"/nonexistent/dir/x.wav", "/nonexistent/dir/x.flac"}) {
-    Outcome run = Tarvex(std::string("-o ") + target + " song.mod");
-    EXPECT_EQ(run.status, 255) << target;
-    EXPECT_EQ(run.out, kBanner + "Error: Cannot open output file\n'" + target +
-                           "': No such file or directory\n")
-        << target;
+// An output that cannot be opened or written is named, with the system's
+// reason.
+TEST_F(TarvexRenderTest, AnOutputThatFailsIsNamed) {
+  const struct {
+    const char* target;
+    const char* out;
+  } cases[] = {
+      {"/nonexistent/dir/x.wav",
+       "Error: Cannot open output file\n'/nonexistent/dir/x.wav': No such file or directory\n"},
+      {"/nonexistent/dir/x.flac",
+       "Error: Cannot open output file\n'/nonexistent/dir/x.flac': No such file or directory\n"},
+      // Written directly, as a device; the header already fails.
+      {"/dev/full", "Error: Cannot write output file\n'/dev/full': No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Tarvex(std::string("-o ") + c.target + " song.mod");
+    EXPECT_EQ(run.status, 255) << c.target;
+    EXPECT_EQ(run.out, kBanner + c.out) << c.target;
   }
 }
 
