@@ -6,9 +6,10 @@
 
 #include "input/fatal.h"
 
-void FatalWithAdvice(const char* message, const char* advice) {
+void FatalWithAdvice(const char* message, const char* name, int error, const char* advice) {
   std::FILE* out = MessageStream();
   std::fprintf(out, "Error: %s\n", message);
+  PrintReason(out, name, error);
   std::fflush(out);
   std::fprintf(stderr, "%s\n", advice);
   std::fflush(nullptr);

@@ -1,19 +1,11 @@
 #include "device/fragment_request.h"
 
-#include <cstdlib>
+#include "device/ranged_setting.h"
 
-namespace {
-
-int SettingOr(const char* text, long low, long high, int fallback) {
-  if (!text) return fallback;
-  long value = std::strtol(text, nullptr, 10);
-  return value < low || value > high ? fallback : static_cast<int>(value);
-}
-
-}  // namespace
-
-int FragmentRequest(const char* shiftText, const char* countText) {
-  int shift = SettingOr(shiftText, 7, 17, kDefaultFragmentShift);
-  int count = SettingOr(countText, 2, 255, kDefaultFragmentCount);
-  return count * 65536 + shift;
+int FragmentRequest(const char* shiftText, const char* countText, std::string* warnings) {
+  const long shift =
+      RangedSetting({"QV_FRAGSIZE", 7, 17, kDefaultFragmentShift}, shiftText, warnings);
+  const long count =
+      RangedSetting({"QV_NUMFRAGS", 2, 255, kDefaultFragmentCount}, countText, warnings);
+  return static_cast<int>(count * 65536 + shift);
 }

@@ -1,10 +1,12 @@
 #include "device/qdriver_alsa.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "device/device_failure.h"
+#include "device/ranged_setting.h"
 #include "input/fatal.h"
 #include "mixer/flags.h"
 
@@ -21,10 +23,9 @@ constexpr int kRecoveriesPerBlock = 4;
 
 }  // namespace
 
-unsigned AlsaBufferMilliseconds(const char* text) {
-  if (!text) return kAlsaBufferMilliseconds;
-  long value = std::strtol(text, nullptr, 10);
-  return value < 10 || value > 2000 ? kAlsaBufferMilliseconds : static_cast<unsigned>(value);
+unsigned AlsaBufferMilliseconds(const char* text, std::string* warnings) {
+  return static_cast<unsigned>(
+      RangedSetting({"TARVEX_ALSA_BUFFER_MS", 10, 2000, kAlsaBufferMilliseconds}, text, warnings));
 }
 
 QDRIVER_ALSA::QDRIVER_ALSA(std::string pcm, std::unique_ptr<ALSA_CALLS> calls)
@@ -33,12 +34,16 @@ QDRIVER_ALSA::QDRIVER_ALSA(std::string pcm, std::unique_ptr<ALSA_CALLS> calls)
 QDRIVER_ALSA::~QDRIVER_ALSA() { std::free(outputBuffer_); }
 
 void QDRIVER_ALSA::Init() {
+  // Read first, so that a setting out of range is said also where the PCM
+  // cannot be opened.
+  std::string warnings;
+  unsigned buffer = AlsaBufferMilliseconds(std::getenv("TARVEX_ALSA_BUFFER_MS"), &warnings) * 1000;
+  std::fputs(warnings.c_str(), stderr);
+
   const char* name = pcm_.c_str();
   int error = calls_->Open(name);
   if (error < 0) FatalFormatted("Cannot open ALSA device '%s': %s", name, calls_->Describe(error));
   open_ = true;
-
-  unsigned buffer = AlsaBufferMilliseconds(std::getenv("TARVEX_ALSA_BUFFER_MS")) * 1000;
   ALSA_REQUEST request{(modeFlags & MODE_16BIT) != 0, modeFlags & MODE_STEREO ? 2u : 1u,
                        mixingRate, buffer, buffer / kAlsaPeriodsPerBuffer};
   const char* step = "hardware parameters";

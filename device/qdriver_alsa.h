@@ -17,8 +17,9 @@ constexpr unsigned kAlsaPeriodsPerBuffer = 4;
 
 // The buffer time asked of the PCM: TARVEX_ALSA_BUFFER_MS as a decimal
 // number of milliseconds, 10 to 2000 (its leading number; anything else,
-// or no text, gives the default), for a sound server that needs more.
-unsigned AlsaBufferMilliseconds(const char* text);
+// or no text, gives the default), for a sound server that needs more. A
+// number out of range adds a line saying so to *warnings.
+unsigned AlsaBufferMilliseconds(const char* text, std::string* warnings = nullptr);
 
 class QDRIVER_ALSA : public QDRIVER_PLAYBACK {
  public:

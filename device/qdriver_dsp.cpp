@@ -2,7 +2,10 @@
 
 #include <linux/soundcard.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "device/alsa_calls.h"
 #include "device/device_failure.h"
@@ -20,6 +23,7 @@ static_assert(SNDCTL_DSP_RESET == 0x5000 && SNDCTL_DSP_SETTRIGGER == 0x40045010)
 
 namespace {
 
+constexpr const char* kDevicePath = "/dev/dsp";
 constexpr const char* kFormatRejected = "Device can't play sound in this format";
 
 // Most systems today have no "/dev/dsp": say what plays anyway.
@@ -38,7 +42,7 @@ int FrameBytes(unsigned modeFlags) {
 
 void QDRIVER_DSP::Configure(unsigned long request, int value, int* answer) {
   *answer = value;
-  if (calls_.Ioctl(device_, request, answer) < 0) Fatal(kFormatRejected);
+  if (calls_.Ioctl(device_, request, answer) < 0) FatalAbout(kFormatRejected, kDevicePath, errno);
 }
 
 // The block size decides how many frames each Update mixes, so it must be a
@@ -51,12 +55,20 @@ void QDRIVER_DSP::UseBlockSize(int reported, int requestResult) {
 }
 
 void QDRIVER_DSP::Init() {
-  device_ = calls_.OpenWriteOnly("/dev/dsp");
-  if (device_ < 0) FatalWithAdvice("Cannot open sounddevice", NoOssDeviceAdvice());
+  // Read first, so that a setting out of range is said also where there is
+  // no device.
+  std::string warnings;
+  int fragments =
+      FragmentRequest(std::getenv("QV_FRAGSIZE"), std::getenv("QV_NUMFRAGS"), &warnings);
+  std::fputs(warnings.c_str(), stderr);
 
-  blockSize_ = FragmentRequest(std::getenv("QV_FRAGSIZE"), std::getenv("QV_NUMFRAGS"));
+  device_ = calls_.OpenWriteOnly(kDevicePath);
+  if (device_ < 0)
+    FatalWithAdvice("Cannot open sounddevice", kDevicePath, errno, NoOssDeviceAdvice());
+
+  blockSize_ = fragments;
   if (calls_.Ioctl(device_, SNDCTL_DSP_SETFRAGMENT, &blockSize_) < 0)
-    Fatal("Buffer fragment failed");
+    FatalAbout("Buffer fragment failed", kDevicePath, errno);
 
   // The format and channel answers are not used: the mixer keeps producing
   // what the mode flags ask for.

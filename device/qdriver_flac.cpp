@@ -1,5 +1,6 @@
 #include "device/qdriver_flac.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -62,7 +63,7 @@ void QDRIVER_FLAC::Init() {
   if (!flac_.FLAC__format_sample_rate_is_subset(mixingRate))
     flac_.FLAC__stream_encoder_set_streamable_subset(encoder_, false);
   file_ = std::fopen(path_, "wb");
-  if (!file_) Fatal("Cannot open output file");
+  if (!file_) FatalAbout("Cannot open output file", path_, errno);
   if (flac_.FLAC__stream_encoder_init_stream(encoder_, WriteBytes, Seek, Tell, nullptr, file_) !=
       FLAC__STREAM_ENCODER_INIT_STATUS_OK)
     Fatal("Cannot write output file");
@@ -76,9 +77,14 @@ void QDRIVER_FLAC::Exit() {
     bool finished = flac_.FLAC__stream_encoder_finish(encoder_);
     flac_.FLAC__stream_encoder_delete(encoder_);
     encoder_ = nullptr;
-    finished = std::fclose(file_) == 0 && finished;
+    // The encoder's own failures carry no system reason; the file's do.
+    int error = 0;
+    if (std::fclose(file_) != 0) {
+      error = errno;
+      finished = false;
+    }
     file_ = nullptr;
-    if (!finished) Fatal("Cannot write output file");
+    if (!finished) FatalAbout("Cannot write output file", path_, error);
   }
   QDRIVER_RENDER::Exit();
 }

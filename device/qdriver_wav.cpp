@@ -1,5 +1,6 @@
 #include "device/qdriver_wav.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "device/wav_header.h"
@@ -20,7 +21,8 @@ const char* QDRIVER_WAV::CapacityReason() const {
 }
 
 void QDRIVER_WAV::WriteOrFail(const void* data, std::size_t bytes) {
-  if (std::fwrite(data, 1, bytes, file_) != bytes) Fatal("Cannot write output file");
+  if (std::fwrite(data, 1, bytes, file_) != bytes)
+    FatalAbout("Cannot write output file", path_, errno);
 }
 
 // An output that cannot seek never gets its header completed: its sizes
@@ -36,7 +38,7 @@ void QDRIVER_WAV::WriteHeader() {
 
 void QDRIVER_WAV::Init() {
   file_ = ToStandardOutput() ? stdout : std::fopen(path_, "wb");
-  if (!file_) Fatal("Cannot open output file");
+  if (!file_) FatalAbout("Cannot open output file", path_, errno);
   // The frames arrive in large pieces already; stdio's buffer would only
   // copy them and split each write in two.
   if (!ToStandardOutput()) std::setvbuf(file_, nullptr, _IONBF, 0);
@@ -52,16 +54,17 @@ void QDRIVER_WAV::Exit() {
   if (file_) {
     Flush();
     bool failed = false;
+    int error = 0;
     if (!raw_ && seekable_) {
       failed = std::fseek(file_, 0, SEEK_SET) != 0;
+      if (failed) error = errno;
       if (!failed) WriteHeader();
     }
-    if (ToStandardOutput())
-      failed = std::fflush(file_) != 0 || failed;
-    else
-      failed = std::fclose(file_) != 0 || failed;
+    bool closed = ToStandardOutput() ? std::fflush(file_) == 0 : std::fclose(file_) == 0;
+    if (!closed && !failed) error = errno;
+    failed = !closed || failed;
     file_ = nullptr;
-    if (failed) Fatal("Cannot write output file");
+    if (failed) FatalAbout("Cannot write output file", path_, error);
   }
   QDRIVER_RENDER::Exit();
 }

@@ -72,6 +72,11 @@ void RemoveExitCleanup(CleanupFunction cleanup) {
   if (!AnyRegistered()) RestoreHandlers();
 }
 
+void ForgetExitCleanups() {
+  for (CleanupFunction volatile& slot : cleanups) slot = nullptr;
+  RestoreHandlers();
+}
+
 void RunExitCleanups() {
   for (int i = kMaxCleanups - 1; i >= 0; --i) {
     CleanupFunction cleanup = cleanups[i];

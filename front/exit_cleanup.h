@@ -16,3 +16,6 @@ bool AddExitCleanup(CleanupFunction cleanup);
 void RemoveExitCleanup(CleanupFunction cleanup);
 // Runs every registered cleanup once and unregisters it.
 void RunExitCleanups();
+// Unregisters every cleanup without running it: in a forked child, what
+// they undo belongs to the parent.
+void ForgetExitCleanups();

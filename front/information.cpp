@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "formats/load_song.h"
+#include "front/module_check.h"
 #include "front/module_file.h"
 #include "front/options.h"
 #include "front/song_duration.h"
 #include "front/song_info.h"
+#include "front/song_load.h"
 #include "input/fatal.h"
 #include "input/qinput_file.h"
 #include "mixer/flags.h"
@@ -17,20 +19,27 @@
 int PrintInformation(const Settings& settings) {
   std::FILE* out = MessageStream();
   const int count = static_cast<int>(settings.files.size());
+  // Samples load into a mixer that never mixes; the duration counts the
+  // ticks at the rate a render would use.
+  const MixerSetup setup{MODE_16BIT | MODE_STEREO, settings.rate, StyleOf(settings)};
+  int exitStatus = 0;
   for (int i = 0; i < count; ++i) {
     const char* name = settings.files[static_cast<size_t>(i)];
-    std::FILE* file = OpenModuleFile(name);
-    if (!file) return 1;
-    // Samples load into a mixer that never mixes; the duration counts the
-    // ticks at the rate a render would use.
+    // Of several files, one that fails is named and passed over.
+    int status = 0;
+    std::FILE* file = count > 1 ? OpenCheckedModule(name, setup, 0, &status) : OpenModuleFile(name);
+    if (!file && count == 1) return 1;
+    if (!file) {
+      if (exitStatus == 0) exitStatus = status;
+      continue;
+    }
     QDRIVER_MIXER driver;
-    driver.modeFlags = MODE_16BIT | MODE_STEREO;
-    driver.mixingRate = settings.rate;
+    driver.modeFlags = setup.modeFlags;
+    driver.mixingRate = setup.mixingRate;
     driver.voiceCount = 32;
     driver.Init();
     QINPUT_FP stream(file);
-    LoadedSong loaded = LoadSongInto(driver, stream, StyleOf(settings));
-    if (!loaded.song) Fatal("Unknown module type");
+    LoadedSong loaded = LoadSong(driver, stream, StyleOf(settings));
     std::vector<SubsongLine> lines;
     for (const SUBSONG& found : FindSubsongs(*loaded.song, driver))
       lines.push_back({found.start, found.frames < 0 ? -1
@@ -43,5 +52,5 @@ int PrintInformation(const Settings& settings) {
     std::fclose(file);
   }
   std::fflush(out);
-  return 0;
+  return exitStatus;
 }

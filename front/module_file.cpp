@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
+#include "front/standard_input.h"
 #include "input/fatal.h"
 
 namespace {
@@ -19,9 +21,22 @@ std::FILE* MemoryFile() {
   return file;
 }
 
-std::FILE* Refuse(std::FILE* file, const char* name, const char* reason) {
-  std::fclose(file);
-  std::fprintf(MessageStream(), "Can't open '%s': %s\n", name, reason);
+std::FILE* Refuse(std::FILE* file, const char* name, const char* reason, std::FILE* report) {
+  if (file) std::fclose(file);
+  std::fprintf(report, "Can't open '%s': %s\n", name, reason);
+  return nullptr;
+}
+
+// Why a stream could not be copied, errno telling a failed read apart.
+std::FILE* RefuseCopy(std::FILE* file, const char* name, bool tooLarge, std::FILE* report) {
+  if (tooLarge) {
+    const std::string reason = "it holds more than " + std::to_string(kPipedModuleLimit >> 20) +
+                               " MiB, too much for a module";
+    return Refuse(file, name, reason.c_str(), report);
+  }
+  int error = errno;
+  Refuse(file, name, "it could not be read to its end", report);
+  PrintReason(report, name, error);
   return nullptr;
 }
 
@@ -55,27 +70,34 @@ std::FILE* SeekableCopy(std::FILE* in, uint64_t limit, bool* tooLarge) {
   return copy;
 }
 
-std::FILE* OpenModuleFile(const char* name) {
+std::FILE* OpenModuleFile(const char* name, std::FILE* report) {
+  if (!report) report = MessageStream();
+  if (IsStandardInput(name)) {
+    bool tooLarge = false;
+    std::FILE* copy = StandardInputCopy(kPipedModuleLimit, &tooLarge);
+    return copy ? copy : RefuseCopy(nullptr, name, tooLarge, report);
+  }
   std::FILE* file = std::fopen(name, "rb");
   if (!file) {
-    std::fprintf(MessageStream(), "Can't open '%s'\n", name);
+    int error = errno;
+    std::fprintf(report, "Can't open '%s'\n", name);
+    PrintReason(report, name, error);
     return nullptr;
   }
   struct stat info;
   if (fstat(fileno(file), &info) != 0) return file;
   // A directory opens for reading on Linux, but every read of it fails.
-  if (S_ISDIR(info.st_mode)) return Refuse(file, name, "it is a directory, not a module file");
+  if (S_ISDIR(info.st_mode))
+    return Refuse(file, name, "it is a directory, not a module file", report);
   if (S_ISREG(info.st_mode)) {
     if (static_cast<uint64_t>(info.st_size) > kModuleFileLimit)
-      return Refuse(file, name, "it is 2 GiB or larger, too large for a module file");
+      return Refuse(file, name, "it is 2 GiB or larger, too large for a module file", report);
     return file;
   }
   bool tooLarge = false;
+  errno = 0;
   std::FILE* copy = SeekableCopy(file, kPipedModuleLimit, &tooLarge);
-  if (!copy) {
-    if (tooLarge) return Refuse(file, name, "it holds more than 256 MiB, too much for a module");
-    return Refuse(file, name, "it could not be read to its end");
-  }
+  if (!copy) return RefuseCopy(file, name, tooLarge, report);
   std::fclose(file);
   return copy;
 }

@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <string>
-#include <vector>
-
 #include "device/qdriver_playback.h"
 #include "device/qdriver_render.h"
 #include "formats/load_song.h"
@@ -14,11 +11,14 @@
 #include "front/options.h"
 #include "front/output_choice.h"
 #include "front/play_loop.h"
+#include "front/playable_files.h"
 #include "front/playlist.h"
 #include "front/render_loop.h"
 #include "front/render_target.h"
 #include "front/song_duration.h"
 #include "front/song_info.h"
+#include "front/song_load.h"
+#include "front/standard_input.h"
 #include "front/start_point.h"
 #include "front/status_line.h"
 #include "front/terminal.h"
@@ -42,31 +42,12 @@ void Configure(QDRIVER& driver, const Settings& settings) {
   driver.lowestFrequency = settings.accurate ? 0 : 1000;
 }
 
-// Probes and loads the song; every failure ends the process.
-LoadedSong LoadSong(QDRIVER& driver, QINPUT& stream, const Settings& settings) {
-  LoadedSong loaded = LoadSongInto(driver, stream, StyleOf(settings));
-  if (!loaded.song) Fatal("Unknown module type");
-  return loaded;
-}
-
 // The song ends where it repeats, after the repeats asked for; --repeat=-1
 // leaves it looping.
 void PlaysUntilItRepeats(QMODULE& song, const Settings& settings) {
   if (settings.repeat < 0) return;
   song.SetLoop(0);
   song.SetRepeats(settings.repeat);
-}
-
-// --subsong: the song starts where the chosen one of its songs does.
-void SelectSubsong(QMODULE& song, QDRIVER& driver, const Settings& settings) {
-  if (settings.subsong == 0) return;
-  const std::vector<SUBSONG> songs = FindSubsongs(song, driver);
-  if (settings.subsong >= static_cast<int>(songs.size())) {
-    const std::string message = "There is no subsong " + std::to_string(settings.subsong) +
-                                ": the module holds " + std::to_string(songs.size());
-    Fatal(message.c_str());
-  }
-  song.SetStartPosition(songs[static_cast<size_t>(settings.subsong)].start);
 }
 
 void UnloadSong(QDRIVER& driver, LoadedSong& loaded) {
@@ -89,12 +70,12 @@ void Render(const Settings& settings, std::FILE* file) {
   QINPUT_FP stream(file);
   Configure(*output.driver, settings);
   output.driver->Init();
-  LoadedSong loaded = LoadSong(*output.driver, stream, settings);
+  LoadedSong loaded = LoadSong(*output.driver, stream, StyleOf(settings));
   QMODULE* currentModule = loaded.song.get();
   const RegisteredFormat* format = loaded.format;
   // A rendering plays the song once, or as often as --repeat says.
   PlaysUntilItRepeats(*currentModule, settings);
-  SelectSubsong(*currentModule, *output.driver, settings);
+  SelectSubsong(*currentModule, *output.driver, settings.subsong);
   bool show = ShowsInformation(settings);
   int duration = show ? MeasureDuration(*currentModule, *output.driver) : -1;
 
@@ -163,14 +144,14 @@ struct Session {
 PlayEnd PlaySong(Session& session, std::FILE* file) {
   const Settings& settings = session.settings;
   QINPUT_FP stream(file);
-  session.loaded = LoadSong(session.device, stream, settings);
+  session.loaded = LoadSong(session.device, stream, StyleOf(settings));
   QMODULE* currentModule = session.loaded.song.get();
   const RegisteredFormat* format = session.loaded.format;
   bool several = session.playlist.Count() > 1;
   // Each file of a playlist plays once, unless --repeat says otherwise; a
   // single file loops unless --repeat is given.
   if (several || settings.repeatGiven) PlaysUntilItRepeats(*currentModule, settings);
-  SelectSubsong(*currentModule, session.device, settings);
+  SelectSubsong(*currentModule, session.device, settings.subsong);
   int duration = session.show ? MeasureDuration(*currentModule, session.device) : -1;
   session.device.PlayStart();
   const uint64_t startFrames = StartSong(*currentModule, session.device, settings);
@@ -186,7 +167,8 @@ PlayEnd PlaySong(Session& session, std::FILE* file) {
   }
   std::fflush(out);
   if (!session.terminalOpen) {
-    session.terminal.Open(isatty(STDIN_FILENO) != 0);
+    // A module read from standard input leaves the keys to the terminal.
+    session.terminal.Open(isatty(STDIN_FILENO) != 0 || CountStandardInput(settings.files) > 0);
     session.terminalOpen = true;
   }
   uint64_t limit = OutputFrameLimit(settings, session.device.mixingRate);
@@ -209,38 +191,34 @@ int Play(const Settings& settings, std::FILE* first) {
   device.SetOutputGain(GainFactor(settings.gainDecibels));
 
   Session session(settings, device, ShowsInformation(settings));
-  std::FILE* file = first;
-  int exitStatus = 0;
-  for (;;) {
+  // Tried on the output as the device set it up.
+  PlayableFiles files(session.playlist, {device.modeFlags, device.mixingRate, StyleOf(settings)},
+                      settings.subsong);
+  std::FILE* file = first ? first : files.OpenFromCurrent();
+  while (file) {
     PlayEnd end = PlaySong(session, file);
-    Step step = StepAfter(end);
-    bool last = step == Step::kStop || (step == Step::kNext && !session.playlist.Next());
-    if (last) session.terminal.Close();
     // Ended by a key: what the device still holds of this song is not
     // played out.
     if (end == PlayEnd::kQuit || end == PlayEnd::kNextFile || end == PlayEnd::kPrevFile)
       device.Drop();
     UnloadSong(device, session.loaded);
-    if (last) break;
-    if (step == Step::kPrevious) session.playlist.Previous();
     std::fclose(file);
-    file = OpenModuleFile(session.playlist.Current());
-    if (!file) {
-      session.terminal.Close();
-      exitStatus = 1;
-      break;
-    }
+    Step step = StepAfter(end);
+    file = step == Step::kNext       ? files.OpenNext()
+           : step == Step::kPrevious ? files.OpenPrevious()
+                                     : nullptr;
   }
+  session.terminal.Close();
   device.Exit();
   delete output.driver;
-  if (file) std::fclose(file);
-  return exitStatus;
+  return files.Status();
 }
 
 }  // namespace
 
 int PlayFiles(const Settings& settings, std::FILE* first) {
   if (settings.output) {
+    // Rendering takes exactly one module, opened by the caller.
     Render(settings, first);
     std::fclose(first);
     return 0;

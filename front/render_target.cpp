@@ -76,7 +76,7 @@ std::string FollowedTarget(const char* path) {
     char text[PATH_MAX];
     ssize_t length = readlink(current.c_str(), text, sizeof text);
     if (length <= 0 || length >= static_cast<ssize_t>(sizeof text))
-      Fatal("Cannot open output file");
+      FatalAbout("Cannot open output file", path, length < 0 ? errno : ENAMETOOLONG);
     std::string next(text, static_cast<size_t>(length));
     current = next[0] == '/' ? next : (folder == "/" ? "" : folder) + "/" + next;
   }
@@ -194,14 +194,19 @@ void RenderTarget::Prepare(const char* path, std::FILE* module) {
   std::string folder = FolderOf(target_);
   std::string start = "." + TemporaryStem(BaseOf(target_), folder) + kTemporaryTag;
   std::string pattern = folder + "/" + start + "XXXXXX";
-  if (pattern.size() > PATH_MAX) Fatal("Cannot open output file");
+  if (pattern.size() > PATH_MAX) FatalAbout("Cannot open output file", path, ENAMETOOLONG);
   RemoveStaleTemporaries(folder, start);
   AddExitCleanup(RemovePendingTemporary);
   int descriptor = -1;
+  // Three names taken from under us in a row: the folder is not ours to use.
+  int error = EEXIST;
   for (int attempt = 0; attempt < 3 && descriptor < 0; ++attempt) {
     std::strcpy(pendingTemporary, pattern.c_str());
     descriptor = mkostemp(pendingTemporary, O_CLOEXEC);
-    if (descriptor < 0) break;
+    if (descriptor < 0) {
+      error = errno;
+      break;
+    }
     if (!HeldInPlace(descriptor, pendingTemporary)) {
       close(descriptor);
       descriptor = -1;
@@ -209,7 +214,7 @@ void RenderTarget::Prepare(const char* path, std::FILE* module) {
   }
   if (descriptor < 0) {
     pendingTemporary[0] = '\0';
-    Fatal("Cannot open output file");
+    FatalAbout("Cannot open output file", path, error);
   }
   // The new file takes the old one's permissions and owner, or those a
   // newly created file would have.
@@ -229,7 +234,8 @@ void RenderTarget::Prepare(const char* path, std::FILE* module) {
 
 void RenderTarget::Commit() {
   if (!temporary_) return;
-  if (std::rename(writePath_.c_str(), target_.c_str()) != 0) Fatal("Cannot write output file");
+  if (std::rename(writePath_.c_str(), target_.c_str()) != 0)
+    FatalAbout("Cannot write output file", target_.c_str(), errno);
   pendingTemporary[0] = '\0';
   RemoveExitCleanup(RemovePendingTemporary);
   temporary_ = false;

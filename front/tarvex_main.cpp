@@ -9,6 +9,7 @@
 #include "front/options.h"
 #include "front/play.h"
 #include "front/shuffle.h"
+#include "front/standard_input.h"
 #include "front/texts.h"
 #include "input/fatal.h"
 
@@ -103,12 +104,19 @@ int TarvexMain(int argc, char** argv) {
     PrintUsage(out);
     return 1;
   }
+  if (size_t count = CountStandardInput(settings.files); count > 1) {
+    std::fprintf(stderr, "Standard input ('-') holds one module and is read once (%zu given).\n",
+                 count);
+    return 1;
+  }
   if (settings.shuffle)
     ShuffleFiles(&settings.files, settings.seedGiven ? settings.seed : FreshSeed());
   if (settings.informationOnly) return PrintInformation(settings);
   if (int status = RefusedOptions(settings, out); status >= 0) return status;
 
-  std::FILE* file = OpenModuleFile(settings.files[0]);
-  if (!file) return 1;
+  // A playlist opens each file where its turn comes, and goes on past one
+  // that fails.
+  std::FILE* file = nullptr;
+  if (settings.files.size() == 1 && !(file = OpenModuleFile(settings.files[0]))) return 1;
   return PlayFiles(settings, file);
 }

@@ -61,7 +61,8 @@ void PrintMoreOptions(std::FILE* out) {
       " -V, --version           print the version and exit\n"
       " -h, --help              print this text and exit\n"
       "\n"
-      "Several module files play in turn, each once.\n"
+      "Several module files play in turn, each once; one that cannot be loaded\n"
+      "is named and skipped. A module named '-' is read from standard input.\n"
       "\n",
       out);
   std::fputs(kKeyHelp, out);

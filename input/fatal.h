@@ -12,6 +12,12 @@ std::FILE* MessageStream();
 
 [[noreturn]] void Fatal(const char* message);
 
+// Fatal with a second line naming what failed and the system's reason,
+// "'<name>': <strerror(error)>" (left out when `error` is 0).
+[[noreturn]] void FatalAbout(const char* message, const char* name, int error);
+// That second line alone, for a caller that goes on or ends otherwise.
+void PrintReason(std::FILE* out, const char* name, int error);
+
 // Makes every allocation that cannot be had end the process with "Out of
 // memory": the song data lives in standard containers, which have no other
 // way to say so in a build without exceptions.

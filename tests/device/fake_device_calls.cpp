@@ -2,6 +2,7 @@
 
 #include <linux/soundcard.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -28,13 +29,17 @@ void FakeDeviceCalls::Note(const std::string& line) {
 
 int FakeDeviceCalls::OpenWriteOnly(const char* path) {
   Note(std::string("open ") + path);
+  if (openResult < 0) errno = ENOENT;
   return openResult;
 }
 
 int FakeDeviceCalls::Ioctl(int fd, unsigned long request, int* argument) {
   std::string name = RequestName(request);
   Note(std::to_string(fd) + " " + name + " " + std::to_string(*argument));
-  if (refused.count(name)) return -1;
+  if (refused.count(name)) {
+    errno = EINVAL;
+    return -1;
+  }
   if (request == SNDCTL_DSP_SPEED && answeredRate) *argument = answeredRate;
   if (request == SNDCTL_DSP_GETBLKSIZE) *argument = blockSize;
   return 0;

@@ -16,8 +16,8 @@ class FakeDeviceCalls : public DEVICE_CALLS {
   long OutputSpace(int fd) override;
   int Close(int fd) override;
 
-  int openResult = 5;
-  std::set<std::string> refused;  // request names answered with -1
+  int openResult = 5;             // below 0: fails with ENOENT
+  std::set<std::string> refused;  // request names answered with -1 (EINVAL)
   int answeredRate = 0;           // 0 keeps the requested rate
   int blockSize = 65536;          // written back by GETBLKSIZE
   long outputSpace = -1;          // answered by OutputSpace

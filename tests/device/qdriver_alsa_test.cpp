@@ -80,18 +80,38 @@ TEST(QdriverAlsa, BufferTimeComesFromTheEnvironment) {
   struct BufferCase {
     const char* text;
     unsigned milliseconds;
+    bool warned;  // out of range: the default is used, and said so
   };
-  const BufferCase cases[] = {{nullptr, 100}, {"10", 10},   {"2000", 2000}, {"9", 100},
-                              {"2001", 100},  {"250ms", 250}, {"", 100},     {"-50", 100}};
-  for (const BufferCase& c : cases)
-    EXPECT_EQ(AlsaBufferMilliseconds(c.text), c.milliseconds) << (c.text ? c.text : "unset");
+  const BufferCase cases[] = {{nullptr, 100, false}, {"10", 10, false},   {"2000", 2000, false},
+                              {"9", 100, true},      {"2001", 100, true}, {"250ms", 250, false},
+                              {"", 100, true},       {"-50", 100, true}};
+  for (const BufferCase& c : cases) {
+    std::string warnings;
+    EXPECT_EQ(AlsaBufferMilliseconds(c.text, &warnings), c.milliseconds)
+        << (c.text ? c.text : "unset");
+    EXPECT_EQ(warnings, c.warned ? std::string("Warning: TARVEX_ALSA_BUFFER_MS=") + c.text +
+                                       " is outside 10..2000; using 100\n"
+                                 : "")
+        << (c.text ? c.text : "unset");
+  }
   // Four periods to the buffer.
   Rig rig;
   setenv("TARVEX_ALSA_BUFFER_MS", "400", 1);
+  ::testing::internal::CaptureStderr();
   rig.driver->Init();
-  unsetenv("TARVEX_ALSA_BUFFER_MS");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(rig.calls->log.at(1), "configure 16 2 44100 400000 100000");
   rig.driver->Exit();
+  // Out of range, on the standard error of the run.
+  Rig outside;
+  setenv("TARVEX_ALSA_BUFFER_MS", "5000", 1);
+  ::testing::internal::CaptureStderr();
+  outside.driver->Init();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Warning: TARVEX_ALSA_BUFFER_MS=5000 is outside 10..2000; using 100\n");
+  unsetenv("TARVEX_ALSA_BUFFER_MS");
+  EXPECT_EQ(outside.calls->log.at(1), "configure 16 2 44100 100000 25000");
+  outside.driver->Exit();
 }
 
 TEST(QdriverAlsa, BlocksStayWithinBoundsWhateverThePeriod) {

@@ -69,13 +69,27 @@ TEST_F(QdriverDspTest, FragmentWordComesFromTheEnvironment) {
   setenv("QV_FRAGSIZE", "12", 1);
   setenv("QV_NUMFRAGS", "255", 1);
   Configure(MODE_16BIT | MODE_STEREO);
+  ::testing::internal::CaptureStderr();
   driver.Init();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(calls.log[1], "5 SETFRAGMENT " + std::to_string(255 * 65536 + 12));
   driver.Exit();
+  // A setting out of range is said on the run's standard error.
+  setenv("QV_NUMFRAGS", "300", 1);
+  calls.log.clear();
+  ::testing::internal::CaptureStderr();
+  driver.Init();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Warning: QV_NUMFRAGS=300 is outside 2..255; using 4\n");
+  EXPECT_EQ(calls.log.at(1), "5 SETFRAGMENT " + std::to_string(4 * 65536 + 12));
+  driver.Exit();
+  unsetenv("QV_FRAGSIZE");
+  unsetenv("QV_NUMFRAGS");
 }
 
-// Each failure ends the process with its message; the requests after a
-// refused one are never made, which the echoed log shows.
+// Each failure ends the process with its message, and the device's name
+// and the system's reason where a call failed; the requests after a refused
+// one are never made, which the echoed log shows.
 TEST(QdriverDspDeathTest, EveryFailureEndsWithItsMessage) {
   struct FailureCase {
     bool openFails;
@@ -86,13 +100,17 @@ TEST(QdriverDspDeathTest, EveryFailureEndsWithItsMessage) {
   const std::string opened = "open /dev/dsp\n";
   const std::string fragment = "5 SETFRAGMENT 262161\n";
   const std::string format = "Error: Device can't play sound in this format\n";
+  const std::string invalid = "'/dev/dsp': Invalid argument\n";
   const FailureCase cases[] = {
       // The advice names another way to play, on a line of its own.
-      {true, "", 0, "Error: Cannot open sounddevice\n[^\n]*'-o FILE'[^\n]*\n"},
+      {true, "", 0,
+       "Error: Cannot open sounddevice\n'/dev/dsp': No such file or directory\n"
+       "[^\n]*'-o FILE'[^\n]*\n"},
       {false, "SETFRAGMENT", 0, "Error: Buffer fragment failed\n"},
       {false, "SETFMT", 0, "5 SETFMT 16\n"},
       {false, "STEREO", 0, "5 SETFMT 16\n5 STEREO 1\n"},
       {false, "SPEED", 0, "5 SETFMT 16\n5 STEREO 1\n5 SPEED 44100\n"},
+      // Refused by its answer, not by the call: no reason to give.
       {false, "", -8000, "5 SETFMT 16\n5 STEREO 1\n5 SPEED 44100\n"},
   };
   unsetenv("QV_FRAGSIZE");
@@ -102,9 +120,9 @@ TEST(QdriverDspDeathTest, EveryFailureEndsWithItsMessage) {
     if (c.openFails)
       expected += c.expected;
     else if (std::string(c.refused) == "SETFRAGMENT")
-      expected += fragment + c.expected;
+      expected += fragment + c.expected + invalid;
     else
-      expected += fragment + c.expected + format;
+      expected += fragment + c.expected + format + (*c.refused ? invalid : "");
     auto run = [&c] {
       SetMessageStream(stderr);
       FakeDeviceCalls calls;

@@ -186,7 +186,9 @@ TEST(QdriverFlacDeathTest, AnOutputThatCannotBeOpenedEndsTheRender) {
     driver.Init();
     std::exit(0);
   };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(255), "^Error: Cannot open output file\n$");
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(255),
+              "^Error: Cannot open output file\n'/nonexistent-dir/out.flac': No such file or "
+              "directory\n$");
 }
 
 TEST(QdriverFlacDeathTest, ALibraryThatCannotBeLoadedEndsTheRender) {

@@ -22,7 +22,10 @@
 #                   the terminal put back; Ctrl-Z puts it back too, and
 #                   SIGCONT takes up the key mode again.
 #   playlist        files in turn: each once without a terminal; a bad file
-#                   ends the playlist with its error; > and < on a terminal.
+#                   is named with its error and skipped, and its status is the
+#                   run's; > and < on a terminal, also around a bad file.
+#   stdin           the module on standard input ("-"): the keys come from
+#                   the terminal, which is put in key mode.
 # The paced cases need the fourth argument, the paced_sink tool.
 # measure_stop.sh beside this script measures the time from Enter to silence.
 # Exit status: 0 passed, 1 failed, 77 skipped (the reason is printed).
@@ -100,6 +103,7 @@ write_terminal_runner() { # ARGS...
       "$here/asound-capture.conf" "$work/capture.fifo" "$preload"
     printf '  sh -c %q sh' 'echo $$ >pid; exec "$@"'
     printf ' %q' "$tarvex" "$@"
+    [ -n "${runner_stdin:-}" ] && printf ' <%q' "$runner_stdin"
     echo ' 2>stderr'
     echo 'status=$?'
     echo 'stty -g >stty.after'
@@ -282,8 +286,9 @@ playlist)
   start_capture
   run_without_terminal "$here/asound-capture.conf" "$song" junk.mod "$song"
   check_rc 255
-  [ "$(grep -c 'Now playing' "$work/stdout")" = 1 ] || fail "the bad file did not end the playlist"
-  expect_in stdout "Error: Unknown module type"
+  [ "$(grep -c 'Now playing' "$work/stdout")" = 2 ] || fail "the file after the bad one did not play"
+  grep -A1 -xF "Skipping 'junk.mod':" "$work/stdout" | grep -qxF "Error: Unknown module type" ||
+    fail "the bad file was not named before its error"
   start_on_terminal --loop "$song" "$song"
   expect_screen "(1 of 2)"
   key ">"
@@ -291,6 +296,27 @@ playlist)
   key "<"
   # the live view shows the file playing; the information of the last one is the latest
   wait_for "the first file again" eval 'screen | grep -F "of 2)" | tail -n 1 | grep -qF "(1 of 2)"'
+  key q
+  expect_rc_restored 0
+  # The keys step over a bad file both ways; it is reported once.
+  start_on_terminal --loop "$song" junk.mod "$song"
+  expect_screen "(1 of 3)"
+  key ">"
+  expect_screen "(3 of 3)"
+  key "<"
+  wait_for "the first file again" eval 'screen | grep -F "of 3)" | tail -n 1 | grep -qF "(1 of 3)"'
+  key q
+  expect_rc_restored 255
+  # The live view's screen is gone now: the terminal shows what was printed.
+  [ "$(screen | grep -c "Skipping 'junk.mod'")" = 1 ] || fail "the bad file was not reported once"
+  ;;
+
+stdin)
+  need_song
+  runner_stdin=$song start_on_terminal -
+  expect_screen "File:        -"
+  in_key_mode || fail "the terminal is not in key mode while the module comes from standard input"
+  # A key alone, without Enter, is only read in key mode.
   key q
   expect_rc_restored 0
   ;;

@@ -10,11 +10,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/mod_builder.h"
@@ -62,10 +64,11 @@ class TarvexBinaryTest : public ::testing::Test {
     std::filesystem::remove_all(dir, ignored);
   }
 
-  // Runs the player in the test's folder with the given shell-quoted arguments.
-  Outcome Tarvex(const std::string& arguments) {
-    std::string command =
-        "cd '" + dir + "' && '" TARVEX_BINARY "' " + arguments + " >stdout 2>stderr </dev/null";
+  // Runs the player in the test's folder with the given shell-quoted
+  // arguments, and environment settings ("NAME=VALUE ...") when given.
+  Outcome Tarvex(const std::string& arguments, const std::string& environment = "") {
+    std::string command = "cd '" + dir + "' && " + environment + " '" TARVEX_BINARY "' " +
+                          arguments + " >stdout 2>stderr </dev/null";
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir + "/stdout"),
             ReadFile(dir + "/stderr")};
@@ -232,12 +235,14 @@ TEST_F(TarvexBinaryTest, RejectedRates) {
 }
 
 // A missing file is reported before the sound device is touched, so these
-// accepted rates all end at the file.
+// accepted rates all end at the file, with the system's reason.
 TEST_F(TarvexBinaryTest, AcceptedRatesReachTheFile) {
   for (const char* rate : {"200", "88200", "44100Hz"}) {
-    Outcome run = Tarvex(std::string("-f ") + rate + " missing.mod other.mod");
+    Outcome run = Tarvex(std::string("-f ") + rate + " missing.mod");
     EXPECT_EQ(run.status, 1) << rate;
-    EXPECT_EQ(run.out, kBanner + "Can't open 'missing.mod'\n") << rate;
+    EXPECT_EQ(run.out,
+              kBanner + "Can't open 'missing.mod'\n'missing.mod': No such file or directory\n")
+        << rate;
     EXPECT_EQ(run.err, "") << rate;
   }
 }
@@ -256,7 +261,7 @@ TEST_F(TarvexBinaryTest, UnknownLettersAreReportedAndIgnored) {
   Outcome run = Tarvex("-z -m missing.mod");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("invalid option -- 'z'"), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, kBanner + "Can't open 'missing.mod'\n");
+  EXPECT_EQ(run.out.substr(0, kBanner.size() + 25), kBanner + "Can't open 'missing.mod'\n");
 }
 
 // A render that fails leaves no file behind and changes no existing one.
@@ -304,7 +309,8 @@ TEST_F(TarvexBinaryTest, NoSoundDevice) {
   if (stat("/dev/dsp", &info) == 0) GTEST_SKIP() << "this machine has a /dev/dsp";
   Outcome run = Tarvex("junk.bin");
   EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, kBanner + "Error: Cannot open sounddevice\n");
+  EXPECT_EQ(run.out,
+            kBanner + "Error: Cannot open sounddevice\n'/dev/dsp': No such file or directory\n");
 }
 
 // A generated four-channel MOD; skipped while no format can play it.
@@ -585,6 +591,220 @@ TEST_F(TarvexRenderTest, RawOutputStopsAtTheTimeLimit) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.size(), 22050u * 2);
   EXPECT_EQ(run.err.substr(0, kBanner.size()), kBanner);
+}
+
+// A playlist on ALSA's file plugin, which writes what it is given into
+// capture.raw without pacing: the songs of a playlist play through at once.
+// Skipped where the player was built without ALSA.
+class TarvexPlaylistTest : public TarvexRenderTest {
+ protected:
+  void SetUp() override {
+    TarvexRenderTest::SetUp();
+    if (IsSkipped()) return;
+    // A MOD cut inside its patterns: its loader's own message.
+    std::string song = ReadFile(dir + "/song.mod");
+    std::ofstream(dir + "/cut.mod", std::ios::binary) << song.substr(0, 1500);
+    Outcome probe = Play("song.mod song.mod");
+    if (probe.out.find("built without ALSA") != std::string::npos) GTEST_SKIP() << probe.out;
+    ASSERT_EQ(probe.status, 0) << probe.out << probe.err;
+    twoSongs = ReadFile(dir + "/capture.raw");
+    ASSERT_GT(twoSongs.size(), 0u);
+  }
+
+  // Bounded in time: a song that did not end would fill the disk at once.
+  Outcome Play(const std::string& arguments) {
+    std::filesystem::remove(dir + "/capture.raw");
+    return Tarvex("-d alsa --time=60 " + arguments,
+                  "ALSA_CONFIG_PATH='" TARVEX_ALSA_TEST_CONF "' TARVEX_ALSA_CAPTURE=capture.raw");
+  }
+
+  std::string twoSongs;  // what "song.mod song.mod" plays
+};
+
+const std::string kNowPlaying = "\nNow playing.. hit enter to stop\n";
+const std::string kJunkSkipped = "Skipping 'junk.bin':\nError: Unknown module type\n";
+const std::string kMissingSkipped =
+    "Skipping 'missing.mod':\nCan't open 'missing.mod'\n'missing.mod': No such file or directory\n";
+const std::string kCutSkipped = "Skipping 'cut.mod':\nError: EOF while reading pattern data\n";
+
+// A file that cannot be opened or loaded is named, with the message a run
+// of it alone prints, and the playlist goes on: the same sound as without
+// it. The status is that of the first failure.
+TEST_F(TarvexPlaylistTest, BadFilesAreNamedAndSkipped) {
+  const struct {
+    const char* files;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"song.mod junk.bin song.mod", 255, kNowPlaying + kJunkSkipped + kNowPlaying},
+      {"missing.mod song.mod cut.mod junk.bin song.mod", 1,
+       kMissingSkipped + kNowPlaying + kCutSkipped + kJunkSkipped + kNowPlaying},
+      {"song.mod song.mod cut.mod", 255, kNowPlaying + kNowPlaying + kCutSkipped},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Play(c.files);
+    EXPECT_EQ(run.status, c.status) << c.files;
+    EXPECT_EQ(run.out, kBanner + c.out) << c.files;
+    EXPECT_EQ(run.err, "") << c.files;
+    EXPECT_EQ(ReadFile(dir + "/capture.raw"), twoSongs) << c.files;
+  }
+}
+
+TEST_F(TarvexPlaylistTest, APlaylistOfBadFilesOnly) {
+  Outcome run = Play("junk.bin missing.mod");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, kBanner + kJunkSkipped + kMissingSkipped);
+  EXPECT_EQ(ReadFile(dir + "/capture.raw"), "");
+  // Alone, a bad file keeps ending the run with its message and status.
+  for (auto [file, status, out] :
+       {std::tuple{"junk.bin", 255, "Error: Unknown module type\n"},
+        {"cut.mod", 255, "Error: EOF while reading pattern data\n"},
+        {"missing.mod", 1,
+         "Can't open 'missing.mod'\n'missing.mod': No such file or directory\n"}}) {
+    Outcome alone = Play(file);
+    EXPECT_EQ(alone.status, status) << file;
+    EXPECT_EQ(alone.out, kBanner + out) << file;
+  }
+}
+
+// A file that lacks the song --subsong asks for is skipped with the
+// message a run of it alone ends with; the others play that song.
+TEST_F(TarvexPlaylistTest, ASubsongBeyondAFileSkipsIt) {
+  ModBuilder mod;
+  mod.Sample(1, {"tone", 32, 0, 64, 0, 32, {}}).SongLength(2).Order(0, 0).Order(1, 1);
+  mod.Cell(0, 0, 0, 1, 30).Cell(0, 63, 0, 0, 0, 0xB, 0).Cell(1, 0, 0, 1, 20);
+  std::vector<uint8_t> bytes = mod.Build();
+  std::ofstream(dir + "/two.mod", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  Outcome alone = Play("--subsong=1 two.mod missing.mod");  // once, as in a playlist
+  ASSERT_EQ(alone.status, 1) << alone.out;
+  const std::string second = ReadFile(dir + "/capture.raw");
+  ASSERT_GT(second.size(), 0u);
+
+  Outcome run = Play("--subsong=1 song.mod two.mod");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out,
+            kBanner + "Skipping 'song.mod':\nError: There is no subsong 1: the module holds 1\n" +
+                kNowPlaying);
+  EXPECT_EQ(ReadFile(dir + "/capture.raw"), second);
+}
+
+// --info of several files names a bad one, goes on, and ends with the
+// status of the first failure.
+TEST_F(TarvexRenderTest, InformationGoesOnPastABadFile) {
+  Outcome run = Tarvex("--info song.mod missing.mod junk.bin song.mod");
+  EXPECT_EQ(run.status, 1);
+  const size_t first = run.out.find("File:        song.mod (1 of 4)\n");
+  const size_t skipped = run.out.find(kMissingSkipped + kJunkSkipped);
+  const size_t last = run.out.find("File:        song.mod (4 of 4)\n");
+  EXPECT_NE(first, std::string::npos) << run.out;
+  EXPECT_NE(skipped, std::string::npos) << run.out;
+  EXPECT_NE(last, std::string::npos) << run.out;
+  EXPECT_TRUE(first < skipped && skipped < last) << run.out;
+}
+
+// The module on standard input ("-", or a pipe by any name) is read into
+// memory first, and renders as the file does.
+TEST_F(TarvexRenderTest, AModuleFromStandardInput) {
+  ASSERT_EQ(Tarvex("-o file.wav song.mod").status, 0);
+  const std::string expected = ReadFile(dir + "/file.wav");
+  for (const char* command : {"'" TARVEX_BINARY "' -o in.wav - <song.mod",
+                              "cat song.mod | '" TARVEX_BINARY "' -o in.wav -"}) {
+    std::filesystem::remove(dir + "/in.wav");
+    std::string line = "cd '" + dir + "' && " + command + " >stdout 2>&1";
+    EXPECT_EQ(std::system(line.c_str()), 0) << command << ReadFile(dir + "/stdout");
+    EXPECT_EQ(ReadFile(dir + "/in.wav"), expected) << command;
+  }
+  // --info reads it too; it can be read only once.
+  std::string info = "cd '" + dir + "' && '" TARVEX_BINARY "' --info - <song.mod >stdout 2>&1";
+  EXPECT_EQ(std::system(info.c_str()), 0);
+  EXPECT_NE(ReadFile(dir + "/stdout").find("File:        -\n"), std::string::npos)
+      << ReadFile(dir + "/stdout");
+  Outcome twice = Tarvex("--info - song.mod -");
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_EQ(twice.out, kBanner);
+  EXPECT_EQ(twice.err, "Standard input ('-') holds one module and is read once (2 given).\n");
+}
+
+// Every stream is held in memory up to 64 MiB; past that it is refused by
+// name. Exactly 64 MiB of zeros are taken in, and are no module.
+TEST_F(TarvexBinaryTest, AStreamedModuleIsBoundedAt64MiB) {
+  ASSERT_EQ(mkfifo((dir + "/big.fifo").c_str(), 0600), 0);
+  const struct {
+    const char* command;  // run in the test's folder, with the bytes
+    const char* name;
+  } inputs[] = {
+      {"head -c %llu /dev/zero | '" TARVEX_BINARY "' -o out.wav -", "-"},
+      {"(head -c %llu /dev/zero >big.fifo &) && '" TARVEX_BINARY "' -o out.wav big.fifo",
+       "big.fifo"},
+  };
+  const unsigned long long limit = 64ull << 20;
+  for (const auto& input : inputs) {
+    for (auto [bytes, status] : {std::pair{limit + 1, 1}, {limit, 255}}) {
+      char command[512];
+      std::snprintf(command, sizeof command, input.command, bytes);
+      std::string line = "cd '" + dir + "' && " + command + " >stdout 2>stderr";
+      int result = std::system(line.c_str());
+      EXPECT_EQ(WIFEXITED(result) ? WEXITSTATUS(result) : -1, status) << command;
+      const std::string out = ReadFile(dir + "/stdout");
+      if (status == 1)
+        EXPECT_EQ(out, kBanner + "Can't open '" + input.name +
+                           "': it holds more than 64 MiB, too much for a module\n")
+            << command;
+      else
+        EXPECT_EQ(out, kBanner + "Error: Unknown module type\n") << command;
+      EXPECT_FALSE(std::filesystem::exists(dir + "/out.wav"));
+    }
+  }
+}
+
+// An output that cannot be opened or written is named, with the system's
+// reason.
+TEST_F(TarvexRenderTest, AnOutputThatFailsIsNamed) {
+  const struct {
+    const char* target;
+    const char* out;
+  } cases[] = {
+      {"/nonexistent/dir/x.wav",
+       "Error: Cannot open output file\n'/nonexistent/dir/x.wav': No such file or directory\n"},
+      {"/nonexistent/dir/x.flac",
+       "Error: Cannot open output file\n'/nonexistent/dir/x.flac': No such file or directory\n"},
+      // Written directly, as a device; the header already fails.
+      {"/dev/full", "Error: Cannot write output file\n'/dev/full': No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Tarvex(std::string("-o ") + c.target + " song.mod");
+    EXPECT_EQ(run.status, 255) << c.target;
+    EXPECT_EQ(run.out, kBanner + c.out) << c.target;
+  }
+}
+
+// A device setting out of its range is said, with the value used instead;
+// read before the device opens, so also where there is none.
+TEST_F(TarvexBinaryTest, DeviceSettingsOutOfRangeAreSaid) {
+  const std::string alsa = "ALSA_CONFIG_PATH='" TARVEX_ALSA_TEST_CONF "' ";
+  const struct {
+    const char* environment;
+    const char* arguments;
+    const char* warnings;
+  } cases[] = {
+      {"QV_FRAGSIZE=99 QV_NUMFRAGS=1", "junk.bin",
+       "Warning: QV_FRAGSIZE=99 is outside 7..17; using 17\n"
+       "Warning: QV_NUMFRAGS=1 is outside 2..255; using 4\n"},
+      {"QV_FRAGSIZE=7 QV_NUMFRAGS=255", "junk.bin", ""},
+      {"TARVEX_ALSA_BUFFER_MS=5", "-d alsa junk.bin",
+       "Warning: TARVEX_ALSA_BUFFER_MS=5 is outside 10..2000; using 100\n"},
+      {"TARVEX_ALSA_BUFFER_MS=2000", "-d alsa junk.bin", ""},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Tarvex(c.arguments, alsa + c.environment);
+    EXPECT_EQ(run.status, 255) << c.environment;
+    EXPECT_EQ(run.err.substr(0, std::strlen(c.warnings)), c.warnings)
+        << c.environment << ": " << run.err;
+    EXPECT_EQ(run.err.find("Warning", std::strlen(c.warnings)), std::string::npos)
+        << c.environment << ": " << run.err;
+  }
 }
 
 }  // namespace
