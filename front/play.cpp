@@ -99,8 +99,8 @@ void Render(const Settings& settings, std::FILE* file) {
   std::FILE* out = MessageStream();
   std::fprintf(out, "\nRendering to '%s'\n", settings.output);
   if (show)
-    PrintSongInfo(out, *currentModule, {settings.files[0], format->name, 1, 1}, duration,
-                  settings.info);
+    PrintSongInfo(out, *currentModule, {settings.files[0], format->name, 1, 1, format->text},
+                  duration, settings.info);
   std::fflush(out);
   uint64_t limit = OutputFrameLimit(settings, output.driver->mixingRate);
   RenderSong(*currentModule, *output.render, limit);
@@ -167,7 +167,7 @@ PlayEnd PlaySong(Session& session, std::FILE* file) {
   if (session.show) {
     SongPlace place{session.playlist.Current(), format->name,
                     static_cast<int>(session.playlist.Index()) + 1,
-                    static_cast<int>(session.playlist.Count())};
+                    static_cast<int>(session.playlist.Count()), format->text};
     PrintSongInfo(out, *currentModule, place, duration, settings.info);
   }
   std::fflush(out);
