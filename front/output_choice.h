@@ -2,6 +2,8 @@
 // sound device.
 #pragma once
 
+#include <cstdio>
+
 class QDRIVER_MIXER;
 class QDRIVER_PLAYBACK;
 class QDRIVER_RENDER;
@@ -12,6 +14,13 @@ struct Output {
   QDRIVER_PLAYBACK* playback;  // a sound device (-d)
   QDRIVER_RENDER* render;      // a file (-o), encoded as its name says
 };
+
+// Before anything is opened: refuses an output name whose extension names
+// no encoding (status 1) or a -f rate its encoding cannot store (255),
+// printing why on `out`; an encoding with rates of its own (Opus) renders
+// at its best one unless -f is given. Returns the status to end with, or
+// -1 to go on. An empty name is left to the render target to refuse.
+int ChooseOutputEncoding(Settings* settings, std::FILE* out);
 
 // Not yet initialised. `writePath` is the file a render opens; the encoding
 // follows settings.output, the final name. Out of memory ends the process.

@@ -18,6 +18,7 @@
 #include "front/render_target.h"
 #include "front/song_duration.h"
 #include "front/song_info.h"
+#include "front/song_tags.h"
 #include "front/status_line.h"
 #include "front/terminal.h"
 #include "input/fatal.h"
@@ -91,6 +92,7 @@ void Render(const Settings& settings, std::FILE* file) {
   // A rendering plays the song once, or as often as --repeat says.
   PlaysUntilItRepeats(*currentModule, settings);
   SelectSubsong(*currentModule, *output.driver, settings);
+  output.render->SetTags(SongTags(*currentModule, format->text));
   bool show = ShowsInformation(settings);
   int duration = show ? MeasureDuration(*currentModule, *output.driver) : -1;
 

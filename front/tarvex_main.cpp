@@ -7,6 +7,7 @@
 #include "front/information.h"
 #include "front/module_file.h"
 #include "front/options.h"
+#include "front/output_choice.h"
 #include "front/play.h"
 #include "front/texts.h"
 #include "input/fatal.h"
@@ -89,6 +90,7 @@ int TarvexMain(int argc, char** argv) {
   }
   if (settings.informationOnly) return PrintInformation(settings);
   if (int status = RefusedOptions(settings, out); status >= 0) return status;
+  if (int status = ChooseOutputEncoding(&settings, out); status >= 0) return status;
 
   std::FILE* file = OpenModuleFile(settings.files[0]);
   if (!file) return 1;
