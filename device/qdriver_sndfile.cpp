@@ -77,9 +77,12 @@ void QDRIVER_SNDFILE::Init() {
   info.samplerate = static_cast<int>(mixingRate);
   info.channels = modeFlags & MODE_STEREO ? 2 : 1;
   info.format = SndfileFormat(encoding_);
-  output_ = std::fopen(path_, "w+b");
-  // A FIFO or a device opens for writing only.
-  if (!output_) output_ = std::fopen(path_, "wb");
+  // A file opens for reading too, as libsndfile may read back what it
+  // wrote; a FIFO or a device only for writing, as the other writers open
+  // it (waiting for a reader).
+  struct stat target;
+  const bool special = stat(path_, &target) == 0 && !S_ISREG(target.st_mode);
+  output_ = std::fopen(path_, special ? "wb" : "w+b");
   if (!output_) Fatal("Cannot open output file");
   writeFailed_ = false;
   static SF_VIRTUAL_IO calls = {OUTPUT::Length, OUTPUT::Seek, OUTPUT::Read, OUTPUT::Write,

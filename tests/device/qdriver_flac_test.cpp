@@ -160,8 +160,8 @@ std::vector<std::string> Comments(const std::string& path) {
 // render without them has no comments, and an empty one is left out.
 TEST_F(QdriverFlacTest, TheSongsTextsAreVorbisComments) {
   const std::string message = "Line one\nLine \xC3\xA4";
-  for (const RenderTags& tags : {RenderTags{"Tarvex \xE2\x99\xAA", message},
-                                 RenderTags{"", message}, RenderTags{}}) {
+  for (const RenderTags& tags :
+       {RenderTags{"Tarvex \xE2\x99\xAA", message}, RenderTags{"", message}, RenderTags{}}) {
     QDRIVER_FLAC flacDriver(flac.c_str());
     flacDriver.SetTags(tags);
     RenderRamp(flacDriver, MODE_16BIT | MODE_STEREO, 44100, 20000);
