@@ -23,6 +23,13 @@ bool LoadFlac(const char* file, FLAC_FUNCTIONS* flac, std::string* failure) {
   library.Resolve("FLAC__stream_encoder_process_interleaved",
                   &flac->FLAC__stream_encoder_process_interleaved);
   library.Resolve("FLAC__stream_encoder_finish", &flac->FLAC__stream_encoder_finish);
+  library.Resolve("FLAC__stream_encoder_set_metadata", &flac->FLAC__stream_encoder_set_metadata);
+  library.Resolve("FLAC__metadata_object_new", &flac->FLAC__metadata_object_new);
+  library.Resolve("FLAC__metadata_object_delete", &flac->FLAC__metadata_object_delete);
+  library.Resolve("FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair",
+                  &flac->FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair);
+  library.Resolve("FLAC__metadata_object_vorbiscomment_append_comment",
+                  &flac->FLAC__metadata_object_vorbiscomment_append_comment);
   *failure = library.Failure();
   return library.Loaded();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <FLAC/format.h>
+#include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
 
 #include <string>
@@ -22,6 +23,13 @@ struct FLAC_FUNCTIONS {
   decltype(&::FLAC__stream_encoder_init_stream) FLAC__stream_encoder_init_stream;
   decltype(&::FLAC__stream_encoder_process_interleaved) FLAC__stream_encoder_process_interleaved;
   decltype(&::FLAC__stream_encoder_finish) FLAC__stream_encoder_finish;
+  decltype(&::FLAC__stream_encoder_set_metadata) FLAC__stream_encoder_set_metadata;
+  decltype(&::FLAC__metadata_object_new) FLAC__metadata_object_new;
+  decltype(&::FLAC__metadata_object_delete) FLAC__metadata_object_delete;
+  decltype(&::FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair)
+      FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair;
+  decltype(&::FLAC__metadata_object_vorbiscomment_append_comment)
+      FLAC__metadata_object_vorbiscomment_append_comment;
 };
 
 // The library file found at build time.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "device/flac_driver.h"
 #include "input/fatal.h"
@@ -39,12 +40,31 @@ FLAC__StreamEncoderTellStatus Tell(const FLAC__StreamEncoder*, FLAC__uint64* off
   return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
 }
 
+// A Vorbis comment block holding the tags given, or null without any.
+FLAC__StreamMetadata* CommentBlock(const FLAC_FUNCTIONS& flac, const RenderTags& tags) {
+  const std::pair<const char*, const std::string*> fields[] = {{"TITLE", &tags.title},
+                                                               {"COMMENT", &tags.comment}};
+  FLAC__StreamMetadata* block = nullptr;
+  for (const auto& [name, value] : fields) {
+    if (value->empty()) continue;
+    if (!block) block = flac.FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
+    FLAC__StreamMetadata_VorbisComment_Entry entry;
+    if (!block ||
+        !flac.FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, name,
+                                                                             value->c_str()) ||
+        !flac.FLAC__metadata_object_vorbiscomment_append_comment(block, entry, false))
+      Fatal("Out of memory");
+  }
+  return block;
+}
+
 }  // namespace
 
 QDRIVER_RENDER* NewFlacDriver(const char* path) { return new (std::nothrow) QDRIVER_FLAC(path); }
 
 QDRIVER_FLAC::~QDRIVER_FLAC() {
   if (encoder_) flac_.FLAC__stream_encoder_delete(encoder_);
+  if (comments_) flac_.FLAC__metadata_object_delete(comments_);
   if (file_) std::fclose(file_);
 }
 
@@ -64,15 +84,24 @@ void QDRIVER_FLAC::Init() {
     flac_.FLAC__stream_encoder_set_streamable_subset(encoder_, false);
   file_ = std::fopen(path_, "wb");
   if (!file_) FatalAbout("Cannot open output file", path_, errno);
+  started_ = false;
+  QDRIVER_RENDER::Init();
+}
+
+void QDRIVER_FLAC::StartStream() {
+  if (started_) return;
+  started_ = true;
+  comments_ = CommentBlock(flac_, Tags());
+  if (comments_) flac_.FLAC__stream_encoder_set_metadata(encoder_, &comments_, 1);
   if (flac_.FLAC__stream_encoder_init_stream(encoder_, WriteBytes, Seek, Tell, nullptr, file_) !=
       FLAC__STREAM_ENCODER_INIT_STATUS_OK)
     Fatal("Cannot write output file");
-  QDRIVER_RENDER::Init();
 }
 
 void QDRIVER_FLAC::Exit() {
   if (encoder_) {
     Flush();
+    StartStream();
     // Writes the last frame and, where the output can seek, the summary.
     bool finished = flac_.FLAC__stream_encoder_finish(encoder_);
     flac_.FLAC__stream_encoder_delete(encoder_);
@@ -91,6 +120,7 @@ void QDRIVER_FLAC::Exit() {
 
 // FLAC takes 32-bit samples, signed also at 8 bits.
 void QDRIVER_FLAC::WriteFrames(const uint8_t* data, uint32_t frames) {
+  StartStream();
   bool sixteenBit = modeFlags & MODE_16BIT;
   uint32_t channels = modeFlags & MODE_STEREO ? 2 : 1;
   uint32_t framesPerChunk = kChunkValues / channels;

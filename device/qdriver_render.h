@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
+#include "device/render_tags.h"
 #include "mixer/qdriver_mixer.h"
 
 class QDRIVER_RENDER : public QDRIVER_MIXER {
@@ -21,6 +23,9 @@ class QDRIVER_RENDER : public QDRIVER_MIXER {
   virtual uint64_t FrameCapacity() const = 0;
   // Why, for the message of a render that stops there.
   virtual const char* CapacityReason() const { return "the output holds no more"; }
+  // The song's texts, for the writers that store them (before the first
+  // frame; WAV and raw PCM leave them out).
+  void SetTags(RenderTags tags) { tags_ = std::move(tags); }
 
  protected:
   // Writes frames in the mode's output format (16-bit signed little-endian
@@ -33,6 +38,7 @@ class QDRIVER_RENDER : public QDRIVER_MIXER {
   // Bytes the writer puts before the frames (a header), so that the
   // writes can end on the output's page boundaries.
   uint32_t leadBytes_ = 0;
+  const RenderTags& Tags() const { return tags_; }
 
  private:
   // The most one FillFrames call mixes: a whole number of frames in every
@@ -52,6 +58,7 @@ class QDRIVER_RENDER : public QDRIVER_MIXER {
   // output among them.
   void FlushToPage();
 
+  RenderTags tags_;
   uint64_t framesWritten_ = 0;
   uint64_t bytesHandedOver_ = 0;
   uint32_t filled_ = 0;  // bytes of buffer_ waiting for WriteFrames

@@ -7,10 +7,10 @@
 
 const RegisteredFormat FormatRegistry[kFormatCount] = {
     // IT songs play at twice the gain of the others.
-    {"IT", &ITFormat, 200},
-    {"XM", &XMFormat, 100},
-    {"S3M", &S3MFormat, 100},
-    {"MOD", &MODFormat, 100},
+    {"IT", &ITFormat, 200, TextEncoding::kCp437},
+    {"XM", &XMFormat, 100, TextEncoding::kLatin1},
+    {"S3M", &S3MFormat, 100, TextEncoding::kCp437},
+    {"MOD", &MODFormat, 100, TextEncoding::kCp437},
 };
 
 const RegisteredFormat* IdentifyFormat(QINPUT* stream, std::span<const RegisteredFormat> formats) {

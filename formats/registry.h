@@ -6,11 +6,13 @@
 #include <span>
 
 #include "module/module_format.h"
+#include "module/text_encoding.h"
 
 struct RegisteredFormat {
   const char* name;
   const ModuleFormat* format;
   uint16_t amplification;  // percent, the driver's for the format's songs
+  TextEncoding text;       // how its texts are read where they are not UTF-8
 };
 
 constexpr int kFormatCount = 4;

@@ -45,8 +45,8 @@ int PrintInformation(const Settings& settings) {
       lines.push_back({found.start, found.frames < 0 ? -1
                                                      : static_cast<int>(found.frames * 10 /
                                                                         driver.mixingRate)});
-    PrintSongInfo(out, *loaded.song, {name, loaded.format->name, i + 1, count}, lines[0].tenths,
-                  settings.info, &lines);
+    PrintSongInfo(out, *loaded.song, {name, loaded.format->name, i + 1, count, loaded.format->text},
+                  lines[0].tenths, settings.info, &lines);
     loaded.song.reset();
     driver.Exit();
     std::fclose(file);

@@ -139,6 +139,7 @@ OptionsOutcome ParseInto(int argc, char** argv, Settings* settings, const char**
           return OptionsOutcome::kBadFrequency;
         }
         settings->rate = static_cast<uint32_t>(rate);
+        settings->rateGiven = true;
         break;
       }
       case 'o': settings->output = optarg; break;

@@ -15,6 +15,7 @@ struct Settings {
   bool stereo = true;
   bool sixteenBit = true;
   uint32_t rate = 44100;
+  bool rateGiven = false;          // -f: an output's own rate yields to it
   const char* output = nullptr;    // render target; null plays on the sound device
   double seconds = -1.0;           // --time; negative: no limit given
   DeviceChoice device;             // -d/--device

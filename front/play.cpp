@@ -18,6 +18,7 @@
 #include "front/song_duration.h"
 #include "front/song_info.h"
 #include "front/song_load.h"
+#include "front/song_tags.h"
 #include "front/standard_input.h"
 #include "front/start_point.h"
 #include "front/status_line.h"
@@ -76,6 +77,7 @@ void Render(const Settings& settings, std::FILE* file) {
   // A rendering plays the song once, or as often as --repeat says.
   PlaysUntilItRepeats(*currentModule, settings);
   SelectSubsong(*currentModule, *output.driver, settings.subsong);
+  output.render->SetTags(SongTags(*currentModule, format->text));
   bool show = ShowsInformation(settings);
   int duration = show ? MeasureDuration(*currentModule, *output.driver) : -1;
 
@@ -85,8 +87,8 @@ void Render(const Settings& settings, std::FILE* file) {
   std::FILE* out = MessageStream();
   std::fprintf(out, "\nRendering to '%s'\n", settings.output);
   if (show)
-    PrintSongInfo(out, *currentModule, {settings.files[0], format->name, 1, 1}, duration,
-                  settings.info);
+    PrintSongInfo(out, *currentModule, {settings.files[0], format->name, 1, 1, format->text},
+                  duration, settings.info);
   std::fflush(out);
   uint64_t limit = OutputFrameLimit(settings, output.driver->mixingRate);
   RenderSong(*currentModule, *output.render, limit);
@@ -160,7 +162,7 @@ PlayEnd PlaySong(Session& session, std::FILE* file) {
   if (session.show) {
     SongPlace place{session.playlist.Current(), format->name,
                     static_cast<int>(session.playlist.Index()) + 1,
-                    static_cast<int>(session.playlist.Count())};
+                    static_cast<int>(session.playlist.Count()), format->text};
     PrintSongInfo(out, *currentModule, place, duration, settings.info);
     if (session.viewOn)
       session.view.KeepInformation(SongInfoLines(*currentModule, place, duration, settings.info));

@@ -13,31 +13,27 @@ constexpr int kMaxMessageBytes = 65536;
 
 // The name an indexed getter copies, or an empty text.
 template <typename Copy>
-std::string CopiedName(Copy copy) {
+std::string CopiedName(Copy copy, TextEncoding encoding) {
   char name[kNameBytes + 1] = {};
   copy(name, kNameBytes);
-  return PrintableText(name, std::strlen(name), false);
+  return ModuleText(name, std::strlen(name), false, encoding);
 }
 
 void PrintNames(std::FILE* out, const char* heading, int count,
-                int (QMODULE::*copy)(char*, int, int), QMODULE& song) {
+                int (QMODULE::*copy)(char*, int, int), QMODULE& song, TextEncoding encoding) {
   if (count <= 0) return;
   std::fprintf(out, "%s:\n", heading);
   for (int i = 0; i < count; ++i) {
-    std::string name = CopiedName([&](char* into, int size) { (song.*copy)(into, size, i); });
+    std::string name =
+        CopiedName([&](char* into, int size) { (song.*copy)(into, size, i); }, encoding);
     std::fprintf(out, "  %3d  %s\n", i + 1, name.c_str());
   }
 }
 
-void PrintMessage(std::FILE* out, QMODULE& song) {
+void PrintMessage(std::FILE* out, QMODULE& song, TextEncoding encoding) {
   char none = '\0';
-  int length = song.GetMessage(&none, 0);
-  if (length <= 0) return;
-  if (length > kMaxMessageBytes) length = kMaxMessageBytes;
-  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
-  song.GetMessage(text.data(), length);
-  std::string message = PrintableText(text.data(), strnlen(text.data(), text.size()), true);
-  std::fprintf(out, "Message:\n%s\n", message.c_str());
+  if (song.GetMessage(&none, 0) <= 0) return;
+  std::fprintf(out, "Message:\n%s\n", SongMessage(song, encoding).c_str());
 }
 
 // The channels the patterns use beside the format's count; an IT song can
@@ -74,6 +70,25 @@ std::string PrintableText(const char* text, size_t length, bool keepLines) {
   return printable;
 }
 
+std::string ModuleText(const char* text, size_t length, bool keepLines, TextEncoding encoding) {
+  const std::string utf8 = TextToUtf8({text, strnlen(text, length)}, encoding);
+  return PrintableText(utf8.data(), utf8.size(), keepLines);
+}
+
+std::string SongTitle(QMODULE& song, TextEncoding encoding) {
+  return CopiedName([&](char* into, int size) { song.CopySongName(into, size); }, encoding);
+}
+
+std::string SongMessage(QMODULE& song, TextEncoding encoding) {
+  char none = '\0';
+  int length = song.GetMessage(&none, 0);
+  if (length <= 0) return "";
+  if (length > kMaxMessageBytes) length = kMaxMessageBytes;
+  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
+  song.GetMessage(text.data(), length);
+  return ModuleText(text.data(), text.size(), true, encoding);
+}
+
 std::string FormatTenths(int tenths) {
   if (tenths < 0) return "?:??";
   int seconds = tenths / 10;
@@ -96,11 +111,11 @@ void PrintSongInfo(std::FILE* out, QMODULE& song, const SongPlace& place, int du
   std::string file = PrintableText(place.file, std::strlen(place.file), false);
   std::fprintf(out, "\nFile:        %s", file.c_str());
   if (place.count > 1) std::fprintf(out, " (%d of %d)", place.index, place.count);
-  std::string title = CopiedName([&](char* into, int size) { song.CopySongName(into, size); });
+  std::string title = SongTitle(song, place.text);
   // XM's comes from the file.
   const char* formatName = song.GetFormatName();
   const std::string longName =
-      formatName ? PrintableText(formatName, std::strlen(formatName), false) : "";
+      formatName ? ModuleText(formatName, std::strlen(formatName), false, place.text) : "";
   std::fprintf(out, "\nFormat:      %s%s%s%s\n", place.format, longName.empty() ? "" : " (",
                longName.c_str(), longName.empty() ? "" : ")");
   std::fprintf(out, "Title:       %s\n", title.c_str());
@@ -118,9 +133,10 @@ void PrintSongInfo(std::FILE* out, QMODULE& song, const SongPlace& place, int du
                      FormatDuration((*subsongs)[i].tenths).c_str(), (*subsongs)[i].start);
   }
   if (!verbose) return;
-  PrintNames(out, "Samples", song.GetNumSamples(), &QMODULE::CopySampleName, song);
-  PrintNames(out, "Instruments", song.GetNumInstruments(), &QMODULE::CopyInstrumentName, song);
-  PrintMessage(out, song);
+  PrintNames(out, "Samples", song.GetNumSamples(), &QMODULE::CopySampleName, song, place.text);
+  PrintNames(out, "Instruments", song.GetNumInstruments(), &QMODULE::CopyInstrumentName, song,
+             place.text);
+  PrintMessage(out, song, place.text);
 }
 
 std::vector<std::string> SongInfoLines(QMODULE& song, const SongPlace& place, int durationTenths,

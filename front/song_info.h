@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "module/text_encoding.h"
+
 class QMODULE;
 
 struct SongPlace {
@@ -16,6 +18,7 @@ struct SongPlace {
   const char* format;  // the registry's name ("MOD", "S3M", ...)
   int index;           // 1-based place in the playlist
   int count;           // files in the playlist
+  TextEncoding text;   // the format's, for its texts that are not UTF-8
 };
 
 // A module's songs, where it holds several: start position and duration.
@@ -42,3 +45,10 @@ std::string FormatDuration(int tenths);
 // line feeds stay when `keepLines` is set (a carriage return counts as one),
 // and trailing blanks are dropped.
 std::string PrintableText(const char* text, size_t length, bool keepLines);
+// A text from the module, in UTF-8 (see module/text_encoding.h) and made
+// safe as above; it ends at the first NUL.
+std::string ModuleText(const char* text, size_t length, bool keepLines, TextEncoding encoding);
+// The song's title and message as ModuleText gives them; the message is
+// empty when the song has none.
+std::string SongTitle(QMODULE& song, TextEncoding encoding);
+std::string SongMessage(QMODULE& song, TextEncoding encoding);

@@ -7,6 +7,7 @@
 #include "front/information.h"
 #include "front/module_file.h"
 #include "front/options.h"
+#include "front/output_choice.h"
 #include "front/play.h"
 #include "front/shuffle.h"
 #include "front/standard_input.h"
@@ -113,6 +114,7 @@ int TarvexMain(int argc, char** argv) {
     ShuffleFiles(&settings.files, settings.seedGiven ? settings.seed : FreshSeed());
   if (settings.informationOnly) return PrintInformation(settings);
   if (int status = RefusedOptions(settings, out); status >= 0) return status;
+  if (int status = ChooseOutputEncoding(&settings, out); status >= 0) return status;
 
   // A playlist opens each file where its turn comes, and goes on past one
   // that fails.

@@ -30,7 +30,8 @@ void PrintUsage(std::FILE* out) {
 void PrintMoreOptions(std::FILE* out) {
   std::fputs(
       " -o FILE, --output=FILE  render the song once to FILE instead of playing\n"
-      "                         it: WAV, or FLAC for a name ending in .flac\n"
+      "                         it, encoded as its extension says: .wav, .flac,\n"
+      "                         .ogg (Vorbis), .opus, .mp3 or .raw (PCM)\n"
       "                         ('-': raw PCM to standard output)\n"
       " --time=SECONDS          stop each song after SECONDS of audio (rendering\n"
       "                         stops after 600 seconds without it)\n"

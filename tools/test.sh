@@ -9,7 +9,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-test}
 packages="cmake make g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
-  libflac-dev libncurses-dev alsa-oss tmux"
+  libflac-dev libncurses-dev libsndfile1-dev alsa-oss tmux"
 
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
   missing=

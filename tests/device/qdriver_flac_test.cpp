@@ -2,6 +2,7 @@
 // render of the same sound, with a stream header that describes them.
 #include "device/qdriver_flac.h"
 
+#include <FLAC/metadata.h>
 #include <FLAC/stream_decoder.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -139,6 +140,40 @@ TEST_F(QdriverFlacTest, DecodesToTheSamplesOfTheWavRender) {
     std::vector<int> expected = RawSamples(raw, c.mode & MODE_16BIT);
     ASSERT_EQ(decoded.samples.size(), expected.size()) << label;
     EXPECT_TRUE(decoded.samples == expected) << label;
+  }
+}
+
+// The Vorbis comments of a FLAC file, "NAME=value" each.
+std::vector<std::string> Comments(const std::string& path) {
+  std::vector<std::string> comments;
+  FLAC__StreamMetadata* tags = nullptr;
+  if (!FLAC__metadata_get_tags(path.c_str(), &tags)) return comments;
+  const FLAC__StreamMetadata_VorbisComment& block = tags->data.vorbis_comment;
+  for (FLAC__uint32 i = 0; i < block.num_comments; ++i)
+    comments.emplace_back(reinterpret_cast<const char*>(block.comments[i].entry),
+                          block.comments[i].length);
+  FLAC__metadata_object_delete(tags);
+  return comments;
+}
+
+// The tags lead the stream; the samples stay those of the WAV render. A
+// render without them has no comments, and an empty one is left out.
+TEST_F(QdriverFlacTest, TheSongsTextsAreVorbisComments) {
+  const std::string message = "Line one\nLine \xC3\xA4";
+  for (const RenderTags& tags :
+       {RenderTags{"Tarvex \xE2\x99\xAA", message}, RenderTags{"", message}, RenderTags{}}) {
+    QDRIVER_FLAC flacDriver(flac.c_str());
+    flacDriver.SetTags(tags);
+    RenderRamp(flacDriver, MODE_16BIT | MODE_STEREO, 44100, 20000);
+    std::vector<std::string> expected;
+    if (!tags.title.empty()) expected.push_back("TITLE=" + tags.title);
+    if (!tags.comment.empty()) expected.push_back("COMMENT=" + tags.comment);
+    EXPECT_EQ(Comments(flac), expected) << tags.title;
+    QDRIVER_WAV rawDriver(raw.c_str(), true);
+    RenderRamp(rawDriver, MODE_16BIT | MODE_STEREO, 44100, 20000);
+    Decoded decoded = Decode(flac);
+    ASSERT_FALSE(decoded.failed);
+    EXPECT_TRUE(decoded.samples == RawSamples(raw, true)) << tags.title;
   }
 }
 

@@ -6,7 +6,7 @@ execute_process(COMMAND "${READELF}" -d "${PLAYER}" OUTPUT_VARIABLE dynamic RESU
 if(NOT result EQUAL 0 OR NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*libc\\.so")
   message(FATAL_ERROR "readelf could not list what ${PLAYER} needs: ${result}\n${dynamic}")
 endif()
-foreach(library libasound libFLAC libogg)
+foreach(library libasound libFLAC libogg libsndfile)
   if(dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[${library}\\.")
     message(FATAL_ERROR "${PLAYER} needs ${library} at start:\n${dynamic}")
   endif()

@@ -339,17 +339,19 @@ TEST_F(TarvexRenderTest, WavFileHoldsTheSongOnce) {
   EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos) << "only silence";
 }
 
-// The module file is never the output, by whatever name; it stays intact.
+// The module file is never the output, by whatever name (here one of an
+// output type); it stays intact.
 TEST_F(TarvexRenderTest, TheModuleItselfIsRefusedAsOutput) {
-  std::string song = ReadFile(dir + "/song.mod");
-  ASSERT_EQ(symlink("song.mod", (dir + "/link.mod").c_str()), 0);
-  for (const char* target : {"song.mod", "./song.mod", "link.mod"}) {
-    Outcome run = Tarvex(std::string("-o ") + target + " song.mod");
+  ASSERT_EQ(rename((dir + "/song.mod").c_str(), (dir + "/song.wav").c_str()), 0);
+  std::string song = ReadFile(dir + "/song.wav");
+  ASSERT_EQ(symlink("song.wav", (dir + "/link.wav").c_str()), 0);
+  for (const char* target : {"song.wav", "./song.wav", "link.wav"}) {
+    Outcome run = Tarvex(std::string("-o ") + target + " song.wav");
     EXPECT_EQ(run.status, 255) << target;
     EXPECT_EQ(run.out,
               kBanner + "Error: '" + target + "' is the module file itself, not an output file\n")
         << target;
-    EXPECT_EQ(ReadFile(dir + "/song.mod"), song) << target;
+    EXPECT_EQ(ReadFile(dir + "/song.wav"), song) << target;
   }
 }
 
@@ -371,19 +373,21 @@ TEST_F(TarvexRenderTest, ARenderReplacesAFileAndWritesDevicesDirectly) {
   ASSERT_EQ(stat((dir + "/out.wav").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0604u);
 
-  // Even as root, /dev/null is written to, not replaced.
-  run = Tarvex("-o /dev/null song.mod");
+  // Even as root, /dev/null is written to, not replaced (through a link
+  // whose name gives the type).
+  ASSERT_EQ(symlink("/dev/null", (dir + "/null.wav").c_str()), 0);
+  run = Tarvex("-o null.wav song.mod");
   EXPECT_EQ(run.status, 0) << run.out;
   ASSERT_EQ(stat("/dev/null", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));
 
   // A FIFO gets the render through it, and stays a FIFO.
-  ASSERT_EQ(mkfifo((dir + "/out.fifo").c_str(), 0600), 0);
-  std::string reader = "cd '" + dir + "' && (cat out.fifo >through.wav &)";
+  ASSERT_EQ(mkfifo((dir + "/fifo.wav").c_str(), 0600), 0);
+  std::string reader = "cd '" + dir + "' && (cat fifo.wav >through.wav &)";
   ASSERT_EQ(std::system(reader.c_str()), 0);
-  run = Tarvex("-o out.fifo song.mod");
+  run = Tarvex("-o fifo.wav song.mod");
   EXPECT_EQ(run.status, 0) << run.out;
-  ASSERT_EQ(stat((dir + "/out.fifo").c_str(), &info), 0);
+  ASSERT_EQ(stat((dir + "/fifo.wav").c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
   const size_t wavBytes = 44 + 384u * 882 * 4;  // the song once at 44100 Hz
   for (int wait = 0; wait < 100 && ReadFile(dir + "/through.wav").size() < wavBytes; ++wait)
