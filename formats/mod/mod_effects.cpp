@@ -24,12 +24,18 @@ int8_t Advance(int8_t position, int step) {
 
 int8_t ClampVolume(int volume) { return static_cast<int8_t>(std::clamp(volume, 0, 64)); }
 
+const MOD_PLAY_RULES& Rules(const MOD_CHANNEL& c) { return c.module->rules; }
+
 void VolumeSlide(MOD_CHANNEL& c, int info) {
-  if (c.tick) c.baseVolume = ClampVolume(c.baseVolume + Hi(info) - Lo(info));
+  if (c.rowStart) return;
+  const int change = Rules(c).volumeSlideUpFirst && Hi(info) ? Hi(info) : Hi(info) - Lo(info);
+  c.baseVolume = ClampVolume(c.baseVolume + change);
 }
 
 void TonePortamentoSlide(MOD_CHANNEL& c) {
-  if (c.tick) {
+  // A kept target of 0 has been reached: nothing slides.
+  const bool keeps = Rules(c).tonePortamentoKeepsTarget;
+  if (!c.rowStart && !(keeps && c.targetPeriod == 0)) {
     const int step = c.tonePortamentoMemory;
     const int d = c.outputPeriod - c.targetPeriod;
     const int size = d < 0 ? -d : d;
@@ -37,6 +43,7 @@ void TonePortamentoSlide(MOD_CHANNEL& c) {
       c.outputPeriod = c.targetPeriod;
     else
       c.outputPeriod = static_cast<uint16_t>(d > 0 ? c.outputPeriod - step : c.outputPeriod + step);
+    if (keeps && c.outputPeriod == c.targetPeriod) c.targetPeriod = 0;
   }
   // On tick 0 the output period still holds the pitch of the previous tick,
   // so this keeps the old note sounding where the slide begins.
@@ -49,7 +56,7 @@ void Vibrato(MOD_CHANNEL& c) {
       (WaveformValue(c.waveformControl & 15, c.vibratoPosition) * c.vibratoDepth) >> 7;
   c.outputPeriod =
       static_cast<uint16_t>(c.vibratoPosition >= 0 ? c.basePeriod + delta : c.basePeriod - delta);
-  if (c.tick) c.vibratoPosition = Advance(c.vibratoPosition, c.vibratoSpeed4);
+  if (!c.rowStart) c.vibratoPosition = Advance(c.vibratoPosition, c.vibratoSpeed4);
   c.periodFromEffect = 1;
 }
 
@@ -65,15 +72,27 @@ void Arpeggio(MOD_CHANNEL& c, int info) {
   c.periodFromEffect = 1;
 }
 
+// Protracker keeps slides between periods 113 and 856 (B-3 and C-1).
+void SlidePeriod(MOD_CHANNEL& c, int by) {
+  int period = static_cast<uint16_t>(c.basePeriod + by);
+  if (Rules(c).periodLimits) period = by < 0 ? std::max(period, 113) : std::min(period, 856);
+  c.basePeriod = static_cast<uint16_t>(period);
+}
+
+int PortamentoStep(MOD_CHANNEL& c, int info) {
+  if (Rules(c).portamentoWithoutMemory) return info;
+  return Remember(c.portamentoMemory, info);
+}
+
 // 1, 2
 void PortamentoUp(MOD_CHANNEL& c, int info) {
-  Remember(c.portamentoMemory, info);
-  if (c.tick) c.basePeriod = static_cast<uint16_t>(c.basePeriod - c.portamentoMemory);
+  const int step = PortamentoStep(c, info);
+  if (!c.rowStart) SlidePeriod(c, -step);
 }
 
 void PortamentoDown(MOD_CHANNEL& c, int info) {
-  Remember(c.portamentoMemory, info);
-  if (c.tick) c.basePeriod = static_cast<uint16_t>(c.basePeriod + c.portamentoMemory);
+  const int step = PortamentoStep(c, info);
+  if (!c.rowStart) SlidePeriod(c, step);
 }
 
 // 3
@@ -90,8 +109,10 @@ void VibratoEffect(MOD_CHANNEL& c, int info) {
   Vibrato(c);
 }
 
-// 5: the start request stays, so a note here restarts at the old pitch.
+// 5: the start request stays, so a note here restarts at the old pitch
+// (Protracker slides to it as 3 does).
 void TonePortamentoVolumeSlide(MOD_CHANNEL& c, int info) {
+  if (Rules(c).tonePortamentoKeepsTarget) c.startRequest = 0;
   TonePortamentoSlide(c);
   VolumeSlide(c, info);
 }
@@ -110,16 +131,36 @@ void Tremolo(MOD_CHANNEL& c, int info) {
       (WaveformValue(c.waveformControl >> 4, c.tremoloPosition) * c.tremoloDepth) >> 6;
   c.outputVolume =
       ClampVolume(c.tremoloPosition >= 0 ? c.baseVolume + delta : c.baseVolume - delta);
-  if (c.tick) c.tremoloPosition = Advance(c.tremoloPosition, c.tremoloSpeed4);
+  if (!c.rowStart) c.tremoloPosition = Advance(c.tremoloPosition, c.tremoloSpeed4);
   c.volumeFromEffect = 1;
 }
 
 // 8
 void SetPan(MOD_CHANNEL& c, int info) { c.pan = static_cast<uint8_t>(info); }
 
-// 9
+// Protracker's 9xx moves the channel's sample start, or leaves one word
+// to play once it would pass the end.
+void ShiftSampleStart(MOD_CHANNEL& c) {
+  const uint32_t length = c.module->samples[c.sample].length;
+  const uint32_t remaining = c.startPastEnd ? 2 : length - std::min(c.startShift, length);
+  if (c.sampleOffsetMemory < remaining)
+    c.startShift += c.sampleOffsetMemory;
+  else
+    c.startPastEnd = 1;
+}
+
+// 9: Protracker moves the start before a note starts and again after it.
 void SampleOffset(MOD_CHANNEL& c, int info) {
-  c.sampleOffset = Remember(c.sampleOffsetMemory, info * 256);
+  if (!Rules(c).sampleOffsetMovesStart) {
+    c.sampleOffset = Remember(c.sampleOffsetMemory, info * 256);
+    return;
+  }
+  Remember(c.sampleOffsetMemory, info * 256);
+  if (!c.rowRead) return;
+  ShiftSampleStart(c);
+  c.sampleOffset = c.startShift;
+  c.offsetPastEnd = c.startPastEnd;
+  if (c.rowNote) ShiftSampleStart(c);
 }
 
 // B: clears a break set to its left on the same tick.
@@ -132,7 +173,7 @@ void PositionJump(MOD_CHANNEL& c, int info) {
 
 // C
 void SetVolume(MOD_CHANNEL& c, int info) {
-  if (!c.tick) c.baseVolume = ClampVolume(info);
+  if (c.rowStart) c.baseVolume = ClampVolume(info);
 }
 
 // D: the info byte is two decimal digits.
@@ -182,9 +223,23 @@ void PatternLoop(MOD_CHANNEL& c, int y) {
   if (!c.tick) m.repeats.Loop(m.row, y);
 }
 
+// Protracker restarts on the row's ticks that y divides; on tick 0 a note
+// of the row has started the sample already.
+void RetriggerOnMultiples(MOD_CHANNEL& c, int y) {
+  if (c.tick % y != 0 || (c.tick == 0 && c.rowNote)) return;
+  c.startRequest = 1;
+  if (!Rules(c).sampleOffsetMovesStart) return;
+  c.sampleOffset = c.startShift;
+  c.offsetPastEnd = c.startPastEnd;
+}
+
 // E9
 void Retrigger(MOD_CHANNEL& c, int y) {
   if (!y) return;
+  if (Rules(c).retriggerOnTickMultiples) {
+    RetriggerOnMultiples(c, y);
+    return;
+  }
   if (c.retriggerCountdown == 0) {
     c.startRequest = 1;
     c.retriggerCountdown = static_cast<uint8_t>(y);
@@ -206,8 +261,16 @@ void NoteCut(MOD_CHANNEL& c, int y) {
   if (c.tick >= y) c.baseVolume = 0;
 }
 
-// ED: at or past the speed the note never sounds.
-void NoteDelay(MOD_CHANNEL& c, int y) { c.startRequest = c.tick == y; }
+// ED: at or past the speed the note never sounds. Protracker starts only a
+// note of the row, and sets no period before it does.
+void NoteDelay(MOD_CHANNEL& c, int y) {
+  if (!Rules(c).noteDelayNeedsNote) {
+    c.startRequest = c.tick == y;
+    return;
+  }
+  c.startRequest = c.tick == y && c.rowNote;
+  if (c.tick < y) c.periodFromEffect = 1;
+}
 
 // EE: the row plays y + 1 times, its notes only the first time.
 void PatternDelay(MOD_CHANNEL& c, int y) {

@@ -9,7 +9,8 @@
 #include "mixer/flags.h"
 #include "mixer/qdriver.h"
 
-QMODULE_MOD::QMODULE_MOD(QDRIVER* driver, QINPUT* stream) : QMODULE_ENGINE(driver, stream) {
+QMODULE_MOD::QMODULE_MOD(QDRIVER* driver, QINPUT* stream, const MOD_PLAY_RULES& rules)
+    : QMODULE_ENGINE(driver, stream), rules(rules) {
   formatName_ = "Protracker";
   speed = 6;
   tempo = 125;

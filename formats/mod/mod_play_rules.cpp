@@ -1,0 +1,20 @@
+#include "formats/mod/mod_play_rules.h"
+
+MOD_PLAY_RULES ModPlayRules(PlayStyle style) {
+  if (style == PlayStyle::kPlayer) return MOD_PLAY_RULES{};
+  return MOD_PLAY_RULES{
+      .amigaPalClock = true,
+      .periodLimits = true,
+      .portamentoWithoutMemory = true,
+      .volumeSlideUpFirst = true,
+      .sampleSwapWithoutNote = true,
+      .tonePortamentoKeepsTarget = true,
+      .notesUseChannelFinetune = true,
+      .waveformKeepBit4 = true,
+      .retriggerOnTickMultiples = true,
+      .noteDelayNeedsNote = true,
+      .tempoFromNextTick = true,
+      .patternDelayLikeProtracker = true,
+      .sampleOffsetMovesStart = true,
+  };
+}
