@@ -32,10 +32,40 @@ void VolumeSlide(MOD_CHANNEL& c, int info) {
   c.baseVolume = ClampVolume(c.baseVolume + change);
 }
 
+// The index of the first period of the finetune's row at or below the
+// period (the note it sounds as), -1 when there is none.
+int NoteAtOrBelow(int finetune, int period) {
+  for (int i = 0; i < kModNotes; i++)
+    if (ModPeriodTable[finetune & 15][i] <= period) return i;
+  return -1;
+}
+
+// Protracker's tone portamento slides the period itself, up to a target
+// it then forgets, and sends it rounded to a semitone under glissando.
+void TonePortamentoToKeptTarget(MOD_CHANNEL& c) {
+  c.periodFromEffect = 1;
+  const int target = c.targetPeriod;
+  if (c.rowStart || target == 0) {
+    c.outputPeriod = c.basePeriod;
+    return;
+  }
+  const int step = c.tonePortamentoMemory;
+  int period = c.basePeriod;
+  period = period > target ? std::max(period - step, target) : std::min(period + step, target);
+  if (period == target) c.targetPeriod = 0;
+  c.basePeriod = static_cast<uint16_t>(period);
+  c.outputPeriod = c.basePeriod;
+  if (!c.glissando || !Rules(c).glissando) return;
+  const int note = NoteAtOrBelow(c.finetune, period);
+  c.outputPeriod = ModPeriodTable[c.finetune & 15][note < 0 ? kModNotes - 1 : note];
+}
+
 void TonePortamentoSlide(MOD_CHANNEL& c) {
-  // A kept target of 0 has been reached: nothing slides.
-  const bool keeps = Rules(c).tonePortamentoKeepsTarget;
-  if (!c.rowStart && !(keeps && c.targetPeriod == 0)) {
+  if (Rules(c).tonePortamentoKeepsTarget) {
+    TonePortamentoToKeptTarget(c);
+    return;
+  }
+  if (!c.rowStart) {
     const int step = c.tonePortamentoMemory;
     const int d = c.outputPeriod - c.targetPeriod;
     const int size = d < 0 ? -d : d;
@@ -43,7 +73,6 @@ void TonePortamentoSlide(MOD_CHANNEL& c) {
       c.outputPeriod = c.targetPeriod;
     else
       c.outputPeriod = static_cast<uint16_t>(d > 0 ? c.outputPeriod - step : c.outputPeriod + step);
-    if (keeps && c.outputPeriod == c.targetPeriod) c.targetPeriod = 0;
   }
   // On tick 0 the output period still holds the pitch of the previous tick,
   // so this keeps the old note sounding where the slide begins.
@@ -52,6 +81,8 @@ void TonePortamentoSlide(MOD_CHANNEL& c) {
 }
 
 void Vibrato(MOD_CHANNEL& c) {
+  // Protracker sets the plain period on a row's first tick.
+  if (c.rowStart && Rules(c).modulationFromSecondTick) return;
   const int delta =
       (WaveformValue(c.waveformControl & 15, c.vibratoPosition) * c.vibratoDepth) >> 7;
   c.outputPeriod =
@@ -60,9 +91,25 @@ void Vibrato(MOD_CHANNEL& c) {
   c.periodFromEffect = 1;
 }
 
+// Protracker finds the note in the period sounding; one it cannot find
+// keeps the period of the tick before.
+void ArpeggioFromPeriod(MOD_CHANNEL& c, int info) {
+  const int phase = c.tick % 3;
+  const int step = phase == 1 ? Hi(info) : phase == 2 ? Lo(info) : 0;
+  if (step == 0) return;
+  c.periodFromEffect = 1;
+  const int note = NoteAtOrBelow(c.finetune, c.basePeriod);
+  if (note >= 0)
+    c.outputPeriod = ModPeriodTable[c.finetune & 15][std::min(note + step, kModNotes - 1)];
+}
+
 // 0
 void Arpeggio(MOD_CHANNEL& c, int info) {
   if (!info) return;
+  if (Rules(c).arpeggioFromPeriod) {
+    ArpeggioFromPeriod(c, info);
+    return;
+  }
   int n = c.note;
   if (c.tick % 3 == 1) n += Hi(info);
   if (c.tick % 3 == 2) n += Lo(info);
@@ -127,12 +174,14 @@ void VibratoVolumeSlide(MOD_CHANNEL& c, int info) {
 void Tremolo(MOD_CHANNEL& c, int info) {
   if (Lo(info)) c.tremoloDepth = static_cast<uint8_t>(Lo(info));
   if (Hi(info)) c.tremoloSpeed4 = static_cast<uint8_t>(Hi(info) * 4);
+  c.volumeFromEffect = 1;
+  // Protracker sets no volume on a row's first tick but a sample's own.
+  if (c.rowStart && Rules(c).modulationFromSecondTick) return;
   const int delta =
       (WaveformValue(c.waveformControl >> 4, c.tremoloPosition) * c.tremoloDepth) >> 6;
   c.outputVolume =
       ClampVolume(c.tremoloPosition >= 0 ? c.baseVolume + delta : c.baseVolume - delta);
   if (!c.rowStart) c.tremoloPosition = Advance(c.tremoloPosition, c.tremoloSpeed4);
-  c.volumeFromEffect = 1;
 }
 
 // 8
@@ -201,6 +250,9 @@ void FinePortamentoDown(MOD_CHANNEL& c, int y) {
   if (!c.tick) c.basePeriod = static_cast<uint16_t>(c.basePeriod + y);
 }
 
+// E3: only Protracker's own rules know it.
+void Glissando(MOD_CHANNEL& c, int y) { c.glissando = static_cast<uint8_t>(y); }
+
 // E4, E7
 void VibratoWaveform(MOD_CHANNEL& c, int y) {
   c.waveformControl = static_cast<uint8_t>((c.waveformControl & 0xF0) | y);
@@ -217,10 +269,29 @@ void SetFinetune(MOD_CHANNEL& c, int y) {
   c.basePeriod = ModPeriodTable[y][c.note];
 }
 
+// Protracker's E6x: each channel has its loop, and the jump waits for the
+// row's end.
+void ChannelPatternLoop(MOD_CHANNEL& c, int y) {
+  QMODULE_MOD& m = *c.module;
+  if (y == 0) {
+    c.loopRow = static_cast<uint8_t>(m.row);
+    return;
+  }
+  if (c.loopCount == 0)
+    c.loopCount = static_cast<uint8_t>(y);
+  else if (--c.loopCount == 0)
+    return;
+  m.loopJump = c.loopRow;
+}
+
 // E6: jumping to the loop row makes the next new row the loop's first.
 void PatternLoop(MOD_CHANNEL& c, int y) {
   QMODULE_MOD& m = *c.module;
-  if (!c.tick) m.repeats.Loop(m.row, y);
+  if (c.tick) return;
+  if (Rules(c).patternLoopPerChannel)
+    ChannelPatternLoop(c, y);
+  else
+    m.repeats.Loop(m.row, y);
 }
 
 // Protracker restarts on the row's ticks that y divides; on tick 0 a note
@@ -287,7 +358,7 @@ void Extended(MOD_CHANNEL& c, int info) {
       NoEffect,            // E0
       FinePortamentoUp,    // E1
       FinePortamentoDown,  // E2
-      NoEffect,            // E3
+      Glissando,           // E3
       VibratoWaveform,     // E4
       SetFinetune,         // E5
       PatternLoop,         // E6

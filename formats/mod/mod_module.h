@@ -87,6 +87,9 @@ struct MOD_CHANNEL {
   uint32_t startShift;    // where 9xx has moved the sample start to
   uint8_t startPastEnd;   // 9xx has moved it past the end
   uint8_t offsetPastEnd;  // the start asked for lies past the end
+  uint8_t glissando;      // E3x
+  uint8_t loopRow;        // E6x on the channel's own
+  uint8_t loopCount;
 };
 
 class QMODULE_MOD : public QMODULE_ENGINE<uint16_t> {
@@ -117,8 +120,9 @@ class QMODULE_MOD : public QMODULE_ENGINE<uint16_t> {
 
   // Playback state beside the sequencing the engines share.
   uint8_t tick = 6;
-  ROW_REPEATS repeats;   // E6x and EEx
-  bool rowHeld = false;  // the current row is an EEx row played again
+  ROW_REPEATS repeats;    // E6x and EEx
+  bool rowHeld = false;   // the current row is an EEx row played again
+  int16_t loopJump = -1;  // the row a channel's E6x loops back to next
 
  private:
   // Loading, one section each.
@@ -137,6 +141,7 @@ class QMODULE_MOD : public QMODULE_ENGINE<uint16_t> {
   void RowStep(MOD_CHANNEL& channel, const MOD_CELL& cell);
   void NoteStep(MOD_CHANNEL& channel, const MOD_CELL& cell);
   void UpdateVoice(MOD_CHANNEL& channel);
+  bool LoopsUnderWay() const;
   void StartChannelVoice(MOD_CHANNEL& channel);
   void SwapSample(MOD_CHANNEL& channel);
 };

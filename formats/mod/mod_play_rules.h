@@ -26,6 +26,17 @@ struct MOD_PLAY_RULES {
   bool notesUseChannelFinetune = false;
   // E4x and E7x keep the position on new notes with bit 2 (4), not bit 3.
   bool waveformKeepBit4 = false;
+  // Vibrato and tremolo leave a row's first tick alone: the plain period,
+  // the volume of the tick before.
+  bool modulationFromSecondTick = false;
+  // The arpeggio counts its notes from the period sounding (a slid one
+  // too), not from the row's note.
+  bool arpeggioFromPeriod = false;
+  // E3x (glissando) rounds the tone portamento to semitones.
+  bool glissando = false;
+  // E6x loops on each channel's own start row and count; the start row is
+  // 0 until an E60, and the loop's other ticks play the E6x row.
+  bool patternLoopPerChannel = false;
   // E9x restarts on the ticks of the row that y divides (tick 0 only
   // without a note), whatever the ticks of the row before.
   bool retriggerOnTickMultiples = false;

@@ -28,6 +28,7 @@ void QMODULE_MOD::Start() {
   tempo = 125;
   requests.Clear();
   repeats.Clear();
+  loopJump = -1;
   position = 0;
   row = -1;
   for (int i = 0; i < channelCount; i++) {
@@ -71,6 +72,10 @@ void QMODULE_MOD::StartRow() {
   tick = 0;
   const bool wasHeld = rowHeld;
   rowHeld = row != next;
+  if (loopJump >= 0) {
+    row = loopJump;
+    loopJump = -1;
+  }
   const bool requested = requests.row || requests.position;
   if (rules.patternDelayLikeProtracker && rowHeld) {
     // Protracker takes the break at once but reads no row until the delay
@@ -83,7 +88,14 @@ void QMODULE_MOD::StartRow() {
       if (row > kModRows - 1) ChangePosition();
     }
   }
-  if (!finished) EndsWhereItRepeats(repeats.Delaying() || repeats.loopCount != 0);
+  if (!finished) EndsWhereItRepeats(repeats.Delaying() || LoopsUnderWay());
+}
+
+bool QMODULE_MOD::LoopsUnderWay() const {
+  if (repeats.loopCount != 0) return true;
+  for (int i = 0; i < channelCount; i++)
+    if (channels[i].loopCount != 0) return true;
+  return false;
 }
 
 void QMODULE_MOD::ChangePosition() {
@@ -150,7 +162,9 @@ void QMODULE_MOD::NoteStep(MOD_CHANNEL& channel, const MOD_CELL& cell) {
   else if (cell.effect == 3 || cell.effect == 5)
     // A target the channel is already at is no target.
     channel.targetPeriod = period == channel.basePeriod ? 0 : period;
-  channel.basePeriod = period;
+  // Protracker's tone portamento leaves the period where it is.
+  const bool slides = cell.effect == 3 || cell.effect == 5;
+  if (!(rules.tonePortamentoKeepsTarget && slides)) channel.basePeriod = period;
   channel.startRequest = 1;
   channel.sampleOffset = rules.sampleOffsetMovesStart ? channel.startShift : 0;
   channel.offsetPastEnd = rules.sampleOffsetMovesStart && channel.startPastEnd;
