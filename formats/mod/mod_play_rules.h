@@ -53,6 +53,8 @@ struct MOD_PLAY_RULES {
   // (twice with a note, once without); an offset at or past the end plays
   // the loop, or nothing, and stops the sound that played.
   bool sampleOffsetMovesStart = false;
+
+  bool operator==(const MOD_PLAY_RULES&) const = default;
 };
 
 // The rules of a play style.
