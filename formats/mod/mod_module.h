@@ -12,6 +12,8 @@
 //    (ModEffects "5 restarts at the old pitch and slides");
 //  - a new note takes its period from the sample's finetune, not from E5x
 //    (ModEffects "a later note ignores the finetune effect").
+// With --accurate the song plays by Protracker's own rules instead, listed
+// in mod_play_rules.h and pinned by ModAccurate.
 #pragma once
 
 #include <cstdint>
