@@ -263,9 +263,11 @@ void TremoloWaveform(MOD_CHANNEL& c, int y) {
 }
 
 // E5: lasts until the next sample number; later notes ignore it.
+// Protracker's retunes only a note of its own row.
 void SetFinetune(MOD_CHANNEL& c, int y) {
   if (c.tick) return;
   c.finetune = static_cast<uint8_t>(y);
+  if (Rules(c).notesUseChannelFinetune && !c.rowNote) return;
   c.basePeriod = ModPeriodTable[y][c.note];
 }
 

@@ -22,7 +22,8 @@ struct MOD_PLAY_RULES {
   // The tone portamento target comes only from notes on 3 and 5 rows, and
   // is dropped once reached; 5 with a note does not restart the sample.
   bool tonePortamentoKeepsTarget = false;
-  // A note takes its period from the channel's finetune, E5x's included.
+  // A note takes its period from the channel's finetune, E5x's included;
+  // E5x retunes only a note of its own row.
   bool notesUseChannelFinetune = false;
   // E4x and E7x keep the position on new notes with bit 2 (4), not bit 3.
   bool waveformKeepBit4 = false;
