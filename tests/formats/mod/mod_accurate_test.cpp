@@ -35,7 +35,7 @@ struct AccurateCase {
 };
 
 // Notes by period at finetune 0.
-constexpr int k856 = 13, k808 = 14, k428 = 25, k381 = 27, k320 = 30, k214 = 37, k127 = 46;
+constexpr int k808 = 14, k428 = 25, k381 = 27, k320 = 30, k214 = 37, k127 = 46;
 // Samples: 1 a 64-byte loop, 2 128 bytes looped from 64 at volume 48,
 // 3 8192 bytes without a loop, 4 empty.
 constexpr int kLoop = 1, kTailLoop = 2, kOnce = 3, kEmpty = 4;
