@@ -177,15 +177,21 @@ void Tremolo(MOD_CHANNEL& c, int info) {
   c.volumeFromEffect = 1;
   // Protracker sets no volume on a row's first tick but a sample's own.
   if (c.rowStart && Rules(c).modulationFromSecondTick) return;
-  const int delta =
-      (WaveformValue(c.waveformControl >> 4, c.tremoloPosition) * c.tremoloDepth) >> 6;
+  // Protracker's ramp takes its half from the vibrato position.
+  const int waveform = (c.waveformControl >> 4) & 3;
+  const bool vibratoHalf = waveform == 1 && Rules(c).tremoloRampFollowsVibrato;
+  int value = WaveformValue(waveform, c.tremoloPosition);
+  if (vibratoHalf && (c.vibratoPosition < 0) != (c.tremoloPosition < 0)) value = 255 - value;
+  const int delta = (value * c.tremoloDepth) >> 6;
   c.outputVolume =
       ClampVolume(c.tremoloPosition >= 0 ? c.baseVolume + delta : c.baseVolume - delta);
   if (!c.rowStart) c.tremoloPosition = Advance(c.tremoloPosition, c.tremoloSpeed4);
 }
 
 // 8
-void SetPan(MOD_CHANNEL& c, int info) { c.pan = static_cast<uint8_t>(info); }
+void SetPan(MOD_CHANNEL& c, int info) {
+  if (!Rules(c).amigaChannelSides) c.pan = static_cast<uint8_t>(info);
+}
 
 // Protracker's 9xx moves the channel's sample start, or leaves one word
 // to play once it would pass the end.

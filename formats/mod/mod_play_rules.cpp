@@ -4,6 +4,7 @@ MOD_PLAY_RULES ModPlayRules(PlayStyle style) {
   if (style == PlayStyle::kPlayer) return MOD_PLAY_RULES{};
   return MOD_PLAY_RULES{
       .amigaPalClock = true,
+      .amigaChannelSides = true,
       .periodLimits = true,
       .portamentoWithoutMemory = true,
       .volumeSlideUpFirst = true,
@@ -15,6 +16,7 @@ MOD_PLAY_RULES ModPlayRules(PlayStyle style) {
       .arpeggioFromPeriod = true,
       .glissando = true,
       .patternLoopPerChannel = true,
+      .tremoloRampFollowsVibrato = true,
       .retriggerOnTickMultiples = true,
       .noteDelayNeedsNote = true,
       .tempoFromNextTick = true,

@@ -9,6 +9,9 @@
 struct MOD_PLAY_RULES {
   // Periods count clocks of the PAL Amiga (3546895 Hz), not 3579546 Hz.
   bool amigaPalClock = false;
+  // Channels sit on the Amiga's sides, left, right, right, left (the
+  // player mirrors them), and 8xx pans nothing: Protracker has no panning.
+  bool amigaChannelSides = false;
   // Portamento up stops at period 113, down at 856.
   bool periodLimits = false;
   // 100 and 200 slide by nothing: the slides have no memory.
@@ -38,6 +41,8 @@ struct MOD_PLAY_RULES {
   // E6x loops on each channel's own start row and count; the start row is
   // 0 until an E60, and the loop's other ticks play the E6x row.
   bool patternLoopPerChannel = false;
+  // The tremolo ramp turns with the vibrato's position, not its own.
+  bool tremoloRampFollowsVibrato = false;
   // E9x restarts on the ticks of the row that y divides (tick 0 only
   // without a note), whatever the ticks of the row before.
   bool retriggerOnTickMultiples = false;

@@ -36,7 +36,8 @@ void QMODULE_MOD::Start() {
     std::memset(&channel, 0, sizeof channel);
     channel.voice = ClaimVoice(i);
     channel.module = this;
-    channel.pan = ((i + 1) & 2) == 0 ? 255 : 0;
+    const bool first = ((i + 1) & 2) == 0;  // of the two sides in each group of four
+    channel.pan = first != rules.amigaChannelSides ? 255 : 0;
   }
   BeginPlay();
 }

@@ -22,6 +22,7 @@ enum class Watch {
   kEvents,     // "tick:start@offset", "tick:stop", "tick:queue<sample>" on voice 0
   kTempo,      // the driver's tempo after each tick
   kRows,       // the marker (10 x pattern + row) of each row played, 6 ticks a row
+  kPans,       // channels 0..3's pans after the last tick
 };
 
 struct AccurateCase {
@@ -42,6 +43,13 @@ constexpr int kLoop = 1, kTailLoop = 2, kOnce = 3, kEmpty = 4;
 
 const AccurateCase kCases[] = {
     {"amiga PAL clock", {{0, 0, 0, kLoop, k428, 0, 0}}, Watch::kFrequency, 0, 1, "8287", "8363"},
+    {"channels sit left, right, right, left, and 8xx pans nothing",
+     {{0, 0, 1, kLoop, k428, 8, 0x80}},
+     Watch::kPans,
+     0,
+     1,
+     "0/255/255/0",
+     "255/128/0/255"},
     {"portamento stops at 113 and 856",
      {{0, 0, 0, kLoop, k127, 1, 8}, {0, 1, 0, kLoop, k808, 2, 0x20}},
      Watch::kPeriods,
@@ -130,6 +138,14 @@ const AccurateCase kCases[] = {
      12,
      "32 32 44 54 61 63 63 61 54 44 32 20",
      "32 32 44 54 61 63 61 61 54 44 32 20"},
+    {"the tremolo ramp turns with the vibrato's position",
+     {{0, 0, 0, kTailLoop, k428, 0xE, 0x71}, {0, 1, 0, 0, 0, 4, 0x81}, {0, 2, 0, 0, 0, 7, 0x48}},
+     Watch::kVolumes,
+     12,
+     6,
+     "48 64 64 64 64 63",
+     "48 48 52 56 60 64"
+     ""},
     {"retrigger on the ticks y divides, in every row",
      {{0, 0, 0, kLoop, k428, 0xE, 0x94}, {0, 1, 0, 0, 0, 0xE, 0x94}},
      Watch::kEvents,
@@ -268,6 +284,11 @@ std::string Trace(const AccurateCase& c, PlayStyle style) {
       case Watch::kVolumes: trace += " " + std::to_string(channel.outputVolume); break;
       case Watch::kEvents: trace += EventsOf(song.driver.log, t); break;
       case Watch::kTempo: trace += " " + std::to_string(song.driver.tempo); break;
+      case Watch::kPans:
+        if (t == c.ticks - 1)
+          for (int i = 0; i < 4; i++)
+            trace += (i ? "/" : " ") + std::to_string(song->channels[i].pan);
+        break;
       case Watch::kRows:
         if (t % 6 == 0) trace += " " + std::to_string(song->channels[3].baseVolume);
         break;
