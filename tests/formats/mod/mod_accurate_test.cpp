@@ -144,8 +144,7 @@ const AccurateCase kCases[] = {
      12,
      6,
      "48 64 64 64 64 63",
-     "48 48 52 56 60 64"
-     ""},
+     "48 48 52 56 60 64"},
     {"retrigger on the ticks y divides, in every row",
      {{0, 0, 0, kLoop, k428, 0xE, 0x94}, {0, 1, 0, 0, 0, 0xE, 0x94}},
      Watch::kEvents,
