@@ -119,9 +119,10 @@ void Arpeggio(MOD_CHANNEL& c, int info) {
   c.periodFromEffect = 1;
 }
 
-// Protracker keeps slides between periods 113 and 856 (B-3 and C-1).
+// Protracker keeps slides between periods 113 and 856 (B-3 and C-1); the
+// player's periods are plain 16-bit values.
 void SlidePeriod(MOD_CHANNEL& c, int by) {
-  int period = static_cast<uint16_t>(c.basePeriod + by);
+  int period = c.basePeriod + by;
   if (Rules(c).periodLimits) period = by < 0 ? std::max(period, 113) : std::min(period, 856);
   c.basePeriod = static_cast<uint16_t>(period);
 }
@@ -249,11 +250,11 @@ void SetSpeedOrTempo(MOD_CHANNEL& c, int info) {
 
 // E1, E2
 void FinePortamentoUp(MOD_CHANNEL& c, int y) {
-  if (!c.tick) c.basePeriod = static_cast<uint16_t>(c.basePeriod - y);
+  if (!c.tick) SlidePeriod(c, -y);
 }
 
 void FinePortamentoDown(MOD_CHANNEL& c, int y) {
-  if (!c.tick) c.basePeriod = static_cast<uint16_t>(c.basePeriod + y);
+  if (!c.tick) SlidePeriod(c, y);
 }
 
 // E3: only Protracker's own rules know it.

@@ -158,14 +158,16 @@ void QMODULE_MOD::NoteStep(MOD_CHANNEL& channel, const MOD_CELL& cell) {
   const int finetune =
       rules.notesUseChannelFinetune ? channel.finetune : samples[channel.sample].finetune;
   const uint16_t period = ModPeriodTable[finetune & 15][channel.note];
-  if (!rules.tonePortamentoKeepsTarget)
-    channel.targetPeriod = period;
-  else if (cell.effect == 3 || cell.effect == 5)
-    // A target the channel is already at is no target.
-    channel.targetPeriod = period == channel.basePeriod ? 0 : period;
-  // Protracker's tone portamento leaves the period where it is.
   const bool slides = cell.effect == 3 || cell.effect == 5;
-  if (!(rules.tonePortamentoKeepsTarget && slides)) channel.basePeriod = period;
+  if (!rules.tonePortamentoKeepsTarget) {
+    channel.targetPeriod = channel.basePeriod = period;
+  } else if (slides) {
+    // Protracker's tone portamento leaves the period where it is, and a
+    // target the channel is already at is no target.
+    channel.targetPeriod = period == channel.basePeriod ? 0 : period;
+  } else {
+    channel.basePeriod = period;
+  }
   channel.startRequest = 1;
   channel.sampleOffset = rules.sampleOffsetMovesStart ? channel.startShift : 0;
   channel.offsetPastEnd = rules.sampleOffsetMovesStart && channel.startPastEnd;

@@ -36,7 +36,7 @@ struct AccurateCase {
 };
 
 // Notes by period at finetune 0.
-constexpr int k808 = 14, k428 = 25, k381 = 27, k320 = 30, k214 = 37, k127 = 46;
+constexpr int k808 = 14, k428 = 25, k381 = 27, k320 = 30, k214 = 37, k127 = 46, k120 = 47;
 // Samples: 1 a 64-byte loop, 2 128 bytes looped from 64 at volume 48,
 // 3 8192 bytes without a loop, 4 empty.
 constexpr int kLoop = 1, kTailLoop = 2, kOnce = 3, kEmpty = 4;
@@ -57,6 +57,13 @@ const AccurateCase kCases[] = {
      12,
      "127 119 113 113 113 113 808 840 856 856 856 856",
      "127 119 111 103 95 87 808 840 872 904 936 968"},
+    {"fine portamento stops at 113 too",
+     {{0, 0, 0, kLoop, k120, 0xE, 0x1F}},
+     Watch::kPeriods,
+     0,
+     1,
+     "113",
+     "105"},
     {"portamento has no memory",
      {{0, 0, 0, kLoop, k428, 1, 4}, {0, 1, 0, 0, 0, 1, 0}},
      Watch::kPeriods,
