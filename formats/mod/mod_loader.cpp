@@ -41,6 +41,7 @@ void QMODULE_MOD::ReadHeader() {
 
   channelCount = static_cast<uint16_t>(ModSignatureChannels(signature));
   if (channelCount == 0) Fatal("Unknown type of module");
+  if (!ModProtrackerSignature(signature)) rules = MOD_PLAY_RULES{};
 
   // Positions past the order table's 128 entries cannot be played.
   if (songLength > kModOrderCount) songLength = kModOrderCount;

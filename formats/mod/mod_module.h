@@ -12,8 +12,9 @@
 //    (ModEffects "5 restarts at the old pitch and slides");
 //  - a new note takes its period from the sample's finetune, not from E5x
 //    (ModEffects "a later note ignores the finetune effect").
-// With --accurate the song plays by Protracker's own rules instead, listed
-// in mod_play_rules.h and pinned by ModAccurate.
+// With --accurate a file Protracker wrote (M.K., M!K!) plays by
+// Protracker's own rules instead, listed in mod_play_rules.h and pinned by
+// ModAccurate.
 #pragma once
 
 #include <cstdint>
@@ -118,7 +119,9 @@ class QMODULE_MOD : public QMODULE_ENGINE<uint16_t> {
   std::vector<std::vector<MOD_CELL>> patterns;  // kModRows * channelCount cells each
   MOD_SAMPLE samples[kModSampleCount];
 
-  const MOD_PLAY_RULES rules;
+  // Protracker's own rules apply to the files it writes (M.K., M!K!);
+  // other trackers' files keep the player's rules.
+  MOD_PLAY_RULES rules;
 
   // Playback state beside the sequencing the engines share.
   uint8_t tick = 6;

@@ -1,7 +1,7 @@
 // Where Protracker itself plays a song otherwise than this player does by
 // default, one switch each: all off for the player's own style, all on
-// with --accurate. Each is pinned by a case of ModAccurate
-// (tests/formats/mod/mod_accurate_test.cpp).
+// with --accurate for the files Protracker writes. Each is pinned by a case
+// of ModAccurate (tests/formats/mod/mod_accurate_test.cpp).
 #pragma once
 
 #include "module/play_style.h"

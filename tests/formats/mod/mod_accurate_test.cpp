@@ -331,4 +331,16 @@ TEST(ModAccurateRules, EachStyleReachesTheSong) {
   EXPECT_NE(accurate->rules, MOD_PLAY_RULES{});
 }
 
+TEST(ModAccurateRules, OnlyProtrackerFilesTakeProtrackerRules) {
+  for (const char* signature : {"M.K.", "M!K!", "FLT4", "4CHN", "8CHN"}) {
+    const int channels = std::string(signature) == "8CHN" ? 8 : 4;
+    const std::vector<uint8_t> bytes =
+        ModBuilder(channels, signature).Sample(1, LoopedSample()).Build();
+    SongHarnessOf<QMODULE_MOD> song(MODFormat, bytes, true, 128, PlayStyle::kAccurate);
+    const bool protracker = signature[0] == 'M';
+    EXPECT_EQ(song->rules == ModPlayRules(PlayStyle::kAccurate), protracker) << signature;
+    EXPECT_EQ(song->rules == MOD_PLAY_RULES{}, !protracker) << signature;
+  }
+}
+
 }  // namespace
