@@ -40,6 +40,15 @@ class QDRIVER {
                           unsigned loopStart, unsigned loopEnd, unsigned sustainStart,
                           unsigned sustainEnd, unsigned flags) = 0;
   virtual void StopVoice(int voice) = 0;
+  // Hands a playing voice the sample it goes on with where its current pass
+  // ends (its loop end, or its end without a loop), as the Amiga's sound
+  // chip takes a new sample: the voice then plays that sample's loop, and a
+  // sample without a loop (or sample -1) ends the sound there. A start or a
+  // stop drops it. Drivers that cannot do this keep the current sample.
+  virtual void QueueVoiceSample(int voice, int sample, unsigned length, unsigned loopStart,
+                                unsigned loopEnd, unsigned flags) {
+    (void)voice, (void)sample, (void)length, (void)loopStart, (void)loopEnd, (void)flags;
+  }
   virtual int IsVoiceActive(int voice) = 0;
   virtual void KeyOnVoice(int voice) = 0;
   virtual void KeyOffVoice(int voice) = 0;

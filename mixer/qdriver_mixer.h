@@ -56,6 +56,13 @@ struct MIXER_VOICE {
   uint8_t cutoff;
   uint8_t resonance;
   uint8_t filterOn;  // decided at the tick start with the coefficients
+  // The sample QueueVoiceSample gave, taken up where the current pass ends.
+  uint8_t swapPending;
+  int swapHandle;
+  uint32_t swapLength;
+  uint32_t swapLoopStart;
+  uint32_t swapLoopEnd;
+  uint16_t swapFlags;
 };
 
 // Chunks up to this many frames mix their filtered voices in groups of up
@@ -119,6 +126,8 @@ class QDRIVER_MIXER : public QDRIVER {
                   unsigned loopEnd, unsigned sustainStart, unsigned sustainEnd,
                   unsigned flags) override;
   void StopVoice(int voice) override;
+  void QueueVoiceSample(int voice, int sample, unsigned length, unsigned loopStart,
+                        unsigned loopEnd, unsigned flags) override;
   int IsVoiceActive(int voice) override;
   void KeyOnVoice(int voice) override;
   void KeyOffVoice(int voice) override;
@@ -171,6 +180,10 @@ class QDRIVER_MIXER : public QDRIVER {
   void SetUpVoice(MIXER_VOICE& voice);
   void MixVoice(MIXER_VOICE& voice, float* output, uint32_t frames);
   void MixRuns(MIXER_VOICE& voice, float* output, uint32_t frames, RUN_PASS& pass);
+  // MixRuns on one sample: returns the frames left when the voice takes up
+  // its queued sample, 0 otherwise.
+  uint32_t MixSampleRuns(MIXER_VOICE& voice, float* output, uint32_t frames, RUN_PASS& pass,
+                         uint32_t& toBreak);
   // The voices that play this chunk, in mixing order; filtered ones in
   // groups where they can be.
   void MixVoices(MIXER_VOICE* const* playing, unsigned count, uint32_t frames);

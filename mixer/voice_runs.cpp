@@ -107,6 +107,35 @@ bool FollowLoop(MIXER_VOICE& voice, const PLAY_BOUNDS& bounds) {
   return true;
 }
 
+// Whether a forward pass has reached the end where a queued sample takes
+// over: the loop's end, or the sample's without a loop.
+bool PassEnded(const MIXER_VOICE& voice, const PLAY_BOUNDS& bounds) {
+  if (voice.backwards) return false;
+  return bounds.looping ? voice.position > bounds.loopEnd : voice.position >= bounds.length;
+}
+
+// The queued sample goes on from its loop start by as far as the position
+// has passed the end; one without a loop has ended the sound.
+void TakeQueuedSample(MIXER_VOICE& voice, const PLAY_BOUNDS& bounds) {
+  const double past = voice.position - (bounds.looping ? bounds.loopEnd : bounds.length);
+  voice.swapPending = 0;
+  if (voice.swapHandle < 0) {
+    Silence(voice);
+    return;
+  }
+  voice.sampleHandle = voice.swapHandle;
+  voice.length = voice.swapLength;
+  voice.loopStart = voice.swapLoopStart;
+  voice.loopEnd = voice.swapLoopEnd;
+  voice.flags = voice.swapFlags;
+  voice.mixFlags = voice.swapFlags;
+  voice.looping = 1;
+  voice.pingPong = 0;
+  voice.activeLoopStart = voice.swapLoopStart;
+  voice.activeLoopEnd = voice.swapLoopEnd;
+  voice.position = voice.swapLoopStart + past;
+}
+
 // Well above any rounding of the product it scales.
 constexpr double kReachMargin = 1.0 + 1e-9;
 
@@ -161,10 +190,23 @@ void QDRIVER_MIXER::MixVoice(MIXER_VOICE& voice, float* output, uint32_t frames)
 }
 
 void QDRIVER_MIXER::MixRuns(MIXER_VOICE& voice, float* output, uint32_t frames, RUN_PASS& pass) {
+  // Frames left before the chunk's run break.
+  uint32_t toBreak = runBreak_;
+  const uint32_t channels = (modeFlags & MODE_STEREO) ? 2 : 1;
+  while (frames > 0) {
+    const uint32_t left = MixSampleRuns(voice, output, frames, pass, toBreak);
+    if (left == 0 || !voice.active) return;
+    output += (frames - left) * channels;
+    frames = left;
+  }
+}
+
+uint32_t QDRIVER_MIXER::MixSampleRuns(MIXER_VOICE& voice, float* output, uint32_t frames,
+                                      RUN_PASS& pass, uint32_t& toBreak) {
   const SAMPLE_SLOT* slot = SlotFor(voice);
   if (!slot) {
     Silence(voice);
-    return;
+    return 0;
   }
   const PLAY_BOUNDS bounds = BoundsFor(voice, slot->length);
   const bool stereo = (modeFlags & MODE_STEREO) != 0;
@@ -185,15 +227,17 @@ void QDRIVER_MIXER::MixRuns(MIXER_VOICE& voice, float* output, uint32_t frames, 
   // Only noclick mixing ramps.
   const MixKernel ramped = noclick ? SelectMixKernel(variant | KERNEL_RAMP, part) : nullptr;
 
-  // Frames left before the chunk's run break.
-  uint32_t toBreak = runBreak_;
   MatchStepToDirection(voice);
   while (frames > 0) {
-    if (!FollowLoop(voice, bounds)) return;
+    if (voice.swapPending && PassEnded(voice, bounds)) {
+      TakeQueuedSample(voice, bounds);
+      return frames;
+    }
+    if (!FollowLoop(voice, bounds)) return 0;
     uint32_t k = RunLength(voice, bounds, lastIndex, frames);
     if (k == 0) {
       Silence(voice);
-      return;
+      return 0;
     }
     if (toBreak != 0 && k > toBreak) k = toBreak;
     const bool ramp = noclick && voice.rampCount != 0;
@@ -206,7 +250,7 @@ void QDRIVER_MIXER::MixRuns(MIXER_VOICE& voice, float* output, uint32_t frames, 
     const auto step = static_cast<int64_t>(voice.step * 16384.0);
     if (index > lastIndex) {
       Silence(voice);
-      return;
+      return 0;
     }
     // Rounding in the run length must never carry a read outside the block.
     // The division that finds the most frames the block allows is only
@@ -242,4 +286,5 @@ void QDRIVER_MIXER::MixRuns(MIXER_VOICE& voice, float* output, uint32_t frames, 
     frames -= k;
     output += k * channels;
   }
+  return 0;
 }

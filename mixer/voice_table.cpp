@@ -49,6 +49,7 @@ void QDRIVER_MIXER::PlayStart() {
     voice.y2 = 0.0f;
     voice.cutoff = 127;
     voice.resonance = 0;
+    voice.swapPending = 0;
     fadeVoices_[i] = voice;
   }
   chunkLimit_ = (modeFlags & MODE_STEREO) ? kMixBufferValues / 2 : kMixBufferValues;
@@ -124,6 +125,7 @@ void QDRIVER_MIXER::StartVoice(int voice, int sample, unsigned start, unsigned l
   v->start = start;
   v->length = length;
   v->startPending = 1;
+  v->swapPending = 0;
   v->keyHeld = 0;
   KeyOnVoice(voice);
 }
@@ -133,6 +135,21 @@ void QDRIVER_MIXER::StopVoice(int voice) {
   if (!v) return;
   v->startPending = 0;
   v->active = 0;
+  v->swapPending = 0;
+}
+
+void QDRIVER_MIXER::QueueVoiceSample(int voice, int sample, unsigned length, unsigned loopStart,
+                                     unsigned loopEnd, unsigned flags) {
+  MIXER_VOICE* v = VoiceAt(voice);
+  if (!v) return;
+  // Without a loop inside the sample the sound simply ends with the pass.
+  const bool loops = sample >= 0 && (flags & SF_LOOP) && loopStart < loopEnd && loopEnd <= length;
+  v->swapPending = 1;
+  v->swapHandle = loops ? sample : -1;
+  v->swapLength = length;
+  v->swapLoopStart = loopStart;
+  v->swapLoopEnd = loopEnd;
+  v->swapFlags = static_cast<uint16_t>(flags);
 }
 
 int QDRIVER_MIXER::IsVoiceActive(int voice) {

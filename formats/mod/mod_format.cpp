@@ -21,9 +21,8 @@ int Probe(QINPUT* stream) {
 }
 
 QMODULE* Create(QDRIVER* driver, QINPUT* stream, PlayStyle style) {
-  (void)style;
   if (!Probe(stream)) Fatal("Not a MOD file");
-  QMODULE_MOD* module = new (std::nothrow) QMODULE_MOD(driver, stream);
+  QMODULE_MOD* module = new (std::nothrow) QMODULE_MOD(driver, stream, ModPlayRules(style));
   if (!module) Fatal("Out of memory");
   return module;
 }

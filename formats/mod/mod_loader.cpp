@@ -9,7 +9,8 @@
 #include "mixer/flags.h"
 #include "mixer/qdriver.h"
 
-QMODULE_MOD::QMODULE_MOD(QDRIVER* driver, QINPUT* stream) : QMODULE_ENGINE(driver, stream) {
+QMODULE_MOD::QMODULE_MOD(QDRIVER* driver, QINPUT* stream, const MOD_PLAY_RULES& rules)
+    : QMODULE_ENGINE(driver, stream), rules(rules) {
   formatName_ = "Protracker";
   speed = 6;
   tempo = 125;
@@ -40,6 +41,7 @@ void QMODULE_MOD::ReadHeader() {
 
   channelCount = static_cast<uint16_t>(ModSignatureChannels(signature));
   if (channelCount == 0) Fatal("Unknown type of module");
+  if (!ModProtrackerSignature(signature)) rules = MOD_PLAY_RULES{};
 
   // Positions past the order table's 128 entries cannot be played.
   if (songLength > kModOrderCount) songLength = kModOrderCount;

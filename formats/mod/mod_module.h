@@ -12,11 +12,15 @@
 //    (ModEffects "5 restarts at the old pitch and slides");
 //  - a new note takes its period from the sample's finetune, not from E5x
 //    (ModEffects "a later note ignores the finetune effect").
+// With --accurate a file Protracker wrote (M.K., M!K!) plays by
+// Protracker's own rules instead, listed in mod_play_rules.h and pinned by
+// ModAccurate.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "formats/mod/mod_play_rules.h"
 #include "module/helpers.h"
 #include "module/row_repeats.h"
 #include "module/song_engine.h"
@@ -76,11 +80,24 @@ struct MOD_CHANNEL {
   uint8_t tremoloSpeed4;
   uint8_t tremoloDepth;
   uint16_t sampleOffsetMemory;
+  // The tick that reads the row's notes, and the ticks that count as its
+  // first for the effects (the same but for the rules of a delayed row).
+  uint8_t rowRead;
+  uint8_t rowStart;
+  uint8_t rowNote;        // the row read last had a note
+  uint8_t swapRequest;    // a sample number without a start to go with it
+  uint8_t played;         // the voice has been started since Start
+  uint32_t startShift;    // where 9xx has moved the sample start to
+  uint8_t startPastEnd;   // 9xx has moved it past the end
+  uint8_t offsetPastEnd;  // the start asked for lies past the end
+  uint8_t glissando;      // E3x
+  uint8_t loopRow;        // E6x on the channel's own
+  uint8_t loopCount;
 };
 
 class QMODULE_MOD : public QMODULE_ENGINE<uint16_t> {
  public:
-  QMODULE_MOD(QDRIVER* driver, QINPUT* stream);
+  QMODULE_MOD(QDRIVER* driver, QINPUT* stream, const MOD_PLAY_RULES& rules = {});
   ~QMODULE_MOD() override;
 
   void Start() override;
@@ -109,9 +126,15 @@ class QMODULE_MOD : public QMODULE_ENGINE<uint16_t> {
   std::vector<std::vector<MOD_CELL>> patterns;  // kModRows * channelCount cells each
   MOD_SAMPLE samples[kModSampleCount];
 
+  // Protracker's own rules apply to the files it writes (M.K., M!K!);
+  // other trackers' files keep the player's rules.
+  MOD_PLAY_RULES rules;
+
   // Playback state beside the sequencing the engines share.
   uint8_t tick = 6;
-  ROW_REPEATS repeats;  // E6x and EEx
+  ROW_REPEATS repeats;    // E6x and EEx
+  bool rowHeld = false;   // the current row is an EEx row played again
+  int16_t loopJump = -1;  // the row a channel's E6x loops back to next
 
  private:
   // Loading, one section each.
@@ -128,7 +151,11 @@ class QMODULE_MOD : public QMODULE_ENGINE<uint16_t> {
   void ChangePosition();
   const MOD_CELL* CurrentRow() const;
   void RowStep(MOD_CHANNEL& channel, const MOD_CELL& cell);
+  void NoteStep(MOD_CHANNEL& channel, const MOD_CELL& cell);
   void UpdateVoice(MOD_CHANNEL& channel);
+  bool LoopsUnderWay() const;
+  void StartChannelVoice(MOD_CHANNEL& channel);
+  void SwapSample(MOD_CHANNEL& channel);
   // The pattern an order position plays, or null.
   const std::vector<MOD_CELL>* PatternAtPosition(int at) const;
 };

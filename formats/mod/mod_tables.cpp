@@ -16,6 +16,10 @@ int ModSignatureChannels(const char signature[4]) {
   return 0;
 }
 
+bool ModProtrackerSignature(const char signature[4]) {
+  return std::memcmp(signature, "M.K.", 4) == 0 || std::memcmp(signature, "M!K!", 4) == 0;
+}
+
 // Octaves 1..3 are the Protracker finetune tables; octave 0 is octave 1
 // doubled and octave 4 is octave 3 halved (rounded down).
 constexpr uint16_t ModPeriodTable[16][kModNotes] = {

@@ -13,6 +13,8 @@ extern const ModSignature ModSignatureTable[kModSignatureCount];
 
 // The channel count a signature stands for, or 0 if it is not known.
 int ModSignatureChannels(const char signature[4]);
+// Whether Protracker writes the signature: M.K., or M!K! past 64 patterns.
+bool ModProtrackerSignature(const char signature[4]);
 
 // Periods by finetune nibble (0..7 = 0..+7, 8..15 = -8..-1), five octaves of
 // twelve semitones from C. Row 0 doubles as the note lookup table.

@@ -102,6 +102,12 @@ void RecordingDriver::StopVoice(int voice) {
   voices[voice].stops++;
 }
 
+void RecordingDriver::QueueVoiceSample(int voice, int sample, unsigned length, unsigned loopStart,
+                                       unsigned loopEnd, unsigned flags) {
+  Log(Format("QueueVoiceSample %d %d %u %u %u %x", voice, sample, length, loopStart, loopEnd,
+             flags));
+}
+
 int RecordingDriver::IsVoiceActive(int voice) {
   return voice >= 0 && voices[voice].active ? 1 : 0;
 }

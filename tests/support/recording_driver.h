@@ -52,6 +52,8 @@ class RecordingDriver : public QDRIVER {
                   unsigned loopEnd, unsigned sustainStart, unsigned sustainEnd,
                   unsigned flags) override;
   void StopVoice(int voice) override;
+  void QueueVoiceSample(int voice, int sample, unsigned length, unsigned loopStart,
+                        unsigned loopEnd, unsigned flags) override;
   int IsVoiceActive(int voice) override;
   void KeyOnVoice(int voice) override;
   void KeyOffVoice(int voice) override;
