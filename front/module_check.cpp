@@ -11,7 +11,9 @@
 
 #include "front/exit_cleanup.h"
 #include "front/module_file.h"
+#include "front/options.h"
 #include "front/song_load.h"
+#include "front/start_point.h"
 #include "input/fatal.h"
 #include "input/qinput_file.h"
 #include "mixer/qdriver_mixer.h"
@@ -43,6 +45,17 @@ void EndChild(int status, void*) {
   QINPUT_FP stream(file);
   LoadedSong loaded = LoadSong(driver, stream, setup.style);
   SelectSubsong(*loaded.song, driver, subsong);
+  if (setup.startSeconds >= 0 || setup.startPosition >= 0) {
+    // A start the song lacks is refused on standard error, as the options
+    // are: here that goes where the load's messages go.
+    std::fflush(stderr);
+    dup2(messages, STDERR_FILENO);
+    Settings start;
+    start.startSeconds = setup.startSeconds;
+    start.startPosition = setup.startPosition;
+    driver.PlayStart();
+    StartSong(*loaded.song, driver, start);
+  }
   std::exit(0);
 }
 

@@ -15,6 +15,10 @@ struct MixerSetup {
   uint16_t modeFlags;
   uint32_t mixingRate;
   PlayStyle style;  // the rules the song loads with (--accurate)
+  // --start and --start-position, negative when not given: a song that has
+  // no such point is refused as a load is.
+  double startSeconds = -1.0;
+  int startPosition = -1;
 };
 
 // Opens `name` and loads it in a child as the real load would, with the

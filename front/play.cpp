@@ -194,7 +194,9 @@ int Play(const Settings& settings, std::FILE* first) {
 
   Session session(settings, device, ShowsInformation(settings));
   // Tried on the output as the device set it up.
-  PlayableFiles files(session.playlist, {device.modeFlags, device.mixingRate, StyleOf(settings)},
+  PlayableFiles files(session.playlist,
+                      {device.modeFlags, device.mixingRate, StyleOf(settings),
+                       settings.startSeconds, settings.startPosition},
                       settings.subsong);
   std::FILE* file = first ? first : files.OpenFromCurrent();
   while (file) {

@@ -99,6 +99,27 @@ TEST_F(PlayableFilesTest, StatusOfTheFirstFailure) {
   EXPECT_EQ(beyond.Status(), 255);
   EXPECT_NE(Printed().find("Error: There is no subsong 1: the module holds 1\n"),
             std::string::npos);
+
+  // So is one that ends before --start or lacks --start-position.
+  MixerSetup late = setup;
+  late.startSeconds = 1000;
+  PlayableFiles tooShort(subsongs, late, 0);
+  EXPECT_EQ(Landed(tooShort.OpenFromCurrent(), subsongs), -1);
+  EXPECT_EQ(tooShort.Status(), 255);
+  EXPECT_NE(Printed().find("':\n'1000' is not a valid start time (the song lasts "),
+            std::string::npos)
+      << Printed();
+  MixerSetup far = setup;
+  far.startPosition = 5;
+  PlayableFiles past(subsongs, far, 0);
+  EXPECT_EQ(Landed(past.OpenFromCurrent(), subsongs), -1);
+  EXPECT_NE(Printed().find("'5' is not a valid start position (the song has positions 0 to 0).\n"),
+            std::string::npos);
+  Playlist again({good.c_str(), good.c_str()});
+  MixerSetup within = setup;
+  within.startSeconds = 1;
+  PlayableFiles fine(again, within, 0);
+  EXPECT_EQ(Landed(fine.OpenFromCurrent(), again), 0);
 }
 
 // A single file is not tried: its load, for real, ends the run as before.
