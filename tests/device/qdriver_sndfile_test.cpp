@@ -19,6 +19,7 @@
 #include "device/qdriver_wav.h"
 #include "input/fatal.h"
 #include "mixer/flags.h"
+#include "tests/device/ramp_voice.h"
 #include "tests/mixer/mixer_fixture.h"
 
 namespace {
@@ -78,30 +79,17 @@ double Rms(const std::vector<short>& samples, unsigned channels, unsigned channe
 // A looped sine of 155 Hz, off centre: a sound the encoders keep close to
 // its level (the ramp of the other device tests is mostly an offset and
 // its edges).
-class SineVoice {
- public:
-  explicit SineVoice(QDRIVER_MIXER& driver) : driver_(driver) {
-    constexpr int kLength = 200;
-    std::vector<int16_t> period;
-    for (int i = 0; i < kLength; ++i)
-      period.push_back(static_cast<int16_t>(12000 * std::sin(2 * M_PI * i / kLength)));
-    sample_ = mixer_fixture::Load16(driver, period, SF_LOOP, 0, kLength);
-    mixer_fixture::VoiceStart start;
-    start.sample = sample_;
-    start.length = start.loopEnd = kLength;
-    start.flags = SF_16BIT | SF_LOOP;
-    start.frequency = 31000;
-    start.panning = 64;
-    driver.SetTempo(125);
-    mixer_fixture::Play(driver, driver.AllocateVoice(), start);
-  }
-  ~SineVoice() { driver_.SampleUnload(sample_); }
-  SineVoice(const SineVoice&) = delete;
-  SineVoice& operator=(const SineVoice&) = delete;
+std::vector<int16_t> SinePeriod() {
+  constexpr int kLength = 200;
+  std::vector<int16_t> period;
+  for (int i = 0; i < kLength; ++i)
+    period.push_back(static_cast<int16_t>(12000 * std::sin(2 * M_PI * i / kLength)));
+  return period;
+}
 
- private:
-  QDRIVER_MIXER& driver_;
-  int sample_;
+class SineVoice : public LoopedVoice {
+ public:
+  explicit SineVoice(QDRIVER_MIXER& driver) : LoopedVoice(driver, SinePeriod()) {}
 };
 
 template <class DRIVER>

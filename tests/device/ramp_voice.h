@@ -3,28 +3,38 @@
 // frame differ from its neighbours. The driver must be Init'ed and started.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "mixer/flags.h"
 #include "tests/mixer/mixer_fixture.h"
 
-class RampVoice {
+// A looped 16-bit sound on the driver's first voice, at the pitch and pan
+// below, for as long as it lives.
+class LoopedVoice {
  public:
-  explicit RampVoice(QDRIVER_MIXER& driver) : driver_(driver) {
-    constexpr unsigned kLength = 200;
-    sample_ = mixer_fixture::Load16(driver, mixer_fixture::Ramp(kLength), SF_LOOP, 0, kLength);
+  LoopedVoice(QDRIVER_MIXER& driver, const std::vector<int16_t>& period) : driver_(driver) {
+    const auto length = static_cast<unsigned>(period.size());
+    sample_ = mixer_fixture::Load16(driver, period, SF_LOOP, 0, length);
     mixer_fixture::VoiceStart start;
     start.sample = sample_;
-    start.length = start.loopEnd = kLength;
+    start.length = start.loopEnd = length;
     start.flags = SF_16BIT | SF_LOOP;
     start.frequency = 31000;
     start.panning = 64;
     driver.SetTempo(125);
     mixer_fixture::Play(driver, driver.AllocateVoice(), start);
   }
-  ~RampVoice() { driver_.SampleUnload(sample_); }
-  RampVoice(const RampVoice&) = delete;
-  RampVoice& operator=(const RampVoice&) = delete;
+  ~LoopedVoice() { driver_.SampleUnload(sample_); }
+  LoopedVoice(const LoopedVoice&) = delete;
+  LoopedVoice& operator=(const LoopedVoice&) = delete;
 
  private:
   QDRIVER_MIXER& driver_;
   int sample_;
+};
+
+class RampVoice : public LoopedVoice {
+ public:
+  explicit RampVoice(QDRIVER_MIXER& driver) : LoopedVoice(driver, mixer_fixture::Ramp(200)) {}
 };
