@@ -44,6 +44,8 @@ const option kLongOptions[] = {
     {"gain", required_argument, nullptr, kGainOption},
     {"shuffle", no_argument, nullptr, kShuffleOption},
     {"seed", required_argument, nullptr, kSeedOption},
+    {"channels", no_argument, nullptr, kChannelsOption},
+    {"pattern", no_argument, nullptr, kPatternOption},
     {"version", no_argument, nullptr, 'V'},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},

@@ -157,8 +157,13 @@ view)
     [ "$(screen | wc -l)" = "$first" ] || fail "the screen grew at $pane_width columns"
     [ "$(screen | awk -v w="$pane_width" 'length($0) > w' | wc -l)" = 0 ] ||
       fail "a line wider than $pane_width columns"
+    # the pattern rows, the one playing marked, where there is room for them
+    if [ "$pane_width" -ge 80 ]; then
+      screen | grep -qE '^ *[0-9]+>' || fail "no pattern row playing at $pane_width columns"
+    fi
     key q
     expect_rc_restored 0
+    grep -q "unrecognized option" "$work/stderr" && fail "--pattern or --channels not taken"
   done
   ;;
 no-device)

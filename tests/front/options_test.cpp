@@ -100,6 +100,10 @@ TEST(Options, FlagsAndTheirLongForms) {
   EXPECT_FALSE(parsed.settings.accurate);
   for (const char* line : {"-A a.mod", "--accurate a.mod"})
     EXPECT_TRUE(Parse(line, &storage).settings.accurate) << line;
+  EXPECT_FALSE(parsed.settings.channelMeters || parsed.settings.patternView);
+  parsed = Parse("--channels --pattern a.mod", &storage);
+  EXPECT_TRUE(parsed.settings.channelMeters);
+  EXPECT_TRUE(parsed.settings.patternView);
 
   for (const char* line : {"-V", "--version", "a.mod --version"})
     EXPECT_EQ(Parse(line, &storage).result.outcome, OptionsOutcome::kVersion) << line;
