@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "front/texts.h"
 
 namespace {
 
@@ -163,3 +168,29 @@ TEST(Options, StartGainAndSeedValues) {
 }
 
 }  // namespace
+
+// Every long option --help lists is one the parser takes, with its value
+// where the help shows one.
+TEST(Options, EveryOptionTheHelpListsIsTaken) {
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* help = open_memstream(&text, &size);
+  ASSERT_NE(help, nullptr);
+  PrintUsage(help);
+  PrintMoreOptions(help);
+  std::fclose(help);
+  const std::string listed(text, size);
+  std::free(text);
+  const std::regex option(R"((^|[ ,])(--[a-z-]+)(=([A-Z]+))?)");
+  int count = 0;
+  for (std::sregex_iterator it(listed.begin(), listed.end(), option), end; it != end; ++it) {
+    const std::string name = (*it)[2];
+    const std::string value = (*it)[4].matched ? "=1" : "";
+    if (name == "--help" || name == "--version") continue;
+    std::vector<std::string> storage;
+    Parsed parsed = Parse(name + value + " a.mod", &storage);
+    EXPECT_EQ(parsed.result.complaints, "") << name;
+    ++count;
+  }
+  EXPECT_GT(count, 15);
+}
