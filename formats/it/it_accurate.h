@@ -51,6 +51,10 @@ struct IT_ACCURATE {
   // A voice fades before its level is worked out, so a note off is heard
   // on its own tick.
   bool fadeOutBeforeLevel = false;
+  // A song without a MIDI configuration plays with the tracker's own: SF0
+  // sets the cutoff and SF1..SFF nothing, Z80..Z8F set the resonance to
+  // 0, 8 .. 120 and Z90..ZFF nothing.
+  bool trackerDefaultMacros = false;
 };
 
 inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
@@ -72,5 +76,6 @@ inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
   rules.cutAndDelayOnTheirTick = true;
   rules.waveformSteps = true;
   rules.fadeOutBeforeLevel = true;
+  rules.trackerDefaultMacros = true;
   return rules;
 }

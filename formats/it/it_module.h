@@ -555,3 +555,5 @@ void ItFetchRow(const IT_PATTERN& pattern, int row, IT_CELL cells[kItChannels]);
 // One 32-byte MIDI macro text field as codes (it_midi_config.cpp).
 IT_MACRO ItParseMacro(const char text[32]);
 void ItDefaultMacros(IT_MIDI_CONFIG& config);
+// The configuration the tracker itself starts with (IT_ACCURATE).
+void ItTrackerDefaultMacros(IT_MIDI_CONFIG& config);

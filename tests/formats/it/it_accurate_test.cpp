@@ -46,6 +46,7 @@ const struct {
     {"cutAndDelayOnTheirTick", &IT_ACCURATE::cutAndDelayOnTheirTick},
     {"waveformSteps", &IT_ACCURATE::waveformSteps},
     {"fadeOutBeforeLevel", &IT_ACCURATE::fadeOutBeforeLevel},
+    {"trackerDefaultMacros", &IT_ACCURATE::trackerDefaultMacros},
 };
 
 TEST(ItAccurate, ThePlayersStyleSwitchesNoRuleOnAndTheTrackersAll) {
@@ -270,6 +271,17 @@ TEST(ItAccurate, EachRuleChangesWhatItsSongPlays) {
        [](const ItTickView& v) { return long{v.driven.volume}; },
        {255, 255, 255, 223},
        {255, 255, 223, 191}},
+      // Without a configuration: SF1 then Z10, Z8F, Z9F.
+      {"trackerDefaultMacros",
+       ItSongWithCells({NoteWith('S', 0xF1), CommandAt(1, 'Z', 0x10)}, 1),
+       [](const ItTickView& v) { return long{v.channel.filterCutoff}; },
+       {127, 16},
+       {127, 127}},
+      {"trackerDefaultMacros",
+       ItSongWithCells({NoteWith('Z', 0x8F), CommandAt(1, 'Z', 0x9F)}, 1),
+       [](const ItTickView& v) { return long{v.channel.filterResonance}; },
+       {15, 31},
+       {120, 120}},
   };
   std::set<std::string> pinned;
   for (const auto& c : cases) {
