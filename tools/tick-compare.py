@@ -40,7 +40,9 @@ def pitch(block, rate):
     if 0 < lag < len(corr) - 1:
         a, b, c = corr[lag - 1], corr[lag], corr[lag + 1]
         d = a - 2 * b + c
-        if d != 0:
+        # A flat top gives a wild offset; the refinement is only ever a part
+        # of a lag.
+        if d != 0 and abs(0.5 * (a - c) / d) <= 1:
             lag = lag + 0.5 * (a - c) / d
     return rate / lag
 

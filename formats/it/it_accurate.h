@@ -36,6 +36,25 @@ struct IT_ACCURATE {
   bool manyVoices = false;
   // The voice level is worked out from the whole product, truncated once.
   bool levelTruncatesOnce = false;
+  // A fine volume slide of FFh (D, N, W) goes up by 15, not down.
+  bool fineSlideFFUp = false;
+  // Tremor counts its on and off ticks on across rows, parameters and
+  // notes; a nibble of 0 counts as 1.
+  bool tremorCountsOn = false;
+  // SCx cuts on tick x itself, SC0 as SC1; SD0 delays as SD1.
+  bool cutAndDelayOnTheirTick = false;
+  // Vibrato steps its position before it reads the waveform; with old
+  // effects neither vibrato nor tremolo steps on a row's first tick. A new
+  // note starts the vibrato again, with or without an instrument, and
+  // leaves the tremolo where it is.
+  bool waveformSteps = false;
+  // A voice fades before its level is worked out, so a note off is heard
+  // on its own tick.
+  bool fadeOutBeforeLevel = false;
+  // A song without a MIDI configuration plays with the tracker's own: SF0
+  // sets the cutoff and SF1..SFF nothing, Z80..Z8F set the resonance to
+  // 0, 8 .. 120 and Z90..ZFF nothing.
+  bool trackerDefaultMacros = false;
 };
 
 inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
@@ -52,5 +71,11 @@ inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
   rules.noteCutKeepsInstrument = true;
   rules.manyVoices = true;
   rules.levelTruncatesOnce = true;
+  rules.fineSlideFFUp = true;
+  rules.tremorCountsOn = true;
+  rules.cutAndDelayOnTheirTick = true;
+  rules.waveformSteps = true;
+  rules.fadeOutBeforeLevel = true;
+  rules.trackerDefaultMacros = true;
   return rules;
 }

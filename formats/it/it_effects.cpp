@@ -36,7 +36,14 @@ void PatternBreak(QMODULE_IT& song, IT_CHANNEL&, int p) {
   song.requests.row = static_cast<uint16_t>(p + 1);
 }
 
-void VolumeSlide(QMODULE_IT&, IT_CHANNEL& channel, int p) {
+// The tracker reads xF before Fx, so FF slides up.
+int ItVolumeSlide(const QMODULE_IT& song, int value, int m, int maximum, int tick) {
+  if (song.accurate.fineSlideFFUp && m == 0xFF)
+    return tick == 0 ? std::min(value + 15, maximum) : value;
+  return ::VolumeSlide(value, m, maximum, tick);
+}
+
+void VolumeSlide(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
   RememberOnFirstTick(channel.tick, channel.volumeSlideMemory, p);
   const int m = channel.volumeSlideMemory;
   int v = channel.volume;
@@ -46,7 +53,7 @@ void VolumeSlide(QMODULE_IT&, IT_CHANNEL& channel, int p) {
   else if (channel.tick == 0 && m == 0xF0)
     v = std::clamp(v + 15, 0, 64);
   else
-    v = ::VolumeSlide(v, m, 64, channel.tick);
+    v = ItVolumeSlide(song, v, m, 64, channel.tick);
   channel.volume = static_cast<uint8_t>(v);
 }
 
@@ -93,8 +100,26 @@ void FineVibrato(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
   ItVibrato(song, channel);
 }
 
+// The tracker's tremor: a counter runs down through each on and off phase,
+// and a phase's length is read only when it starts.
+void CountedTremor(const QMODULE_IT& song, IT_CHANNEL& channel) {
+  if (channel.tremorCounter == 0) {
+    channel.tremorOn ^= 1;
+    const int length = channel.tremorOn ? channel.tremorMemory >> 4 : channel.tremorMemory & 15;
+    channel.tremorCounter =
+        static_cast<uint8_t>(song.OldEffects() ? length + 1 : std::max(length, 1));
+  }
+  channel.tremorCounter--;
+  channel.temporaryVolume = channel.tremorOn ? channel.volume : 0;
+  channel.temporaryVolumeInUse = 1;
+}
+
 void Tremor(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
   RememberOnFirstTick(channel.tick, channel.tremorMemory, p);
+  if (song.accurate.tremorCountsOn) {
+    CountedTremor(song, channel);
+    return;
+  }
   const int extra = song.OldEffects() ? 1 : 0;
   const int on = (channel.tremorMemory >> 4) + extra;
   const int off = (channel.tremorMemory & 15) + extra;
@@ -128,10 +153,10 @@ void ChannelVolume(QMODULE_IT&, IT_CHANNEL& channel, int p) {
   if (channel.tick == 0 && p <= 64) channel.channelVolume = static_cast<uint8_t>(p);
 }
 
-void ChannelVolumeSlide(QMODULE_IT&, IT_CHANNEL& channel, int p) {
+void ChannelVolumeSlide(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
   RememberOnFirstTick(channel.tick, channel.channelVolumeSlideMemory, p);
-  channel.channelVolume = static_cast<uint8_t>(
-      ::VolumeSlide(channel.channelVolume, channel.channelVolumeSlideMemory, 64, channel.tick));
+  channel.channelVolume = static_cast<uint8_t>(ItVolumeSlide(
+      song, channel.channelVolume, channel.channelVolumeSlideMemory, 64, channel.tick));
 }
 
 void SampleOffset(QMODULE_IT&, IT_CHANNEL& channel, int p) {
@@ -177,7 +202,7 @@ void Retrigger(QMODULE_IT&, IT_CHANNEL& channel, int p) {
   channel.retriggerCounter++;
 }
 
-void Tremolo(QMODULE_IT&, IT_CHANNEL& channel, int p) {
+void Tremolo(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
   if (channel.tick == 0) {
     if (p >> 4) channel.tremoloSpeed = static_cast<uint8_t>(p >> 4);
     if (p & 15) channel.tremoloDepth = static_cast<uint8_t>(p & 15);
@@ -186,6 +211,7 @@ void Tremolo(QMODULE_IT&, IT_CHANNEL& channel, int p) {
   channel.temporaryVolume =
       static_cast<uint8_t>(std::clamp(channel.volume + ((w * channel.tremoloDepth) >> 5), 0, 64));
   channel.temporaryVolumeInUse = 1;
+  if (song.accurate.waveformSteps && channel.tick == 0 && song.OldEffects()) return;
   channel.tremoloPosition =
       static_cast<uint8_t>(channel.tremoloPosition + 4 * channel.tremoloSpeed);
 }
@@ -212,7 +238,7 @@ void GlobalVolume(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
 void GlobalVolumeSlide(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
   RememberOnFirstTick(channel.tick, channel.globalVolumeSlideMemory, p);
   song.globalVolume = static_cast<uint8_t>(
-      ::VolumeSlide(song.globalVolume, channel.globalVolumeSlideMemory, 128, channel.tick));
+      ItVolumeSlide(song, song.globalVolume, channel.globalVolumeSlideMemory, 128, channel.tick));
 }
 
 void SetPan(QMODULE_IT&, IT_CHANNEL& channel, int p) {

@@ -37,6 +37,10 @@ void ItTonePortamento(const QMODULE_IT& song, IT_CHANNEL& channel, int parameter
 
 void ItVibrato(const QMODULE_IT& song, IT_CHANNEL& channel) {
   channel.temporaryFrequencyInUse = 1;
+  const bool stepsFirst = song.accurate.waveformSteps;
+  if (stepsFirst && (channel.tick != 0 || !song.OldEffects()))
+    channel.vibratoPosition =
+        static_cast<uint8_t>(channel.vibratoPosition + 4 * channel.vibratoSpeed);
   const int w = ItWaveValue(channel.vibratoWaveform, channel.vibratoPosition);
   const int product = w * channel.vibratoDepth;
   const int d = song.OldEffects() ? -(product >> 7) : product >> 8;
@@ -47,7 +51,7 @@ void ItVibrato(const QMODULE_IT& song, IT_CHANNEL& channel) {
   } else {
     channel.temporaryFrequency = channel.frequency;
   }
-  if (channel.tick != 0 || !song.OldEffects())
+  if (!stepsFirst && (channel.tick != 0 || !song.OldEffects()))
     channel.vibratoPosition =
         static_cast<uint8_t>(channel.vibratoPosition + 4 * channel.vibratoSpeed);
 }

@@ -2,6 +2,8 @@
 // parameter replaces on every tick of the row. The voice actions S73..S7C
 // run after the voice assignment and read the cell's own parameter, so S00
 // never repeats them.
+#include <algorithm>
+
 #include "formats/it/it_effects_shared.h"
 #include "formats/it/it_module.h"
 
@@ -89,9 +91,12 @@ void ItSpecialCommand(QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
     case 11:
       PatternLoop(song, channel, y);
       break;
-    case 12:  // note cut after y ticks
-      if (channel.tick > y && channel.voice) song.MarkCut(*channel.voice);
+    case 12: {  // note cut after y ticks (the tracker's: on tick y, SC0 as SC1)
+      const bool due =
+          song.accurate.cutAndDelayOnTheirTick ? channel.tick >= std::max(y, 1) : channel.tick > y;
+      if (due && channel.voice) song.MarkCut(*channel.voice);
       break;
+    }
     case 14:  // row delay, unless one is running
       if (first && song.patternDelayCount == 0 &&
           !(song.accurate.firstRowDelayCounts && song.patternDelayRequest != 0))

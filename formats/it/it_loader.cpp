@@ -89,7 +89,10 @@ void QMODULE_IT::ReadHeader() {
 
 void QMODULE_IT::ReadMidiConfig() {
   if (!(specialFlags & kItSpecialMidiConfig)) {
-    ItDefaultMacros(midi);
+    if (accurate.trackerDefaultMacros)
+      ItTrackerDefaultMacros(midi);
+    else
+      ItDefaultMacros(midi);
     return;
   }
   auto read = [&](IT_MACRO& macro) {

@@ -48,3 +48,10 @@ void ItDefaultMacros(IT_MIDI_CONFIG& config) {
   for (int k = 0; k < kItFixedMacros; k++)
     config.fixed[k] = IT_MACRO{{0xF0, 0xF0, 0x01, static_cast<uint16_t>(k), kItMacroEnd}};
 }
+
+void ItTrackerDefaultMacros(IT_MIDI_CONFIG& config) {
+  config = IT_MIDI_CONFIG{};
+  config.parametered[0] = IT_MACRO{{0xF0, 0xF0, 0x00, kItMacroParameter, kItMacroEnd}};
+  for (int k = 0; k < 16; k++)
+    config.fixed[k] = IT_MACRO{{0xF0, 0xF0, 0x01, static_cast<uint16_t>(8 * k), kItMacroEnd}};
+}

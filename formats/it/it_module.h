@@ -307,6 +307,7 @@ struct IT_CHANNEL {
 
   uint8_t tremorMemory = 0;
   uint8_t tremorCounter = 0;
+  uint8_t tremorOn = 0;  // the phase, with IT_ACCURATE::tremorCountsOn
   uint8_t arpeggioMemory = 0;
   uint8_t vibratoSpeed = 0;
   uint8_t vibratoDepth = 0;
@@ -520,6 +521,7 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   void ChangePosition();
   bool PatternLoopUnderWay() const;
   void ProcessNote(IT_CHANNEL& channel);
+  int NoteDelay(const IT_CELL& cell) const;
   void NoteSetUp(IT_CHANNEL& channel);
   bool KeyboardPlays(const IT_CHANNEL& channel, uint8_t mask) const;
   void PortamentoSampleSwitch(IT_CHANNEL& channel);
@@ -553,3 +555,5 @@ void ItFetchRow(const IT_PATTERN& pattern, int row, IT_CELL cells[kItChannels]);
 // One 32-byte MIDI macro text field as codes (it_midi_config.cpp).
 IT_MACRO ItParseMacro(const char text[32]);
 void ItDefaultMacros(IT_MIDI_CONFIG& config);
+// The configuration the tracker itself starts with (IT_ACCURATE).
+void ItTrackerDefaultMacros(IT_MIDI_CONFIG& config);

@@ -15,10 +15,7 @@ void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
   IT_CELL& cell = channel.cell;
   uint8_t m = cell.mask;
   const bool hasCommand = (m & kItMaskCommand) != 0;
-  const int delay = hasCommand && cell.command == kCommandSpecial && (cell.parameter >> 4) == 13
-                        ? cell.parameter & 15
-                        : 0;
-  if (channel.tick != delay) return;
+  if (channel.tick != NoteDelay(cell)) return;
 
   if ((m & kItMaskInstrument) && cell.instrument > instrumentCount)
     m &= static_cast<uint8_t>(~(kItMaskNote | kItMaskInstrument));
@@ -56,6 +53,7 @@ void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
     } else if (cell.note <= kItHighestNote && !portamento) {
       channel.note = cell.note;
       channel.triggered = 1;
+      if (accurate.waveformSteps) channel.vibratoPosition = 0;
       NoteSetUp(channel);
     }
   }
@@ -70,9 +68,9 @@ void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
     if (loneChange || (!portamento && (m & kItMaskNote) && cell.note <= kItHighestNote)) {
       channel.triggered = 1;
       NoteSetUp(channel);
-      channel.tremorCounter = 0;
+      if (!accurate.tremorCountsOn) channel.tremorCounter = 0;
       channel.vibratoPosition = 0;
-      channel.tremoloPosition = 0;
+      if (!accurate.waveformSteps) channel.tremoloPosition = 0;
       channel.retriggerCounter = 0;
     }
     if (const IT_SAMPLE* sample = SampleAt(channel.sample)) channel.volume = sample->defaultVolume;
@@ -87,6 +85,15 @@ void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
   }
 
   if (!InstrumentAt(channel.instrument) || !SampleAt(channel.sample)) channel.triggered = 0;
+}
+
+// The ticks SDx holds the cell's note back.
+int QMODULE_IT::NoteDelay(const IT_CELL& cell) const {
+  if (!(cell.mask & kItMaskCommand) || cell.command != kCommandSpecial ||
+      (cell.parameter >> 4) != 13)
+    return 0;
+  const int delay = cell.parameter & 15;
+  return accurate.cutAndDelayOnTheirTick && delay == 0 ? 1 : delay;
 }
 
 void QMODULE_IT::NoteSetUp(IT_CHANNEL& channel) {

@@ -97,11 +97,7 @@ void QMODULE_IT::Tick() {
 // The volume column counts its ticks from the note delay's tick, as the
 // note it belongs to does.
 void QMODULE_IT::NoteDelayedVolumeColumn(IT_CHANNEL& channel) {
-  const IT_CELL& cell = channel.cell;
-  const int delay =
-      (cell.mask & kItMaskCommand) && cell.command == kCommandSpecial && (cell.parameter >> 4) == 13
-          ? cell.parameter & 15
-          : 0;
+  const int delay = NoteDelay(channel.cell);
   if (channel.tick < delay) return;
   channel.tick = static_cast<uint16_t>(channel.tick - delay);
   VolumeColumnEffect(channel);

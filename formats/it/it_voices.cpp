@@ -194,6 +194,7 @@ void QMODULE_IT::UpdateVoice(IT_VOICE& voice) {
     voice.startPending = 0;
   }
 
+  if (accurate.fadeOutBeforeLevel) RunFadeOut(voice);
   voice.volumeEnvelopeValue = static_cast<uint8_t>(VolumeEnvelopeValue(voice));
   driver_->SetVoiceVolume(dv, static_cast<uint8_t>(VoiceLevel(voice)));
 
@@ -218,5 +219,5 @@ void QMODULE_IT::UpdateVoice(IT_VOICE& voice) {
   }
 
   AdvanceEnvelopes(voice);
-  RunFadeOut(voice);
+  if (!accurate.fadeOutBeforeLevel) RunFadeOut(voice);
 }

@@ -41,6 +41,12 @@ const struct {
     {"noteCutKeepsInstrument", &IT_ACCURATE::noteCutKeepsInstrument},
     {"manyVoices", &IT_ACCURATE::manyVoices},
     {"levelTruncatesOnce", &IT_ACCURATE::levelTruncatesOnce},
+    {"fineSlideFFUp", &IT_ACCURATE::fineSlideFFUp},
+    {"tremorCountsOn", &IT_ACCURATE::tremorCountsOn},
+    {"cutAndDelayOnTheirTick", &IT_ACCURATE::cutAndDelayOnTheirTick},
+    {"waveformSteps", &IT_ACCURATE::waveformSteps},
+    {"fadeOutBeforeLevel", &IT_ACCURATE::fadeOutBeforeLevel},
+    {"trackerDefaultMacros", &IT_ACCURATE::trackerDefaultMacros},
 };
 
 TEST(ItAccurate, ThePlayersStyleSwitchesNoRuleOnAndTheTrackersAll) {
@@ -93,6 +99,18 @@ ItSongPlan LevelOnce() {
   return plan;
 }
 
+ItSongPlan OldEffects(ItSongPlan plan) {
+  plan.songFlags |= kItSongOldEffects;
+  return plan;
+}
+
+ItSongPlan NoteOffFading() {
+  ItSongPlan plan =
+      ItSongWithCells({{.row = 0, .note = 60, .instrument = 1}, {.row = 1, .note = kItNoteOff}}, 2);
+  plan.instruments[0].fadeOut = 128;
+  return plan;
+}
+
 std::vector<long> Counting(int ticks, int cap) {
   std::vector<long> counts;
   for (int t = 1; t <= ticks; t++) counts.push_back(t < cap ? t : cap);
@@ -105,6 +123,13 @@ long VoiceEnvelope(const ItTickView& v) {
 long VoiceSample(const ItTickView& v) {
   return v.channel.voice ? v.channel.voice->sampleNumber : -1;
 }
+long HeardVolume(const ItTickView& v) {
+  return v.channel.temporaryVolumeInUse ? v.channel.temporaryVolume : v.channel.volume;
+}
+long HeardFrequency(const ItTickView& v) {
+  return v.channel.temporaryFrequencyInUse ? v.channel.temporaryFrequency : v.channel.frequency;
+}
+long VoicePlays(const ItTickView& v) { return v.voice.active; }
 long ActiveVoices(const ItTickView& v) {
   long count = 0;
   for (const IT_VOICE& voice : v.song.Voices()) count += voice.active;
@@ -179,6 +204,84 @@ TEST(ItAccurate, EachRuleChangesWhatItsSongPlays) {
        [](const ItTickView& v) { return long{v.driven.volume}; },
        {129},
        {130}},
+      // 32 and DFF: 15 down in the player, 15 up in the tracker; NFF alike.
+      {"fineSlideFFUp",
+       ItSongWithCells({{.row = 0,
+                         .note = 60,
+                         .instrument = 1,
+                         .volume = 32,
+                         .command = 'D',
+                         .parameter = 0xFF}},
+                       2),
+       [](const ItTickView& v) { return long{v.channel.volume}; },
+       {17, 17},
+       {47, 47}},
+      {"fineSlideFFUp",
+       ItSongWithCells({CommandAt(0, 'M', 32), CommandAt(1, 'N', 0xFF)}, 1),
+       [](const ItTickView& v) { return long{v.channel.channelVolume}; },
+       {32, 17},
+       {32, 47}},
+      // I40: the player's off time of 0 never mutes; the tracker's counts
+      // as 1, and its phases run on over the row's end into I00.
+      {"tremorCountsOn",
+       ItSongWithCells({NoteWith('I', 0x40), CommandAt(1, 'I', 0)}, 3),
+       HeardVolume,
+       {64, 64, 64, 64, 64, 64, 64},
+       {64, 64, 64, 64, 0, 64, 64}},
+      {"cutAndDelayOnTheirTick",
+       ItSongWithCells({NoteWith('S', 0xC1)}, 3),
+       VoicePlays,
+       {1, 1, 0},
+       {1, 0, 0}},
+      {"cutAndDelayOnTheirTick",
+       ItSongWithCells({NoteWith('S', 0xC0)}, 3),
+       VoicePlays,
+       {1, 0, 0},
+       {1, 0, 0}},
+      {"cutAndDelayOnTheirTick",
+       ItSongWithCells({NoteWith('S', 0xD0)}, 3),
+       VoicePlays,
+       {1, 1, 1},
+       {0, 1, 1}},
+      // H8F: the tracker reads the sine a step on, from the first tick.
+      {"waveformSteps",
+       ItSongWithCells({NoteWith('H', 0x8F)}, 3),
+       HeardFrequency,
+       {8363, 8670, 8828},
+       {8670, 8828, 8670}},
+      // R8F with old effects: the tracker holds the position on tick 0.
+      {"waveformSteps",
+       OldEffects(ItSongWithCells(
+           {{.note = 60, .instrument = 1, .volume = 32, .command = 'R', .parameter = 0x8F}}, 3)),
+       HeardVolume,
+       {32, 53, 62},
+       {32, 32, 53}},
+      // A new note without an instrument: the tracker starts the vibrato
+      // again on tick 3 (the player goes on from where it was).
+      {"waveformSteps",
+       ItSongWithCells(
+           {NoteWith('H', 0x8F), {.row = 1, .note = 60, .command = 'H', .parameter = 0}}, 3),
+       HeardFrequency,
+       {8363, 8670, 8828, 8670, 8363},
+       {8670, 8828, 8670, 8670, 8828}},
+      // Note off on row 1: the tracker's fade takes its first step on the
+      // note off's tick.
+      {"fadeOutBeforeLevel",
+       NoteOffFading(),
+       [](const ItTickView& v) { return long{v.driven.volume}; },
+       {255, 255, 255, 223},
+       {255, 255, 223, 191}},
+      // Without a configuration: SF1 then Z10, Z8F, Z9F.
+      {"trackerDefaultMacros",
+       ItSongWithCells({NoteWith('S', 0xF1), CommandAt(1, 'Z', 0x10)}, 1),
+       [](const ItTickView& v) { return long{v.channel.filterCutoff}; },
+       {127, 16},
+       {127, 127}},
+      {"trackerDefaultMacros",
+       ItSongWithCells({NoteWith('Z', 0x8F), CommandAt(1, 'Z', 0x9F)}, 1),
+       [](const ItTickView& v) { return long{v.channel.filterResonance}; },
+       {15, 31},
+       {120, 120}},
   };
   std::set<std::string> pinned;
   for (const auto& c : cases) {
