@@ -1,5 +1,7 @@
 #include "front/status_line.h"
 
+#include <sys/ioctl.h>
+
 #include <ctime>
 
 #include "front/song_info.h"
@@ -34,11 +36,14 @@ void StatusLine::Show(QMODULE& song, int elapsedTenths, int durationTenths, bool
   double now = Now();
   if (!force && lastShown_ >= 0 && now - lastShown_ < kMinInterval) return;
   lastShown_ = now;
-  int row = song.GetRow();
-  if (row != 0) rowsReported_ = true;
-  StatusValues values{song.GetPosition(), song.GetNumPositions(), rowsReported_ ? row : -1,
+  StatusValues values{song.GetPosition(), song.GetNumPositions(), song.GetPlayingRow(),
                       elapsedTenths, durationTenths, paused};
   last_ = FormatStatus(values);
+  // A line that wraps would be rewritten below itself every time.
+  winsize size;
+  if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 1 &&
+      last_.size() >= size.ws_col)
+    last_.resize(size.ws_col - 1u);
   // Back to the line's start, the new text, and the rest of the old one cleared.
   std::fprintf(out_, "\r%s\033[K", last_.c_str());
   std::fflush(out_);
@@ -46,7 +51,6 @@ void StatusLine::Show(QMODULE& song, int elapsedTenths, int durationTenths, bool
 }
 
 void StatusLine::Finish() {
-  rowsReported_ = false;
   if (!out_ || !shown_) return;
   std::fputc('\n', out_);
   std::fflush(out_);

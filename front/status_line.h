@@ -40,8 +40,5 @@ class StatusLine final : public PlayDisplay {
   std::FILE* out_;
   double lastShown_ = -1.0;
   bool shown_ = false;
-  // Whether the song has reported a row other than 0: formats that do not
-  // report rows always say 0, and then no row is shown.
-  bool rowsReported_ = false;
   std::string last_;
 };

@@ -142,6 +142,8 @@ sink_grows() {
   [ "$(sink_bytes)" -gt "$before" ]
 }
 
+status_lines() { screen | grep -E '^(Position |[0-9]+/[0-9]+ )'; }
+
 case $test_case in
 view)
   # The live view at three widths: it shows the row, every line fits, and
@@ -155,10 +157,14 @@ view)
     first=$(screen | wc -l)
     sleep 1
     [ "$(screen | wc -l)" = "$first" ] || fail "the screen grew at $pane_width columns"
-    [ "$(screen | awk -v w="$pane_width" 'length($0) > w' | wc -l)" = 0 ] ||
+    # Without the view the information is printed once, as it comes; the
+    # status line is still cut to the width.
+    lines=screen
+    [ -n "${TARVEX_E2E_NO_VIEW:-}" ] && lines=status_lines
+    [ "$($lines | awk -v w="$pane_width" 'length($0) > w' | wc -l)" = 0 ] ||
       fail "a line wider than $pane_width columns"
     # the pattern rows, the one playing marked, where there is room for them
-    if [ "$pane_width" -ge 80 ]; then
+    if [ "$pane_width" -ge 80 ] && [ -z "${TARVEX_E2E_NO_VIEW:-}" ]; then
       screen | grep -qE '^ *[0-9]+>' || fail "no pattern row playing at $pane_width columns"
     fi
     key q
