@@ -40,8 +40,10 @@ void Portamento(const QMODULE_S3M& song, S3M_CHANNEL& channel, int direction, in
   const int low = m & 15;
   int change = 0;
   if (channel.tick == 0) {
-    if (high == 15) change = low * 4;
-    else if (high == 14) change = low;
+    if (high == 15)
+      change = low * 4;
+    else if (high == 14)
+      change = low;
   } else if (high <= 13) {
     change = m * 4;
   }
@@ -224,7 +226,13 @@ void SetTremoloWaveform(S3M_CHANNEL& channel, int value) {
   channel.waveformControl = static_cast<uint8_t>((channel.waveformControl & 0x0F) | (value << 4));
 }
 
-void SetPan(S3M_CHANNEL& channel, int value) { channel.pan = static_cast<uint8_t>(value * 16); }
+void SetPan(const QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
+  if (!song.rules.trackerPanning) {
+    channel.pan = static_cast<uint8_t>(value * 16);
+  } else if (song.masterVolume & kS3mStereoBit) {
+    channel.pan = static_cast<uint8_t>(value * kS3mTrackerPanStep);
+  }
+}
 
 // The loop state is the song's. In the tracker a loop that has run its
 // course marks the row after it as the next loop's start.
@@ -255,7 +263,7 @@ void Special(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   switch (x >> 4) {
     case 0x3: SetVibratoWaveform(channel, value); break;
     case 0x4: SetTremoloWaveform(channel, value); break;
-    case 0x8: SetPan(channel, value); break;
+    case 0x8: SetPan(song, channel, value); break;
     case 0xB: PatternLoop(song, channel, value); break;
     case 0xC: NoteCut(song, channel, value); break;
     case 0xD: NoteDelay(channel, value); break;

@@ -48,6 +48,8 @@ constexpr int kS3mOrderEnd = 255;
 constexpr int kS3mNoteOff = 254;
 constexpr int kS3mNoNote = 255;
 constexpr int kS3mHighestPeriod = 32767;  // the tracker's lowest pitch
+constexpr int kS3mTrackerPanStep = 17;    // pan 15 is the right side alone
+constexpr uint8_t kS3mStereoBit = 0x80;   // of the master volume
 
 // The five values one channel has on one row.
 struct S3M_CELL {
@@ -218,5 +220,4 @@ uint16_t S3mPeriod(const uint16_t table[12], int octave, int semitone, uint32_t 
 void S3mBuildRowIndex(const uint8_t* data, int size, uint16_t rowIndex[kS3mRows]);
 // Fills the cells of the row starting at offset; an entry cut short by the
 // end of the data is dropped.
-uint32_t S3mUnpackRow(const uint8_t* data, int size, int offset,
-                      S3M_CELL cells[kS3mFileChannels]);
+uint32_t S3mUnpackRow(const uint8_t* data, int size, int offset, S3M_CELL cells[kS3mFileChannels]);

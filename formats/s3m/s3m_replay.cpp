@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kCommandTonePortamento = 7;                // G
+constexpr int kCommandTonePortamento = 7;              // G
 constexpr int kCommandTonePortamentoVolumeSlide = 12;  // L
 constexpr uint32_t kPeriodClock = 14317056;
 constexpr uint16_t kLowestPeriod = 64;
@@ -173,7 +173,8 @@ void QMODULE_S3M::UpdateVoice(S3M_CHANNEL& channel) {
     if (rules.offsetWrapsOrStops && !WrapOffset(sample, &start))
       channel.stopRequest = 1;
     else
-      StartSampleVoice(*driver_, channel.voice, sample, start);
+      StartSampleVoice(*driver_, channel.voice, sample, start,
+                       rules.trackerPanning ? 0u : static_cast<unsigned>(SF_BALANCE));
     channel.startRequest = 0;
   }
   if (channel.stopRequest) {

@@ -32,6 +32,10 @@ struct S3M_RULES {
   // A sample parapointer of 0 is an empty slot, not a broken file; packed
   // patterns may be as long as 32 full channels make them.
   bool acceptTrackerFiles = false;
+  // Pan positions 0..15 span the whole width (x * 17) under the linear law,
+  // 0 the left side alone; a song without the stereo bit (master volume
+  // bit 7) plays every channel in the middle and ignores S8x.
+  bool trackerPanning = false;
 };
 
 inline S3M_RULES S3mRulesFor(PlayStyle style) {
@@ -47,5 +51,6 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.adlibChannelsRunCommands = true;
   rules.equalTemperamentForImpulseFiles = true;
   rules.acceptTrackerFiles = true;
+  rules.trackerPanning = true;
   return rules;
 }

@@ -9,6 +9,7 @@
 
 #include "formats/s3m/s3m_rules.h"
 #include "input/fatal.h"
+#include "mixer/flags.h"
 #include "tests/formats/s3m/s3m_harness.h"
 
 namespace {
@@ -28,9 +29,10 @@ S3mCell Effect(int row, int command, int info, int channel = 0) {
 }
 std::string Hz(int period) { return std::to_string(14317056 / period); }
 
-// What each tick shows of voice 0: its frequency, its driver volume, or
-// how it was started ("+offset"), stopped ("x") or left alone ("-").
-enum class Probe { kFrequency, kVolume, kStart };
+// What each tick shows of voice 0: its frequency, its driver volume, its
+// panning, or how it was started ("+offset"), stopped ("x") or left alone
+// ("-").
+enum class Probe { kFrequency, kVolume, kPanning, kStart };
 
 Strings Observe(S3mSong& song, Probe probe, int ticks) {
   Strings seen;
@@ -38,6 +40,7 @@ Strings Observe(S3mSong& song, Probe probe, int ticks) {
     switch (probe) {
       case Probe::kFrequency: seen.push_back(std::to_string(tick.frequency)); break;
       case Probe::kVolume: seen.push_back(std::to_string(tick.driverVolume)); break;
+      case Probe::kPanning: seen.push_back(std::to_string(tick.panning)); break;
       case Probe::kStart:
         seen.push_back(tick.stopped()   ? "x"
                        : tick.started() ? "+" + std::to_string(tick.start)
@@ -63,6 +66,11 @@ S3mSongPlan LoopedSample(S3mSongPlan plan) {
   plan.samples[0].loop = true;
   plan.samples[0].loopStart = 500;
   plan.samples[0].loopEnd = 1000;
+  return plan;
+}
+
+S3mSongPlan Mono(S3mSongPlan plan) {
+  plan.masterVolume = 0x30;
   return plan;
 }
 
@@ -149,6 +157,18 @@ std::vector<AccurateCase> Cases() {
        0,
        {"255", "255", "255"},
        {"0", "0", "0"}},
+      {"pans 3, 0 and 15 reach 51, 0 and 255",
+       Cells({Note(0, kC4), Effect(1, 'S', 0x80), Effect(2, 'S', 0x8F)}, 1),
+       Probe::kPanning,
+       0,
+       {"51", "0", "255"},
+       {"48", "0", "240"}},
+      {"a song without the stereo bit plays in the middle",
+       Mono(Cells({Note(0, kC4), Effect(1, 'S', 0x80)}, 1)),
+       Probe::kPanning,
+       0,
+       {"128", "128"},
+       {"48", "0"}},
   };
 }
 
@@ -257,6 +277,16 @@ TEST(S3mAccurate, TrackerFilesLoad) {
   }
 }
 
+// The tracker's panning is linear: the middle is half of each side, not
+// both sides at full.
+TEST(S3mAccurate, VoicesPanByTheLinearLaw) {
+  for (const PlayStyle style : {PlayStyle::kAccurate, PlayStyle::kPlayer}) {
+    S3mSong song(Cells({Note(0, kC4)}), true, style);
+    song.Tick();
+    EXPECT_EQ((song.driver.voices[0].flags & SF_BALANCE) != 0, style == PlayStyle::kPlayer);
+  }
+}
+
 TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
   const S3M_RULES player = S3mRulesFor(PlayStyle::kPlayer);
   const S3M_RULES accurate = S3mRulesFor(PlayStyle::kAccurate);
@@ -271,6 +301,7 @@ TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
       &S3M_RULES::adlibChannelsRunCommands,
       &S3M_RULES::equalTemperamentForImpulseFiles,
       &S3M_RULES::acceptTrackerFiles,
+      &S3M_RULES::trackerPanning,
   };
   static_assert(sizeof all / sizeof all[0] == sizeof(S3M_RULES), "a rule is missing here");
   for (const auto rule : all) {
