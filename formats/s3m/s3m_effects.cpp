@@ -25,9 +25,25 @@ int Waveform(int number, uint8_t position) {
 
 // --- shared steps --------------------------------------------------------
 
+// The tracker's reading: fine slides first, then down before up.
+int TrackerVolumeSlide(const QMODULE_S3M& song, int volume, int m, int tick) {
+  const int x = m >> 4;
+  const int y = m & 15;
+  if (y == 15 && x != 0) return tick == 0 ? std::min(volume + x, 64) : volume;
+  if (x == 15 && y != 0) return tick == 0 ? std::max(volume - y, 0) : volume;
+  // D0F and DF0 slide on the row's first tick as on every other.
+  if (tick == 0 && !song.fastSlides && m != 0x0F && m != 0xF0) return volume;
+  return y != 0 ? std::max(volume - y, 0) : std::min(volume + x, 64);
+}
+
 // D0F and DF0 slide on the row's first tick as on every other.
-void VolumeSlide(S3M_CHANNEL& channel) {
+void VolumeSlide(const QMODULE_S3M& song, S3M_CHANNEL& channel) {
   const int m = channel.volumeSlideMemory;
+  if (song.rules.trackerVolumeSlides) {
+    channel.baseVolume =
+        static_cast<int8_t>(TrackerVolumeSlide(song, channel.baseVolume, m, channel.tick));
+    return;
+  }
   const int tick = m == 0x0F || m == 0xF0 ? 1 : channel.tick;
   channel.baseVolume = static_cast<int8_t>(::VolumeSlide(channel.baseVolume, m, 64, tick));
 }
@@ -104,9 +120,9 @@ void PatternBreak(QMODULE_S3M& song, S3M_CHANNEL&, int x) {
   song.requests.row = static_cast<uint8_t>(x + 1);
 }
 
-void VolumeSlideCommand(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+void VolumeSlideCommand(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberOnFirstTick(channel.tick, channel.volumeSlideMemory, x);
-  VolumeSlide(channel);
+  VolumeSlide(song, channel);
 }
 
 // With the shared memory x already holds the recalled value, and E and F
@@ -158,16 +174,16 @@ void Arpeggio(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   channel.periodFromEffect = 1;
 }
 
-void VibratoVolumeSlide(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+void VibratoVolumeSlide(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberOnFirstTick(channel.tick, channel.volumeSlideMemory, x);
   Vibrato(channel, 4);
-  VolumeSlide(channel);
+  VolumeSlide(song, channel);
 }
 
-void TonePortamentoVolumeSlide(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+void TonePortamentoVolumeSlide(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberOnFirstTick(channel.tick, channel.volumeSlideMemory, x);
   TonePortamento(channel);
-  VolumeSlide(channel);
+  VolumeSlide(song, channel);
 }
 
 void SampleOffset(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
@@ -248,7 +264,10 @@ void NoteCut(const QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
   if (channel.tick >= value) channel.baseVolume = 0;
 }
 
-void NoteDelay(S3M_CHANNEL& channel, int value) { channel.startRequest = channel.tick == value; }
+// When the delay holds the whole cell, the note starts itself on its tick.
+void NoteDelay(const QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
+  if (!song.rules.noteDelayHoldsTheCell) channel.startRequest = channel.tick == value;
+}
 
 // The request is cleared at each row start, so one still standing came from
 // an earlier channel of this row.
@@ -266,7 +285,7 @@ void Special(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
     case 0x8: SetPan(song, channel, value); break;
     case 0xB: PatternLoop(song, channel, value); break;
     case 0xC: NoteCut(song, channel, value); break;
-    case 0xD: NoteDelay(channel, value); break;
+    case 0xD: NoteDelay(song, channel, value); break;
     case 0xE: PatternDelay(song, channel, value); break;
     default: break;  // S0..S2, S5..S7, S9, SA, SF do nothing
   }

@@ -184,6 +184,7 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   uint8_t tick = 0;
   ROW_REPEATS repeats;  // SBx and SEx
   uint8_t globalVolume = 64;
+  bool fastSlides = false;  // from the header (S3M_RULES::fastVolumeSlides)
 
  private:
   // Loading (s3m_loader.cpp).
@@ -203,6 +204,7 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   const S3M_PATTERN& CurrentPattern() const;
   // Returns the mask of the S3M channels that have an entry on the row.
   uint32_t UnpackRow(S3M_CELL cells[kS3mFileChannels]) const;
+  int CellTick(const S3M_CHANNEL& channel, const S3M_CELL& cell) const;
   void RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell);
   void PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell);
   void UpdateVoice(S3M_CHANNEL& channel);

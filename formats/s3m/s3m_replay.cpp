@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kCommandTonePortamento = 7;              // G
 constexpr int kCommandTonePortamentoVolumeSlide = 12;  // L
+constexpr int kCommandSpecial = 19;                    // S
+constexpr int kSpecialNoteDelay = 0xD;
+constexpr int kNeverTick = 256;  // no tick of a row
 constexpr uint32_t kPeriodClock = 14317056;
 constexpr uint16_t kLowestPeriod = 64;
 
@@ -125,9 +128,19 @@ uint32_t QMODULE_S3M::UnpackRow(S3M_CELL cells[kS3mFileChannels]) const {
   return S3mUnpackRow(pattern.data.get(), pattern.size, pattern.rowIndex[row], cells);
 }
 
+// The tick on which the cell's note, instrument and volume take effect.
+int QMODULE_S3M::CellTick(const S3M_CHANNEL& channel, const S3M_CELL& cell) const {
+  if (!rules.noteDelayHoldsTheCell || cell.command != kCommandSpecial) return 0;
+  // S00 stands for the last value, as the effect step will read it.
+  const int info = cell.info != 0 || !rules.sharedEffectMemory ? cell.info : channel.sharedMemory;
+  if (info >> 4 != kSpecialNoteDelay) return 0;
+  // The tracker counts the delay down to its end, which SD0 never reaches.
+  return (info & 15) == 0 ? kNeverTick : info & 15;
+}
+
 void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {
   channel.tick = tick;
-  if (tick == 0 && !repeats.Delaying()) {
+  if (tick == CellTick(channel, cell) && !repeats.Delaying()) {
     if (cell.instrument != 0 && cell.instrument <= sampleCount) {
       const S3M_SAMPLE& sample = samples[cell.instrument - 1];
       channel.sample = cell.instrument;

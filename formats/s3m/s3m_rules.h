@@ -36,6 +36,15 @@ struct S3M_RULES {
   // 0 the left side alone; a song without the stereo bit (master volume
   // bit 7) plays every channel in the middle and ignores S8x.
   bool trackerPanning = false;
+  // Dxy reads xF (x > 0) as fine up, Fy (y > 0) as fine down, and any other
+  // value as a slide down by y, or up by x when y is 0 (D0F, DF0, D11).
+  bool trackerVolumeSlides = false;
+  // Songs with the fast slides flag (0x40) or from version 3.00 slide the
+  // volume on the row's first tick too.
+  bool fastVolumeSlides = false;
+  // SDx holds the cell's note, instrument and volume until tick x; with x
+  // past the row's last tick, or SD0, they never come.
+  bool noteDelayHoldsTheCell = false;
 };
 
 inline S3M_RULES S3mRulesFor(PlayStyle style) {
@@ -52,5 +61,8 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.equalTemperamentForImpulseFiles = true;
   rules.acceptTrackerFiles = true;
   rules.trackerPanning = true;
+  rules.trackerVolumeSlides = true;
+  rules.fastVolumeSlides = true;
+  rules.noteDelayHoldsTheCell = true;
   return rules;
 }

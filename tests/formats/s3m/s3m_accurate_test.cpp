@@ -27,7 +27,19 @@ S3mCell Note(int row, int note, int command = 0, int info = 0, int channel = 0) 
 S3mCell Effect(int row, int command, int info, int channel = 0) {
   return {.row = row, .channel = channel, .command = command, .info = info};
 }
+S3mCell Loud(int row, int note, int volume, int command = 0, int info = 0) {
+  S3mCell cell = Note(row, note, command, info);
+  cell.volume = volume;
+  return cell;
+}
 std::string Hz(int period) { return std::to_string(14317056 / period); }
+// The driver volume of a channel volume under global volume 64.
+std::string Vol(int volume) { return std::to_string(volume * 255 / 64); }
+Strings Vols(std::initializer_list<int> volumes) {
+  Strings out;
+  for (int v : volumes) out.push_back(Vol(v));
+  return out;
+}
 
 // What each tick shows of voice 0: its frequency, its driver volume, its
 // panning, or how it was started ("+offset"), stopped ("x") or left alone
@@ -66,6 +78,12 @@ S3mSongPlan LoopedSample(S3mSongPlan plan) {
   plan.samples[0].loop = true;
   plan.samples[0].loopStart = 500;
   plan.samples[0].loopEnd = 1000;
+  return plan;
+}
+
+S3mSongPlan FastSlides(S3mSongPlan plan, int flags, int version) {
+  plan.songFlags = flags;
+  plan.trackerVersion = version;
   return plan;
 }
 
@@ -157,6 +175,34 @@ std::vector<AccurateCase> Cases() {
        0,
        {"255", "255", "255"},
        {"0", "0", "0"}},
+      {"D11 slides down, D0F on every tick", Cells({Note(0, kC4, 'D', 0x11), Effect(1, 'D', 0x0F)}),
+       Probe::kVolume, 0, Vols({64, 63, 62, 61, 46, 31, 16, 1}),
+       Vols({64, 64, 64, 64, 49, 34, 19, 4})},
+      {"DFF slides up by 15 on the first tick", Cells({Loud(0, kC4, 40, 'D', 0xFF)}, 2),
+       Probe::kVolume, 0, Vols({55, 55}), Vols({25, 25})},
+      {"DF1 slides down once, D1F up once",
+       Cells({Loud(0, kC4, 40, 'D', 0xF1), Effect(1, 'D', 0x1F)}, 2), Probe::kVolume, 0,
+       Vols({39, 39, 40, 40}), Vols({39, 39, 40, 40})},
+      {"the fast slides flag slides on the first tick",
+       FastSlides(Cells({Note(0, kC4, 'D', 0x04)}, 2), 0x40, 0x1320), Probe::kVolume, 0,
+       Vols({60, 56}), Vols({64, 60})},
+      {"version 3.00 slides on the first tick",
+       FastSlides(Cells({Note(0, kC4, 'D', 0x04)}, 2), 0, 0x1300), Probe::kVolume, 0,
+       Vols({60, 56}), Vols({64, 60})},
+      {"SDx holds the note, instrument and volume",
+       Cells({Note(0, kC4), Loud(1, d4, 20, 'S', 0xD2)}),
+       Probe::kFrequency,
+       4,
+       {Hz(1712), Hz(1712), Hz(1524), Hz(1524)},
+       {Hz(1524), Hz(1524), Hz(1524), Hz(1524)}},
+      {"SDx holds the volume", Cells({Note(0, kC4), Loud(1, d4, 20, 'S', 0xD2)}), Probe::kVolume, 4,
+       Vols({64, 64, 20, 20}), Vols({20, 20, 20, 20})},
+      {"SD past the row and SD0 never play",
+       Cells({Note(0, kC4), Note(1, d4, 'S', 0xD4), Note(2, d4, 'S', 0xD0)}),
+       Probe::kStart,
+       4,
+       {"-", "-", "-", "-", "-", "-", "-", "-"},
+       {"-", "-", "-", "-", "+0", "-", "-", "-"}},
       {"pans 3, 0 and 15 reach 51, 0 and 255",
        Cells({Note(0, kC4), Effect(1, 'S', 0x80), Effect(2, 'S', 0x8F)}, 1),
        Probe::kPanning,
@@ -302,6 +348,9 @@ TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
       &S3M_RULES::equalTemperamentForImpulseFiles,
       &S3M_RULES::acceptTrackerFiles,
       &S3M_RULES::trackerPanning,
+      &S3M_RULES::trackerVolumeSlides,
+      &S3M_RULES::fastVolumeSlides,
+      &S3M_RULES::noteDelayHoldsTheCell,
   };
   static_assert(sizeof all / sizeof all[0] == sizeof(S3M_RULES), "a rule is missing here");
   for (const auto rule : all) {
