@@ -14,7 +14,19 @@ namespace {
 
 using EffectHandler = void (*)(QMODULE_S3M& song, S3M_CHANNEL& channel, int x);
 
-int Waveform(int number, uint8_t position) {
+// The tracker's square goes both ways, and its ramp starts at 0 and falls
+// (the pitch rises) for half a cycle before it jumps to the top.
+int TrackerWaveform(int number, uint8_t position) {
+  switch (number & 3) {
+    case 0: return SineWaveTable[position];
+    case 1: return -RampTable[(position + 128) & 255];
+    case 2: return position < 128 ? 64 : -64;
+    default: return (std::rand() & 127) - 64;
+  }
+}
+
+int Waveform(const QMODULE_S3M& song, int number, uint8_t position) {
+  if (song.rules.trackerWaveforms) return TrackerWaveform(number, position);
   switch (number) {
     case 0: return SineWaveTable[position];
     case 1: return RampTable[position];
@@ -91,9 +103,9 @@ void RememberVibrato(S3M_CHANNEL& channel, int x) {
   if (x >> 4) channel.vibratoSpeed = static_cast<uint8_t>(x >> 4);
 }
 
-void Vibrato(S3M_CHANNEL& channel, int depthFactor) {
+void Vibrato(const QMODULE_S3M& song, S3M_CHANNEL& channel, int depthFactor) {
   channel.periodFromEffect = 1;
-  const int w = Waveform(channel.waveformControl & 3, channel.vibratoPosition);
+  const int w = Waveform(song, channel.waveformControl & 3, channel.vibratoPosition);
   const int offset = ((w * (channel.vibratoDepth * depthFactor)) >> 7) * 4;
   channel.outputPeriod = static_cast<uint16_t>(channel.basePeriod + offset);
   if (channel.tick != 0)
@@ -145,9 +157,9 @@ void TonePortamentoCommand(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   TonePortamento(channel);
 }
 
-void VibratoCommand(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+void VibratoCommand(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberVibrato(channel, x);
-  Vibrato(channel, 4);
+  Vibrato(song, channel, 4);
 }
 
 void Tremor(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
@@ -176,7 +188,7 @@ void Arpeggio(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
 
 void VibratoVolumeSlide(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberOnFirstTick(channel.tick, channel.volumeSlideMemory, x);
-  Vibrato(channel, 4);
+  Vibrato(song, channel, 4);
   VolumeSlide(song, channel);
 }
 
@@ -206,13 +218,13 @@ void Retrigger(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
   channel.retriggerCountdown--;
 }
 
-void Tremolo(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+void Tremolo(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   if (channel.tick == 0) {
     if (x & 15) channel.tremoloDepth = static_cast<uint8_t>(x & 15);
     if (x >> 4) channel.tremoloSpeed4 = static_cast<uint8_t>((x >> 4) * 4);
   }
   channel.volumeFromEffect = 1;
-  const int w = Waveform(channel.waveformControl >> 4, channel.tremoloPosition);
+  const int w = Waveform(song, channel.waveformControl >> 4, channel.tremoloPosition);
   const int v = channel.baseVolume + ((w * channel.tremoloDepth) >> 7) * 4;
   channel.outputVolume = static_cast<int8_t>(std::clamp(v, 0, 64));
   if (channel.tick != 0)
@@ -223,9 +235,9 @@ void SetTempo(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   if (channel.tick == 0 && x >= 32) song.tempo = static_cast<uint8_t>(x);
 }
 
-void FineVibrato(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+void FineVibrato(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberVibrato(channel, x);
-  Vibrato(channel, 1);
+  Vibrato(song, channel, 1);
 }
 
 void GlobalVolume(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
@@ -319,11 +331,11 @@ const EffectHandler EffectTable[kHandledCommands + 1] = {
     GlobalVolume,               // V
 };
 
-// The commands that recall the one shared value when given 0: D E F H I J K
-// L Q R S U. G stores into it but keeps its own speed; O keeps its offset.
-constexpr uint32_t kSharedMemoryCommands = 1u << 4 | 1u << 5 | 1u << 6 | 1u << 8 | 1u << 9 |
-                                           1u << 10 | 1u << 11 | 1u << 12 | 1u << 17 | 1u << 18 |
-                                           1u << 19 | 1u << 21;
+// The commands that recall the one shared value when given 0: D E F I J K
+// L Q R S. G stores into it but keeps its own speed; O keeps its offset; H
+// and U keep their own speed and depth.
+constexpr uint32_t kSharedMemoryCommands = 1u << 4 | 1u << 5 | 1u << 6 | 1u << 9 | 1u << 10 |
+                                           1u << 11 | 1u << 12 | 1u << 17 | 1u << 18 | 1u << 19;
 
 }  // namespace
 

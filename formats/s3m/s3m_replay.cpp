@@ -171,10 +171,12 @@ void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
   channel.targetPeriod = period;
   const bool slides =
       cell.command == kCommandTonePortamento || cell.command == kCommandTonePortamentoVolumeSlide;
-  if (!slides || (rules.tonePortamentoStartsIdleChannel && channel.basePeriod == 0)) {
+  const bool starts = !slides || (rules.tonePortamentoStartsIdleChannel && channel.basePeriod == 0);
+  if (starts) {
     channel.basePeriod = period;
     channel.startRequest = 1;
   }
+  if (!starts && rules.slidingNoteKeepsWaveforms) return;
   if (!(channel.waveformControl & 0x80)) channel.tremoloPosition = 0;
   if (!(channel.waveformControl & 0x08)) channel.vibratoPosition = 0;
 }

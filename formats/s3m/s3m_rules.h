@@ -8,8 +8,9 @@ struct S3M_RULES {
   // Slides stop at period 32767; one that reaches 0 cuts the note; the
   // driver gets at most the frequency of period 64.
   bool periodLimits = false;
-  // D E F H I J K L Q R S U with 0 recall the last value any of them (or G)
-  // was given; G keeps its own speed, O its own offset.
+  // D E F I J K L Q R S with 0 recall the last value any of them (or G)
+  // was given; G keeps its own speed, O its own offset, H and U their own
+  // speed and depth.
   bool sharedEffectMemory = false;
   // An offset past a looped sample's end wraps into the loop; past an
   // unlooped one's end the note stops.
@@ -45,6 +46,12 @@ struct S3M_RULES {
   // SDx holds the cell's note, instrument and volume until tick x; with x
   // past the row's last tick, or SD0, they never come.
   bool noteDelayHoldsTheCell = false;
+  // The square waveform goes both ways; the ramp starts at 0 with the pitch
+  // rising; S4x picks the tremolo's waveform from its low two bits.
+  bool trackerWaveforms = false;
+  // A note that G or L slides to leaves the vibrato and tremolo where they
+  // are.
+  bool slidingNoteKeepsWaveforms = false;
 };
 
 inline S3M_RULES S3mRulesFor(PlayStyle style) {
@@ -64,5 +71,7 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.trackerVolumeSlides = true;
   rules.fastVolumeSlides = true;
   rules.noteDelayHoldsTheCell = true;
+  rules.trackerWaveforms = true;
+  rules.slidingNoteKeepsWaveforms = true;
   return rules;
 }
