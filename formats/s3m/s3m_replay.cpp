@@ -90,6 +90,7 @@ void QMODULE_S3M::StartRow() {
 
 void QMODULE_S3M::ChangePosition() {
   row = 0;
+  if (rules.newPatternResetsLoopStart) repeats.loopRow = -1;
   if (requests.position) {
     const int target = requests.position - 1;
     if (!GoesOn() && target <= position) {

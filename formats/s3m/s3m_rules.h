@@ -52,6 +52,8 @@ struct S3M_RULES {
   // A note that G or L slides to leaves the vibrato and tremolo where they
   // are.
   bool slidingNoteKeepsWaveforms = false;
+  // Each new pattern starts with its first row as the loop's start.
+  bool newPatternResetsLoopStart = false;
 };
 
 inline S3M_RULES S3mRulesFor(PlayStyle style) {
@@ -73,5 +75,6 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.noteDelayHoldsTheCell = true;
   rules.trackerWaveforms = true;
   rules.slidingNoteKeepsWaveforms = true;
+  rules.newPatternResetsLoopStart = true;
   return rules;
 }

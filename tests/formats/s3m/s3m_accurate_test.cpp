@@ -255,6 +255,15 @@ TEST(S3mAccurate, EachRuleAgainstThePlayersOwn) {
   }
 }
 
+// SB0 on the first pattern's row 1, C00 on its row 2, SB1 on the second's
+// row 1.
+S3mSongPlan TwoPatterns() {
+  S3mSongPlan plan = Cells({Effect(1, 'S', 0xB0), Effect(2, 'C', 0)}, 1);
+  plan.orders = {0, 1};
+  plan.patterns.push_back(S3mPatternPlan{.cells = {Effect(1, 'S', 0xB1)}});
+  return plan;
+}
+
 struct RowCase {
   const char* label;
   S3mSongPlan plan;
@@ -283,6 +292,11 @@ TEST(S3mAccurate, RowOrderRules) {
       {"the first channel's SEx counts",
        Cells({Effect(1, 'S', 0xE1, 0), Effect(1, 'S', 0xE3, 1)}, 1), 5,
        Rows({"0", "1", "1", "2", "3"}), Rows({"0", "1", "1", "1", "1"})},
+      {"a new pattern's loop starts at its first row",
+       TwoPatterns(),
+       8,
+       {"0:0", "0:1", "0:2", "1:0", "1:65535", "1:0", "1:1", "1:2"},
+       {"0:0", "0:1", "0:2", "1:0", "1:0", "1:1", "1:2", "1:3"}},
       {"an AdLib channel's A01 sets the speed", WithAdlibChannel(Cells({Effect(0, 'A', 1, 4)}, 3)),
        4, Rows({"0", "1", "2", "3"}), Rows({"0", "0", "0", "1"})},
   };
@@ -377,6 +391,7 @@ TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
       &S3M_RULES::noteDelayHoldsTheCell,
       &S3M_RULES::trackerWaveforms,
       &S3M_RULES::slidingNoteKeepsWaveforms,
+      &S3M_RULES::newPatternResetsLoopStart,
   };
   static_assert(sizeof all / sizeof all[0] == sizeof(S3M_RULES), "a rule is missing here");
   for (const auto rule : all) {
