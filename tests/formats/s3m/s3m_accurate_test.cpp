@@ -260,7 +260,8 @@ TEST(S3mAccurate, EachRuleAgainstThePlayersOwn) {
 S3mSongPlan TwoPatterns() {
   S3mSongPlan plan = Cells({Effect(1, 'S', 0xB0), Effect(2, 'C', 0)}, 1);
   plan.orders = {0, 1};
-  plan.patterns.push_back(S3mPatternPlan{.cells = {Effect(1, 'S', 0xB1)}});
+  plan.patterns.emplace_back();
+  plan.patterns[1].cells = {Effect(1, 'S', 0xB1)};
   return plan;
 }
 
