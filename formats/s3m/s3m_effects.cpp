@@ -162,11 +162,16 @@ void VibratoCommand(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   Vibrato(song, channel, 4);
 }
 
-void Tremor(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+// A count past a shorter new cycle wraps into it, or with the tracker's
+// rule starts the cycle over.
+void Tremor(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberOnFirstTick(channel.tick, channel.tremorMemory, x);
   const int on = (channel.tremorMemory >> 4) + 1;
   const int off = (channel.tremorMemory & 15) + 1;
-  channel.tremorCounter = static_cast<uint8_t>(channel.tremorCounter % (on + off));
+  if (!song.rules.noteRestartsTremor)
+    channel.tremorCounter = static_cast<uint8_t>(channel.tremorCounter % (on + off));
+  else if (channel.tremorCounter >= on + off)
+    channel.tremorCounter = 0;
   channel.outputVolume = channel.tremorCounter < on ? channel.baseVolume : 0;
   channel.tremorCounter++;
   channel.volumeFromEffect = 1;
@@ -203,7 +208,10 @@ void SampleOffset(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
   channel.offsetGiven = 1;
 }
 
-void Retrigger(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+// The tracker changes the volume on a retrigger of the row's first tick
+// too, unless the row's own note starts there.
+void Retrigger(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
+  const bool noteStarts = channel.startRequest != 0;
   if (x & 15) {
     channel.retriggerAction = static_cast<uint8_t>(x >> 4);
     channel.retriggerInterval = static_cast<uint8_t>(x & 15);
@@ -213,7 +221,8 @@ void Retrigger(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
   if (channel.retriggerCountdown == 0) {
     channel.startRequest = 1;
     channel.retriggerCountdown = channel.retriggerInterval;
-    if (channel.tick != 0) ApplyRetriggerVolume(channel);
+    if (channel.tick != 0 || (song.rules.retriggerVolumeOnFirstTick && !noteStarts))
+      ApplyRetriggerVolume(channel);
   }
   channel.retriggerCountdown--;
 }

@@ -176,6 +176,7 @@ void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
   if (starts) {
     channel.basePeriod = period;
     channel.startRequest = 1;
+    if (rules.noteRestartsTremor) channel.tremorCounter = 0;
   }
   if (!starts && rules.slidingNoteKeepsWaveforms) return;
   if (!(channel.waveformControl & 0x80)) channel.tremoloPosition = 0;

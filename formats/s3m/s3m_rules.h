@@ -54,6 +54,12 @@ struct S3M_RULES {
   bool slidingNoteKeepsWaveforms = false;
   // Each new pattern starts with its first row as the loop's start.
   bool newPatternResetsLoopStart = false;
+  // A retrigger that falls on a row's first tick changes the volume there
+  // too, unless the row's note starts on it.
+  bool retriggerVolumeOnFirstTick = false;
+  // A note that starts begins the tremor's on time afresh, and so does a
+  // count that is past a new, shorter cycle.
+  bool noteRestartsTremor = false;
 };
 
 inline S3M_RULES S3mRulesFor(PlayStyle style) {
@@ -76,5 +82,7 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.trackerWaveforms = true;
   rules.slidingNoteKeepsWaveforms = true;
   rules.newPatternResetsLoopStart = true;
+  rules.retriggerVolumeOnFirstTick = true;
+  rules.noteRestartsTremor = true;
   return rules;
 }

@@ -227,6 +227,15 @@ std::vector<AccurateCase> Cases() {
        2,
        {Hz(1712), Hz(1708), Hz(1712)},
        {Hz(1712), Hz(1708), Hz(1708)}},
+      {"a retrigger on the first tick changes the volume",
+       Cells({Note(0, kC4, 'Q', 0x22), Effect(1, 'Q', 0x22)}, 2), Probe::kVolume, 0,
+       Vols({64, 64, 62, 62}), Vols({64, 64, 64, 64})},
+      {"a note starts the tremor's on time afresh",
+       Cells({Note(0, kC4, 'I', 0x11), Note(1, kC4, 'I', 0x11)}, 3), Probe::kVolume, 0,
+       Vols({64, 64, 0, 64, 64, 0}), Vols({64, 64, 0, 0, 64, 64})},
+      {"a tremor count past a shorter cycle starts it over",
+       Cells({Note(0, kC4, 'I', 0x03), Effect(1, 'I', 0x10)}), Probe::kVolume, 4,
+       Vols({64, 64, 0, 64}), Vols({64, 0, 64, 64})},
       {"pans 3, 0 and 15 reach 51, 0 and 255",
        Cells({Note(0, kC4), Effect(1, 'S', 0x80), Effect(2, 'S', 0x8F)}, 1),
        Probe::kPanning,
@@ -393,6 +402,8 @@ TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
       &S3M_RULES::trackerWaveforms,
       &S3M_RULES::slidingNoteKeepsWaveforms,
       &S3M_RULES::newPatternResetsLoopStart,
+      &S3M_RULES::retriggerVolumeOnFirstTick,
+      &S3M_RULES::noteRestartsTremor,
   };
   static_assert(sizeof all / sizeof all[0] == sizeof(S3M_RULES), "a rule is missing here");
   for (const auto rule : all) {
