@@ -66,7 +66,8 @@ struct S3M_CHANNEL {
   uint8_t tick = 0;
   uint8_t startRequest = 0;
   uint8_t stopRequest = 0;
-  uint8_t sample = 0;  // 1-based, 0 = none yet
+  uint8_t sample = 0;         // 1-based, 0 = none yet
+  uint8_t sampleMissing = 0;  // the last instrument number was past the song's
   uint32_t sampleOffset = 0;
   uint8_t pan = 0;
   int8_t outputVolume = 0;

@@ -148,6 +148,9 @@ void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {
       channel.c2Speed = sample.c2Speed;
       channel.baseVolume = channel.outputVolume = static_cast<int8_t>(sample.volume);
       channel.retriggerCountdown = 0;
+      channel.sampleMissing = 0;
+    } else if (cell.instrument > sampleCount && rules.missingSampleSilences) {
+      channel.sampleMissing = 1;
     }
     if (cell.volume <= 64)
       channel.baseVolume = channel.outputVolume = static_cast<int8_t>(cell.volume);
@@ -164,6 +167,12 @@ void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
     return;
   }
   if (channel.sample == 0) return;
+  // A note on an instrument the song lacks silences the channel.
+  if (channel.sampleMissing) {
+    channel.startRequest = 0;
+    channel.stopRequest = 1;
+    return;
+  }
   // Without a table entry or a C2 speed there is no period: no note.
   const int semitone = cell.note & 15;
   if (semitone > 11 || channel.c2Speed == 0) return;
@@ -184,7 +193,7 @@ void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
 }
 
 void QMODULE_S3M::UpdateVoice(S3M_CHANNEL& channel) {
-  if (channel.startRequest && channel.sample != 0) {
+  if (channel.startRequest && channel.sample != 0 && !channel.sampleMissing) {
     const S3M_SAMPLE& sample = samples[channel.sample - 1];
     uint32_t start = channel.offsetGiven ? channel.sampleOffset : 0;
     if (rules.offsetWrapsOrStops && !WrapOffset(sample, &start))

@@ -60,6 +60,9 @@ struct S3M_RULES {
   // A note that starts begins the tremor's on time afresh, and so does a
   // count that is past a new, shorter cycle.
   bool noteRestartsTremor = false;
+  // An instrument number past the song's instruments selects silence: its
+  // note, and the notes after it, stop the channel.
+  bool missingSampleSilences = false;
 };
 
 inline S3M_RULES S3mRulesFor(PlayStyle style) {
@@ -84,5 +87,6 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.newPatternResetsLoopStart = true;
   rules.retriggerVolumeOnFirstTick = true;
   rules.noteRestartsTremor = true;
+  rules.missingSampleSilences = true;
   return rules;
 }

@@ -236,6 +236,12 @@ std::vector<AccurateCase> Cases() {
       {"a tremor count past a shorter cycle starts it over",
        Cells({Note(0, kC4, 'I', 0x03), Effect(1, 'I', 0x10)}), Probe::kVolume, 4,
        Vols({64, 64, 0, 64}), Vols({64, 0, 64, 64})},
+      {"an instrument the song lacks silences its note and the next",
+       Cells({Note(0, kC4), {.row = 1, .note = d4, .instrument = 5}, {.row = 2, .note = kC4}}, 2),
+       Probe::kStart,
+       2,
+       {"x", "-", "x", "-"},
+       {"+0", "-", "+0", "-"}},
       {"pans 3, 0 and 15 reach 51, 0 and 255",
        Cells({Note(0, kC4), Effect(1, 'S', 0x80), Effect(2, 'S', 0x8F)}, 1),
        Probe::kPanning,
@@ -404,6 +410,7 @@ TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
       &S3M_RULES::newPatternResetsLoopStart,
       &S3M_RULES::retriggerVolumeOnFirstTick,
       &S3M_RULES::noteRestartsTremor,
+      &S3M_RULES::missingSampleSilences,
   };
   static_assert(sizeof all / sizeof all[0] == sizeof(S3M_RULES), "a rule is missing here");
   for (const auto rule : all) {
