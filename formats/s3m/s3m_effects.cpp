@@ -76,7 +76,10 @@ void Portamento(const QMODULE_S3M& song, S3M_CHANNEL& channel, int direction, in
     change = m * 4;
   }
   const int period = channel.basePeriod + direction * change;
-  if (!song.rules.periodLimits) {
+  if (song.amigaLimits) {
+    channel.basePeriod =
+        static_cast<uint16_t>(std::clamp(period, kS3mAmigaLowestPeriod, kS3mAmigaHighestPeriod));
+  } else if (!song.rules.periodLimits) {
     channel.basePeriod = static_cast<uint16_t>(period);
   } else if (period <= 0) {
     channel.basePeriod = 0;

@@ -22,6 +22,7 @@ constexpr int kS3mFullPatternLength = kS3mRows * (kS3mFileChannels * 6 + 1);
 constexpr int kAdlibFirstSetting = 16;
 constexpr int kAdlibLastSetting = 29;
 constexpr int kImpulseTrackerId = 3;  // high nibble of the tracker version
+constexpr uint16_t kAmigaLimitsFlag = 0x10;
 constexpr uint16_t kFastSlidesFlag = 0x40;
 constexpr uint16_t kFastSlidesVersion = 0x1300;  // 3.00 always slid on the first tick
 
@@ -87,6 +88,7 @@ void QMODULE_S3M::ReadHeader(uint16_t* sampleFormat, uint8_t* panMarker) {
   if (initialTempo == 0) initialTempo = 125;
   fastSlides = rules.fastVolumeSlides &&
                ((songFlags & kFastSlidesFlag) != 0 || trackerVersion == kFastSlidesVersion);
+  amigaLimits = rules.amigaLimits && (songFlags & kAmigaLimitsFlag) != 0;
   if (rules.equalTemperamentForImpulseFiles && trackerVersion >> 12 == kImpulseTrackerId)
     noteTable = EqualTemperedPeriodTable;
 }

@@ -48,8 +48,11 @@ constexpr int kS3mOrderEnd = 255;
 constexpr int kS3mNoteOff = 254;
 constexpr int kS3mNoNote = 255;
 constexpr int kS3mHighestPeriod = 32767;  // the tracker's lowest pitch
-constexpr int kS3mTrackerPanStep = 17;    // pan 15 is the right side alone
-constexpr uint8_t kS3mStereoBit = 0x80;   // of the master volume
+// The Amiga's range, B-5 to C-3, for songs that ask for it.
+constexpr int kS3mAmigaLowestPeriod = 452;
+constexpr int kS3mAmigaHighestPeriod = 3424;
+constexpr int kS3mTrackerPanStep = 17;   // pan 15 is the right side alone
+constexpr uint8_t kS3mStereoBit = 0x80;  // of the master volume
 
 // The five values one channel has on one row.
 struct S3M_CELL {
@@ -185,7 +188,8 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   uint8_t tick = 0;
   ROW_REPEATS repeats;  // SBx and SEx
   uint8_t globalVolume = 64;
-  bool fastSlides = false;  // from the header (S3M_RULES::fastVolumeSlides)
+  bool fastSlides = false;   // from the header (S3M_RULES::fastVolumeSlides)
+  bool amigaLimits = false;  // from the header (S3M_RULES::amigaLimits)
 
  private:
   // Loading (s3m_loader.cpp).

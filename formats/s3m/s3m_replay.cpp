@@ -1,5 +1,6 @@
 // The S3M replay engine: sequencing of rows and song positions, the row
 // step of each voice and the hand-over of every voice to the driver.
+#include <algorithm>
 #include <cstring>
 
 #include "formats/s3m/s3m_module.h"
@@ -177,7 +178,10 @@ void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
   const int semitone = cell.note & 15;
   if (semitone > 11 || channel.c2Speed == 0) return;
   channel.note = cell.note;
-  const uint16_t period = S3mPeriod(noteTable, cell.note >> 4, semitone, channel.c2Speed);
+  uint16_t period = S3mPeriod(noteTable, cell.note >> 4, semitone, channel.c2Speed);
+  if (amigaLimits)
+    period = static_cast<uint16_t>(
+        std::clamp<int>(period, kS3mAmigaLowestPeriod, kS3mAmigaHighestPeriod));
   channel.targetPeriod = period;
   const bool slides =
       cell.command == kCommandTonePortamento || cell.command == kCommandTonePortamentoVolumeSlide;

@@ -63,6 +63,9 @@ struct S3M_RULES {
   // An instrument number past the song's instruments selects silence: its
   // note, and the notes after it, stop the channel.
   bool missingSampleSilences = false;
+  // Songs with the Amiga limits flag (0x10) keep notes and slides within
+  // periods 452..3424, B-5 to C-3.
+  bool amigaLimits = false;
 };
 
 inline S3M_RULES S3mRulesFor(PlayStyle style) {
@@ -88,5 +91,6 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.retriggerVolumeOnFirstTick = true;
   rules.noteRestartsTremor = true;
   rules.missingSampleSilences = true;
+  rules.amigaLimits = true;
   return rules;
 }

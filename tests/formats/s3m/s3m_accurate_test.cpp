@@ -81,7 +81,7 @@ S3mSongPlan LoopedSample(S3mSongPlan plan) {
   return plan;
 }
 
-S3mSongPlan FastSlides(S3mSongPlan plan, int flags, int version) {
+S3mSongPlan Flagged(S3mSongPlan plan, int flags, int version) {
   plan.songFlags = flags;
   plan.trackerVersion = version;
   return plan;
@@ -184,11 +184,11 @@ std::vector<AccurateCase> Cases() {
        Cells({Loud(0, kC4, 40, 'D', 0xF1), Effect(1, 'D', 0x1F)}, 2), Probe::kVolume, 0,
        Vols({39, 39, 40, 40}), Vols({39, 39, 40, 40})},
       {"the fast slides flag slides on the first tick",
-       FastSlides(Cells({Note(0, kC4, 'D', 0x04)}, 2), 0x40, 0x1320), Probe::kVolume, 0,
+       Flagged(Cells({Note(0, kC4, 'D', 0x04)}, 2), 0x40, 0x1320), Probe::kVolume, 0,
        Vols({60, 56}), Vols({64, 60})},
       {"version 3.00 slides on the first tick",
-       FastSlides(Cells({Note(0, kC4, 'D', 0x04)}, 2), 0, 0x1300), Probe::kVolume, 0,
-       Vols({60, 56}), Vols({64, 60})},
+       Flagged(Cells({Note(0, kC4, 'D', 0x04)}, 2), 0, 0x1300), Probe::kVolume, 0, Vols({60, 56}),
+       Vols({64, 60})},
       {"SDx holds the note, instrument and volume",
        Cells({Note(0, kC4), Loud(1, d4, 20, 'S', 0xD2)}),
        Probe::kFrequency,
@@ -242,6 +242,13 @@ std::vector<AccurateCase> Cases() {
        2,
        {"x", "-", "x", "-"},
        {"+0", "-", "+0", "-"}},
+      {"the Amiga limits flag keeps notes at B-5 and below",
+       Flagged(Cells({Note(0, S3mNote(7, 0)), Note(1, S3mNote(5, 11), 'F', 0x10)}, 2), 0x10,
+               0x1320),
+       Probe::kFrequency,
+       0,
+       {Hz(452), Hz(452), Hz(453), Hz(452)},
+       {Hz(214), Hz(214), Hz(453), Hz(389)}},
       {"pans 3, 0 and 15 reach 51, 0 and 255",
        Cells({Note(0, kC4), Effect(1, 'S', 0x80), Effect(2, 'S', 0x8F)}, 1),
        Probe::kPanning,
@@ -411,6 +418,7 @@ TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
       &S3M_RULES::retriggerVolumeOnFirstTick,
       &S3M_RULES::noteRestartsTremor,
       &S3M_RULES::missingSampleSilences,
+      &S3M_RULES::amigaLimits,
   };
   static_assert(sizeof all / sizeof all[0] == sizeof(S3M_RULES), "a rule is missing here");
   for (const auto rule : all) {
