@@ -54,8 +54,9 @@ Strings Observe(S3mSong& song, Probe probe, int ticks) {
       case Probe::kVolume: seen.push_back(std::to_string(tick.driverVolume)); break;
       case Probe::kPanning: seen.push_back(std::to_string(tick.panning)); break;
       case Probe::kStart:
+        // Inserting the sign keeps g++ 12's -Wrestrict false alarm on "+" + s away.
         seen.push_back(tick.stopped()   ? "x"
-                       : tick.started() ? "+" + std::to_string(tick.start)
+                       : tick.started() ? std::to_string(tick.start).insert(0, 1, '+')
                                         : "-");
         break;
     }
