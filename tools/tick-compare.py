@@ -78,7 +78,7 @@ def main():
         pa, pb = pitch(sa.mean(axis=1), rate), pitch(sb.mean(axis=1), rate)
         marked = any((x > -60) != (y > -60) or (x > -60 and abs(x - y) > 1.5)
                      for x, y in zip(la, lb))
-        if pa and pb and abs(1200 * math.log2(pa / pb)) > 25:
+        if pa and pb and pa > 0 and pb > 0 and abs(1200 * math.log2(pa / pb)) > 25:
             marked = True
         differ += marked
         if marked or args.all:

@@ -14,7 +14,19 @@ namespace {
 
 using EffectHandler = void (*)(QMODULE_S3M& song, S3M_CHANNEL& channel, int x);
 
-int Waveform(int number, uint8_t position) {
+// The tracker's square goes both ways, and its ramp starts at 0 and falls
+// (the pitch rises) for half a cycle before it jumps to the top.
+int TrackerWaveform(int number, uint8_t position) {
+  switch (number & 3) {
+    case 0: return SineWaveTable[position];
+    case 1: return -RampTable[(position + 128) & 255];
+    case 2: return position < 128 ? 64 : -64;
+    default: return (std::rand() & 127) - 64;
+  }
+}
+
+int Waveform(const QMODULE_S3M& song, int number, uint8_t position) {
+  if (song.rules.trackerWaveforms) return TrackerWaveform(number, position);
   switch (number) {
     case 0: return SineWaveTable[position];
     case 1: return RampTable[position];
@@ -25,9 +37,25 @@ int Waveform(int number, uint8_t position) {
 
 // --- shared steps --------------------------------------------------------
 
+// The tracker's reading: fine slides first, then down before up.
+int TrackerVolumeSlide(const QMODULE_S3M& song, int volume, int m, int tick) {
+  const int x = m >> 4;
+  const int y = m & 15;
+  if (y == 15 && x != 0) return tick == 0 ? std::min(volume + x, 64) : volume;
+  if (x == 15 && y != 0) return tick == 0 ? std::max(volume - y, 0) : volume;
+  // D0F and DF0 slide on the row's first tick as on every other.
+  if (tick == 0 && !song.fastSlides && m != 0x0F && m != 0xF0) return volume;
+  return y != 0 ? std::max(volume - y, 0) : std::min(volume + x, 64);
+}
+
 // D0F and DF0 slide on the row's first tick as on every other.
-void VolumeSlide(S3M_CHANNEL& channel) {
+void VolumeSlide(const QMODULE_S3M& song, S3M_CHANNEL& channel) {
   const int m = channel.volumeSlideMemory;
+  if (song.rules.trackerVolumeSlides) {
+    channel.baseVolume =
+        static_cast<int8_t>(TrackerVolumeSlide(song, channel.baseVolume, m, channel.tick));
+    return;
+  }
   const int tick = m == 0x0F || m == 0xF0 ? 1 : channel.tick;
   channel.baseVolume = static_cast<int8_t>(::VolumeSlide(channel.baseVolume, m, 64, tick));
 }
@@ -40,13 +68,18 @@ void Portamento(const QMODULE_S3M& song, S3M_CHANNEL& channel, int direction, in
   const int low = m & 15;
   int change = 0;
   if (channel.tick == 0) {
-    if (high == 15) change = low * 4;
-    else if (high == 14) change = low;
+    if (high == 15)
+      change = low * 4;
+    else if (high == 14)
+      change = low;
   } else if (high <= 13) {
     change = m * 4;
   }
   const int period = channel.basePeriod + direction * change;
-  if (!song.rules.periodLimits) {
+  if (song.amigaLimits) {
+    channel.basePeriod =
+        static_cast<uint16_t>(std::clamp(period, kS3mAmigaLowestPeriod, kS3mAmigaHighestPeriod));
+  } else if (!song.rules.periodLimits) {
     channel.basePeriod = static_cast<uint16_t>(period);
   } else if (period <= 0) {
     channel.basePeriod = 0;
@@ -73,9 +106,9 @@ void RememberVibrato(S3M_CHANNEL& channel, int x) {
   if (x >> 4) channel.vibratoSpeed = static_cast<uint8_t>(x >> 4);
 }
 
-void Vibrato(S3M_CHANNEL& channel, int depthFactor) {
+void Vibrato(const QMODULE_S3M& song, S3M_CHANNEL& channel, int depthFactor) {
   channel.periodFromEffect = 1;
-  const int w = Waveform(channel.waveformControl & 3, channel.vibratoPosition);
+  const int w = Waveform(song, channel.waveformControl & 3, channel.vibratoPosition);
   const int offset = ((w * (channel.vibratoDepth * depthFactor)) >> 7) * 4;
   channel.outputPeriod = static_cast<uint16_t>(channel.basePeriod + offset);
   if (channel.tick != 0)
@@ -102,9 +135,9 @@ void PatternBreak(QMODULE_S3M& song, S3M_CHANNEL&, int x) {
   song.requests.row = static_cast<uint8_t>(x + 1);
 }
 
-void VolumeSlideCommand(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+void VolumeSlideCommand(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberOnFirstTick(channel.tick, channel.volumeSlideMemory, x);
-  VolumeSlide(channel);
+  VolumeSlide(song, channel);
 }
 
 // With the shared memory x already holds the recalled value, and E and F
@@ -127,16 +160,21 @@ void TonePortamentoCommand(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   TonePortamento(channel);
 }
 
-void VibratoCommand(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+void VibratoCommand(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberVibrato(channel, x);
-  Vibrato(channel, 4);
+  Vibrato(song, channel, 4);
 }
 
-void Tremor(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+// A count past a shorter new cycle wraps into it, or with the tracker's
+// rule starts the cycle over.
+void Tremor(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberOnFirstTick(channel.tick, channel.tremorMemory, x);
   const int on = (channel.tremorMemory >> 4) + 1;
   const int off = (channel.tremorMemory & 15) + 1;
-  channel.tremorCounter = static_cast<uint8_t>(channel.tremorCounter % (on + off));
+  if (!song.rules.noteRestartsTremor)
+    channel.tremorCounter = static_cast<uint8_t>(channel.tremorCounter % (on + off));
+  else if (channel.tremorCounter >= on + off)
+    channel.tremorCounter = 0;
   channel.outputVolume = channel.tremorCounter < on ? channel.baseVolume : 0;
   channel.tremorCounter++;
   channel.volumeFromEffect = 1;
@@ -156,16 +194,16 @@ void Arpeggio(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   channel.periodFromEffect = 1;
 }
 
-void VibratoVolumeSlide(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+void VibratoVolumeSlide(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberOnFirstTick(channel.tick, channel.volumeSlideMemory, x);
-  Vibrato(channel, 4);
-  VolumeSlide(channel);
+  Vibrato(song, channel, 4);
+  VolumeSlide(song, channel);
 }
 
-void TonePortamentoVolumeSlide(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+void TonePortamentoVolumeSlide(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberOnFirstTick(channel.tick, channel.volumeSlideMemory, x);
   TonePortamento(channel);
-  VolumeSlide(channel);
+  VolumeSlide(song, channel);
 }
 
 void SampleOffset(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
@@ -173,7 +211,10 @@ void SampleOffset(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
   channel.offsetGiven = 1;
 }
 
-void Retrigger(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+// The tracker changes the volume on a retrigger of the row's first tick
+// too, unless the row's own note starts there.
+void Retrigger(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
+  const bool noteStarts = channel.startRequest != 0;
   if (x & 15) {
     channel.retriggerAction = static_cast<uint8_t>(x >> 4);
     channel.retriggerInterval = static_cast<uint8_t>(x & 15);
@@ -183,18 +224,19 @@ void Retrigger(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
   if (channel.retriggerCountdown == 0) {
     channel.startRequest = 1;
     channel.retriggerCountdown = channel.retriggerInterval;
-    if (channel.tick != 0) ApplyRetriggerVolume(channel);
+    if (channel.tick != 0 || (song.rules.retriggerVolumeOnFirstTick && !noteStarts))
+      ApplyRetriggerVolume(channel);
   }
   channel.retriggerCountdown--;
 }
 
-void Tremolo(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+void Tremolo(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   if (channel.tick == 0) {
     if (x & 15) channel.tremoloDepth = static_cast<uint8_t>(x & 15);
     if (x >> 4) channel.tremoloSpeed4 = static_cast<uint8_t>((x >> 4) * 4);
   }
   channel.volumeFromEffect = 1;
-  const int w = Waveform(channel.waveformControl >> 4, channel.tremoloPosition);
+  const int w = Waveform(song, channel.waveformControl >> 4, channel.tremoloPosition);
   const int v = channel.baseVolume + ((w * channel.tremoloDepth) >> 7) * 4;
   channel.outputVolume = static_cast<int8_t>(std::clamp(v, 0, 64));
   if (channel.tick != 0)
@@ -205,9 +247,9 @@ void SetTempo(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   if (channel.tick == 0 && x >= 32) song.tempo = static_cast<uint8_t>(x);
 }
 
-void FineVibrato(QMODULE_S3M&, S3M_CHANNEL& channel, int x) {
+void FineVibrato(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberVibrato(channel, x);
-  Vibrato(channel, 1);
+  Vibrato(song, channel, 1);
 }
 
 void GlobalVolume(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
@@ -224,7 +266,13 @@ void SetTremoloWaveform(S3M_CHANNEL& channel, int value) {
   channel.waveformControl = static_cast<uint8_t>((channel.waveformControl & 0x0F) | (value << 4));
 }
 
-void SetPan(S3M_CHANNEL& channel, int value) { channel.pan = static_cast<uint8_t>(value * 16); }
+void SetPan(const QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
+  if (!song.rules.trackerPanning) {
+    channel.pan = static_cast<uint8_t>(value * 16);
+  } else if (song.masterVolume & kS3mStereoBit) {
+    channel.pan = static_cast<uint8_t>(value * kS3mTrackerPanStep);
+  }
+}
 
 // The loop state is the song's. In the tracker a loop that has run its
 // course marks the row after it as the next loop's start.
@@ -240,7 +288,10 @@ void NoteCut(const QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
   if (channel.tick >= value) channel.baseVolume = 0;
 }
 
-void NoteDelay(S3M_CHANNEL& channel, int value) { channel.startRequest = channel.tick == value; }
+// When the delay holds the whole cell, the note starts itself on its tick.
+void NoteDelay(const QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
+  if (!song.rules.noteDelayHoldsTheCell) channel.startRequest = channel.tick == value;
+}
 
 // The request is cleared at each row start, so one still standing came from
 // an earlier channel of this row.
@@ -255,10 +306,10 @@ void Special(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   switch (x >> 4) {
     case 0x3: SetVibratoWaveform(channel, value); break;
     case 0x4: SetTremoloWaveform(channel, value); break;
-    case 0x8: SetPan(channel, value); break;
+    case 0x8: SetPan(song, channel, value); break;
     case 0xB: PatternLoop(song, channel, value); break;
     case 0xC: NoteCut(song, channel, value); break;
-    case 0xD: NoteDelay(channel, value); break;
+    case 0xD: NoteDelay(song, channel, value); break;
     case 0xE: PatternDelay(song, channel, value); break;
     default: break;  // S0..S2, S5..S7, S9, SA, SF do nothing
   }
@@ -292,11 +343,11 @@ const EffectHandler EffectTable[kHandledCommands + 1] = {
     GlobalVolume,               // V
 };
 
-// The commands that recall the one shared value when given 0: D E F H I J K
-// L Q R S U. G stores into it but keeps its own speed; O keeps its offset.
-constexpr uint32_t kSharedMemoryCommands = 1u << 4 | 1u << 5 | 1u << 6 | 1u << 8 | 1u << 9 |
-                                           1u << 10 | 1u << 11 | 1u << 12 | 1u << 17 | 1u << 18 |
-                                           1u << 19 | 1u << 21;
+// The commands that recall the one shared value when given 0: D E F I J K
+// L Q R S. G stores into it but keeps its own speed; O keeps its offset; H
+// and U keep their own speed and depth.
+constexpr uint32_t kSharedMemoryCommands = 1u << 4 | 1u << 5 | 1u << 6 | 1u << 9 | 1u << 10 |
+                                           1u << 11 | 1u << 12 | 1u << 17 | 1u << 18 | 1u << 19;
 
 }  // namespace
 

@@ -22,6 +22,9 @@ constexpr int kS3mFullPatternLength = kS3mRows * (kS3mFileChannels * 6 + 1);
 constexpr int kAdlibFirstSetting = 16;
 constexpr int kAdlibLastSetting = 29;
 constexpr int kImpulseTrackerId = 3;  // high nibble of the tracker version
+constexpr uint16_t kAmigaLimitsFlag = 0x10;
+constexpr uint16_t kFastSlidesFlag = 0x40;
+constexpr uint16_t kFastSlidesVersion = 0x1300;  // 3.00 always slid on the first tick
 
 }  // namespace
 
@@ -76,13 +79,16 @@ void QMODULE_S3M::ReadHeader(uint16_t* sampleFormat, uint8_t* panMarker) {
   masterVolume = static_cast<uint8_t>(in->GetByte());
   in->GetByte();  // click-removal count
   *panMarker = static_cast<uint8_t>(in->GetByte());
-  Skip(in, 8);    // reserved
+  Skip(in, 8);     // reserved
   in->ReadWord();  // special pointer
   in->Read(channelSettings, kS3mFileChannels);
   if (in->Eof()) Fatal("Header too short");
   if (orderCount > kS3mMaxOrders) Fatal("Too many song positions");
   // A tempo of 0 would stop the clock; play such songs at the usual 125.
   if (initialTempo == 0) initialTempo = 125;
+  fastSlides = rules.fastVolumeSlides &&
+               ((songFlags & kFastSlidesFlag) != 0 || trackerVersion == kFastSlidesVersion);
+  amigaLimits = rules.amigaLimits && (songFlags & kAmigaLimitsFlag) != 0;
   if (rules.equalTemperamentForImpulseFiles && trackerVersion >> 12 == kImpulseTrackerId)
     noteTable = EqualTemperedPeriodTable;
 }
@@ -107,13 +113,19 @@ void QMODULE_S3M::ReadOrdersAndParapointers() {
 void QMODULE_S3M::SettlePanning(uint8_t panMarker) {
   std::memset(channelPanning, 0, sizeof channelPanning);
   if (panMarker == 252) stream_->Read(channelPanning, kS3mFileChannels);
+  const int step = rules.trackerPanning ? kS3mTrackerPanStep : 16;
+  const bool mono = rules.trackerPanning && !(masterVolume & kS3mStereoBit);
   for (int c = 0; c < kS3mFileChannels; c++) {
     const uint8_t stored = channelPanning[c];
     const uint8_t setting = channelSettings[c];
-    if (stored & 0x20)
-      channelPanning[c] = static_cast<uint8_t>((stored & 15) * 16);
+    if (mono)
+      channelPanning[c] = 128;
+    else if (stored & 0x20)
+      channelPanning[c] = static_cast<uint8_t>((stored & 15) * step);
     else
-      channelPanning[c] = setting <= 7 ? 48 : setting <= 15 ? 192 : 128;
+      channelPanning[c] = static_cast<uint8_t>(setting <= 7    ? 3 * step
+                                               : setting <= 15 ? 12 * step
+                                                               : 128);
   }
 }
 
@@ -184,8 +196,8 @@ void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer, SAMPLE_BO
   if (offset + bytes > static_cast<uint64_t>(fileSize_)) Fatal("sample body corrupted");
   // Headers that share a stored body share its converted copy, or get their
   // own within the budget (the sample stays silent past it).
-  const SAMPLE_BODIES::Body body{offset, bytes, sample.length, sample.loopStart, sample.loopEnd,
-                                 sample.flags};
+  const SAMPLE_BODIES::Body body{offset,           bytes,          sample.length,
+                                 sample.loopStart, sample.loopEnd, sample.flags};
   const int shared = bodies.Shared(body);
   if (shared >= 0) {
     sample.handle = shared;
@@ -194,9 +206,9 @@ void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer, SAMPLE_BO
   }
   if (!bodies.Admit(body, bytes)) return;
   in->Seek(static_cast<int>(offset), 0);
-  sample.handle = driver_->SampleLoad(in, static_cast<int>(sample.length),
-                                      static_cast<int>(sample.loopStart),
-                                      static_cast<int>(sample.loopEnd), sample.flags);
+  sample.handle =
+      driver_->SampleLoad(in, static_cast<int>(sample.length), static_cast<int>(sample.loopStart),
+                          static_cast<int>(sample.loopEnd), sample.flags);
   bodies.Loaded(body, sample.handle);
 }
 

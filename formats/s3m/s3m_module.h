@@ -48,6 +48,11 @@ constexpr int kS3mOrderEnd = 255;
 constexpr int kS3mNoteOff = 254;
 constexpr int kS3mNoNote = 255;
 constexpr int kS3mHighestPeriod = 32767;  // the tracker's lowest pitch
+// The Amiga's range, B-5 to C-3, for songs that ask for it.
+constexpr int kS3mAmigaLowestPeriod = 452;
+constexpr int kS3mAmigaHighestPeriod = 3424;
+constexpr int kS3mTrackerPanStep = 17;   // pan 15 is the right side alone
+constexpr uint8_t kS3mStereoBit = 0x80;  // of the master volume
 
 // The five values one channel has on one row.
 struct S3M_CELL {
@@ -64,7 +69,8 @@ struct S3M_CHANNEL {
   uint8_t tick = 0;
   uint8_t startRequest = 0;
   uint8_t stopRequest = 0;
-  uint8_t sample = 0;  // 1-based, 0 = none yet
+  uint8_t sample = 0;         // 1-based, 0 = none yet
+  uint8_t sampleMissing = 0;  // the last instrument number was past the song's
   uint32_t sampleOffset = 0;
   uint8_t pan = 0;
   int8_t outputVolume = 0;
@@ -182,6 +188,8 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   uint8_t tick = 0;
   ROW_REPEATS repeats;  // SBx and SEx
   uint8_t globalVolume = 64;
+  bool fastSlides = false;   // from the header (S3M_RULES::fastVolumeSlides)
+  bool amigaLimits = false;  // from the header (S3M_RULES::amigaLimits)
 
  private:
   // Loading (s3m_loader.cpp).
@@ -201,6 +209,7 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   const S3M_PATTERN& CurrentPattern() const;
   // Returns the mask of the S3M channels that have an entry on the row.
   uint32_t UnpackRow(S3M_CELL cells[kS3mFileChannels]) const;
+  int CellTick(const S3M_CHANNEL& channel, const S3M_CELL& cell) const;
   void RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell);
   void PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell);
   void UpdateVoice(S3M_CHANNEL& channel);
@@ -218,5 +227,4 @@ uint16_t S3mPeriod(const uint16_t table[12], int octave, int semitone, uint32_t 
 void S3mBuildRowIndex(const uint8_t* data, int size, uint16_t rowIndex[kS3mRows]);
 // Fills the cells of the row starting at offset; an entry cut short by the
 // end of the data is dropped.
-uint32_t S3mUnpackRow(const uint8_t* data, int size, int offset,
-                      S3M_CELL cells[kS3mFileChannels]);
+uint32_t S3mUnpackRow(const uint8_t* data, int size, int offset, S3M_CELL cells[kS3mFileChannels]);

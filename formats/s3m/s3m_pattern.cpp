@@ -25,8 +25,7 @@ void S3mBuildRowIndex(const uint8_t* data, int size, uint16_t rowIndex[kS3mRows]
   }
 }
 
-uint32_t S3mUnpackRow(const uint8_t* data, int size, int offset,
-                      S3M_CELL cells[kS3mFileChannels]) {
+uint32_t S3mUnpackRow(const uint8_t* data, int size, int offset, S3M_CELL cells[kS3mFileChannels]) {
   uint32_t present = 0;
   while (offset < size) {
     const uint8_t lead = data[offset];

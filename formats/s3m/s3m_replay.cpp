@@ -1,5 +1,6 @@
 // The S3M replay engine: sequencing of rows and song positions, the row
 // step of each voice and the hand-over of every voice to the driver.
+#include <algorithm>
 #include <cstring>
 
 #include "formats/s3m/s3m_module.h"
@@ -10,8 +11,11 @@
 
 namespace {
 
-constexpr int kCommandTonePortamento = 7;                // G
+constexpr int kCommandTonePortamento = 7;              // G
 constexpr int kCommandTonePortamentoVolumeSlide = 12;  // L
+constexpr int kCommandSpecial = 19;                    // S
+constexpr int kSpecialNoteDelay = 0xD;
+constexpr int kNeverTick = 256;  // no tick of a row
 constexpr uint32_t kPeriodClock = 14317056;
 constexpr uint16_t kLowestPeriod = 64;
 
@@ -87,6 +91,7 @@ void QMODULE_S3M::StartRow() {
 
 void QMODULE_S3M::ChangePosition() {
   row = 0;
+  if (rules.newPatternResetsLoopStart) repeats.loopRow = -1;
   if (requests.position) {
     const int target = requests.position - 1;
     if (!GoesOn() && target <= position) {
@@ -125,15 +130,28 @@ uint32_t QMODULE_S3M::UnpackRow(S3M_CELL cells[kS3mFileChannels]) const {
   return S3mUnpackRow(pattern.data.get(), pattern.size, pattern.rowIndex[row], cells);
 }
 
+// The tick on which the cell's note, instrument and volume take effect.
+int QMODULE_S3M::CellTick(const S3M_CHANNEL& channel, const S3M_CELL& cell) const {
+  if (!rules.noteDelayHoldsTheCell || cell.command != kCommandSpecial) return 0;
+  // S00 stands for the last value, as the effect step will read it.
+  const int info = cell.info != 0 || !rules.sharedEffectMemory ? cell.info : channel.sharedMemory;
+  if (info >> 4 != kSpecialNoteDelay) return 0;
+  // The tracker counts the delay down to its end, which SD0 never reaches.
+  return (info & 15) == 0 ? kNeverTick : info & 15;
+}
+
 void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {
   channel.tick = tick;
-  if (tick == 0 && !repeats.Delaying()) {
+  if (tick == CellTick(channel, cell) && !repeats.Delaying()) {
     if (cell.instrument != 0 && cell.instrument <= sampleCount) {
       const S3M_SAMPLE& sample = samples[cell.instrument - 1];
       channel.sample = cell.instrument;
       channel.c2Speed = sample.c2Speed;
       channel.baseVolume = channel.outputVolume = static_cast<int8_t>(sample.volume);
       channel.retriggerCountdown = 0;
+      channel.sampleMissing = 0;
+    } else if (cell.instrument > sampleCount && rules.missingSampleSilences) {
+      channel.sampleMissing = 1;
     }
     if (cell.volume <= 64)
       channel.baseVolume = channel.outputVolume = static_cast<int8_t>(cell.volume);
@@ -150,30 +168,43 @@ void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
     return;
   }
   if (channel.sample == 0) return;
+  // A note on an instrument the song lacks silences the channel.
+  if (channel.sampleMissing) {
+    channel.startRequest = 0;
+    channel.stopRequest = 1;
+    return;
+  }
   // Without a table entry or a C2 speed there is no period: no note.
   const int semitone = cell.note & 15;
   if (semitone > 11 || channel.c2Speed == 0) return;
   channel.note = cell.note;
-  const uint16_t period = S3mPeriod(noteTable, cell.note >> 4, semitone, channel.c2Speed);
+  uint16_t period = S3mPeriod(noteTable, cell.note >> 4, semitone, channel.c2Speed);
+  if (amigaLimits)
+    period = static_cast<uint16_t>(
+        std::clamp<int>(period, kS3mAmigaLowestPeriod, kS3mAmigaHighestPeriod));
   channel.targetPeriod = period;
   const bool slides =
       cell.command == kCommandTonePortamento || cell.command == kCommandTonePortamentoVolumeSlide;
-  if (!slides || (rules.tonePortamentoStartsIdleChannel && channel.basePeriod == 0)) {
+  const bool starts = !slides || (rules.tonePortamentoStartsIdleChannel && channel.basePeriod == 0);
+  if (starts) {
     channel.basePeriod = period;
     channel.startRequest = 1;
+    if (rules.noteRestartsTremor) channel.tremorCounter = 0;
   }
+  if (!starts && rules.slidingNoteKeepsWaveforms) return;
   if (!(channel.waveformControl & 0x80)) channel.tremoloPosition = 0;
   if (!(channel.waveformControl & 0x08)) channel.vibratoPosition = 0;
 }
 
 void QMODULE_S3M::UpdateVoice(S3M_CHANNEL& channel) {
-  if (channel.startRequest && channel.sample != 0) {
+  if (channel.startRequest && channel.sample != 0 && !channel.sampleMissing) {
     const S3M_SAMPLE& sample = samples[channel.sample - 1];
     uint32_t start = channel.offsetGiven ? channel.sampleOffset : 0;
     if (rules.offsetWrapsOrStops && !WrapOffset(sample, &start))
       channel.stopRequest = 1;
     else
-      StartSampleVoice(*driver_, channel.voice, sample, start);
+      StartSampleVoice(*driver_, channel.voice, sample, start,
+                       rules.trackerPanning ? 0u : static_cast<unsigned>(SF_BALANCE));
     channel.startRequest = 0;
   }
   if (channel.stopRequest) {

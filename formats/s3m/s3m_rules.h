@@ -8,8 +8,9 @@ struct S3M_RULES {
   // Slides stop at period 32767; one that reaches 0 cuts the note; the
   // driver gets at most the frequency of period 64.
   bool periodLimits = false;
-  // D E F H I J K L Q R S U with 0 recall the last value any of them (or G)
-  // was given; G keeps its own speed, O its own offset.
+  // D E F I J K L Q R S with 0 recall the last value any of them (or G)
+  // was given; G keeps its own speed, O its own offset, H and U their own
+  // speed and depth.
   bool sharedEffectMemory = false;
   // An offset past a looped sample's end wraps into the loop; past an
   // unlooped one's end the note stops.
@@ -32,6 +33,39 @@ struct S3M_RULES {
   // A sample parapointer of 0 is an empty slot, not a broken file; packed
   // patterns may be as long as 32 full channels make them.
   bool acceptTrackerFiles = false;
+  // Pan positions 0..15 span the whole width (x * 17) under the linear law,
+  // 0 the left side alone; a song without the stereo bit (master volume
+  // bit 7) plays every channel in the middle and ignores S8x.
+  bool trackerPanning = false;
+  // Dxy reads xF (x > 0) as fine up, Fy (y > 0) as fine down, and any other
+  // value as a slide down by y, or up by x when y is 0 (D0F, DF0, D11).
+  bool trackerVolumeSlides = false;
+  // Songs with the fast slides flag (0x40) or from version 3.00 slide the
+  // volume on the row's first tick too.
+  bool fastVolumeSlides = false;
+  // SDx holds the cell's note, instrument and volume until tick x; with x
+  // past the row's last tick, or SD0, they never come.
+  bool noteDelayHoldsTheCell = false;
+  // The square waveform goes both ways; the ramp starts at 0 with the pitch
+  // rising; S4x picks the tremolo's waveform from its low two bits.
+  bool trackerWaveforms = false;
+  // A note that G or L slides to leaves the vibrato and tremolo where they
+  // are.
+  bool slidingNoteKeepsWaveforms = false;
+  // Each new pattern starts with its first row as the loop's start.
+  bool newPatternResetsLoopStart = false;
+  // A retrigger that falls on a row's first tick changes the volume there
+  // too, unless the row's note starts on it.
+  bool retriggerVolumeOnFirstTick = false;
+  // A note that starts begins the tremor's on time afresh, and so does a
+  // count that is past a new, shorter cycle.
+  bool noteRestartsTremor = false;
+  // An instrument number past the song's instruments selects silence: its
+  // note, and the notes after it, stop the channel.
+  bool missingSampleSilences = false;
+  // Songs with the Amiga limits flag (0x10) keep notes and slides within
+  // periods 452..3424, B-5 to C-3.
+  bool amigaLimits = false;
 };
 
 inline S3M_RULES S3mRulesFor(PlayStyle style) {
@@ -47,5 +81,16 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.adlibChannelsRunCommands = true;
   rules.equalTemperamentForImpulseFiles = true;
   rules.acceptTrackerFiles = true;
+  rules.trackerPanning = true;
+  rules.trackerVolumeSlides = true;
+  rules.fastVolumeSlides = true;
+  rules.noteDelayHoldsTheCell = true;
+  rules.trackerWaveforms = true;
+  rules.slidingNoteKeepsWaveforms = true;
+  rules.newPatternResetsLoopStart = true;
+  rules.retriggerVolumeOnFirstTick = true;
+  rules.noteRestartsTremor = true;
+  rules.missingSampleSilences = true;
+  rules.amigaLimits = true;
   return rules;
 }

@@ -11,4 +11,3 @@ extern const uint16_t EqualTemperedPeriodTable[12];
 
 // Vibrato and tremolo shapes, 256 steps per cycle, values -64..64.
 extern const int8_t RampTable[256];
-

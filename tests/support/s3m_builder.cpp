@@ -5,7 +5,6 @@
 
 #include "tests/support/byte_writer.h"
 
-
 std::vector<uint8_t> PackS3mPattern(const std::vector<S3mCell>& cells) {
   std::vector<uint8_t> packed;
   for (int row = 0; row < 64; row++) {
@@ -43,8 +42,8 @@ S3mImage BuildS3m(const S3mSongPlan& plan) {
                                   : static_cast<unsigned>(orderCount));
   w.Word(static_cast<unsigned>(plan.samples.size()));
   w.Word(static_cast<unsigned>(plan.patterns.size()));
-  w.Word(0);       // flags
-  w.Word(0x1320);  // tracker version
+  w.Word(static_cast<unsigned>(plan.songFlags));
+  w.Word(static_cast<unsigned>(plan.trackerVersion));
   w.Word(static_cast<unsigned>(plan.sampleFormat));
   w.Text("SCRM", 4);
   w.Byte(plan.globalVolume);

@@ -48,13 +48,15 @@ struct S3mSongPlan {
   std::string name = "tarvex test";
   std::vector<int> orders = {0};
   int orderCountWord = -1;  // -1 = orders.size()
+  int songFlags = 0;
+  int trackerVersion = 0x1320;
   int speed = 6;
   int tempo = 125;
   int globalVolume = 64;
   int masterVolume = 0xB0;
   int sampleFormat = 2;
   // Channels 0..3 play left 1, right 1, left 2, right 2; the rest are off.
-  std::array<uint8_t, 32> channelSettings = {0, 8, 1, 9, 255, 255, 255, 255, 255, 255, 255,
+  std::array<uint8_t, 32> channelSettings = {0,   8,   1,   9,   255, 255, 255, 255, 255, 255, 255,
                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
   std::vector<uint8_t> panning;  // 32 bytes: written after marker 252

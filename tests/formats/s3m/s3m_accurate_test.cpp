@@ -9,6 +9,7 @@
 
 #include "formats/s3m/s3m_rules.h"
 #include "input/fatal.h"
+#include "mixer/flags.h"
 #include "tests/formats/s3m/s3m_harness.h"
 
 namespace {
@@ -26,11 +27,24 @@ S3mCell Note(int row, int note, int command = 0, int info = 0, int channel = 0) 
 S3mCell Effect(int row, int command, int info, int channel = 0) {
   return {.row = row, .channel = channel, .command = command, .info = info};
 }
+S3mCell Loud(int row, int note, int volume, int command = 0, int info = 0) {
+  S3mCell cell = Note(row, note, command, info);
+  cell.volume = volume;
+  return cell;
+}
 std::string Hz(int period) { return std::to_string(14317056 / period); }
+// The driver volume of a channel volume under global volume 64.
+std::string Vol(int volume) { return std::to_string(volume * 255 / 64); }
+Strings Vols(std::initializer_list<int> volumes) {
+  Strings out;
+  for (int v : volumes) out.push_back(Vol(v));
+  return out;
+}
 
-// What each tick shows of voice 0: its frequency, its driver volume, or
-// how it was started ("+offset"), stopped ("x") or left alone ("-").
-enum class Probe { kFrequency, kVolume, kStart };
+// What each tick shows of voice 0: its frequency, its driver volume, its
+// panning, or how it was started ("+offset"), stopped ("x") or left alone
+// ("-").
+enum class Probe { kFrequency, kVolume, kPanning, kStart };
 
 Strings Observe(S3mSong& song, Probe probe, int ticks) {
   Strings seen;
@@ -38,9 +52,11 @@ Strings Observe(S3mSong& song, Probe probe, int ticks) {
     switch (probe) {
       case Probe::kFrequency: seen.push_back(std::to_string(tick.frequency)); break;
       case Probe::kVolume: seen.push_back(std::to_string(tick.driverVolume)); break;
+      case Probe::kPanning: seen.push_back(std::to_string(tick.panning)); break;
       case Probe::kStart:
+        // Inserting the sign keeps g++ 12's -Wrestrict false alarm on "+" + s away.
         seen.push_back(tick.stopped()   ? "x"
-                       : tick.started() ? "+" + std::to_string(tick.start)
+                       : tick.started() ? std::to_string(tick.start).insert(0, 1, '+')
                                         : "-");
         break;
     }
@@ -63,6 +79,17 @@ S3mSongPlan LoopedSample(S3mSongPlan plan) {
   plan.samples[0].loop = true;
   plan.samples[0].loopStart = 500;
   plan.samples[0].loopEnd = 1000;
+  return plan;
+}
+
+S3mSongPlan Flagged(S3mSongPlan plan, int flags, int version) {
+  plan.songFlags = flags;
+  plan.trackerVersion = version;
+  return plan;
+}
+
+S3mSongPlan Mono(S3mSongPlan plan) {
+  plan.masterVolume = 0x30;
   return plan;
 }
 
@@ -149,6 +176,92 @@ std::vector<AccurateCase> Cases() {
        0,
        {"255", "255", "255"},
        {"0", "0", "0"}},
+      {"D11 slides down, D0F on every tick", Cells({Note(0, kC4, 'D', 0x11), Effect(1, 'D', 0x0F)}),
+       Probe::kVolume, 0, Vols({64, 63, 62, 61, 46, 31, 16, 1}),
+       Vols({64, 64, 64, 64, 49, 34, 19, 4})},
+      {"DFF slides up by 15 on the first tick", Cells({Loud(0, kC4, 40, 'D', 0xFF)}, 2),
+       Probe::kVolume, 0, Vols({55, 55}), Vols({25, 25})},
+      {"DF1 slides down once, D1F up once",
+       Cells({Loud(0, kC4, 40, 'D', 0xF1), Effect(1, 'D', 0x1F)}, 2), Probe::kVolume, 0,
+       Vols({39, 39, 40, 40}), Vols({39, 39, 40, 40})},
+      {"the fast slides flag slides on the first tick",
+       Flagged(Cells({Note(0, kC4, 'D', 0x04)}, 2), 0x40, 0x1320), Probe::kVolume, 0,
+       Vols({60, 56}), Vols({64, 60})},
+      {"version 3.00 slides on the first tick",
+       Flagged(Cells({Note(0, kC4, 'D', 0x04)}, 2), 0, 0x1300), Probe::kVolume, 0, Vols({60, 56}),
+       Vols({64, 60})},
+      {"SDx holds the note, instrument and volume",
+       Cells({Note(0, kC4), Loud(1, d4, 20, 'S', 0xD2)}),
+       Probe::kFrequency,
+       4,
+       {Hz(1712), Hz(1712), Hz(1524), Hz(1524)},
+       {Hz(1524), Hz(1524), Hz(1524), Hz(1524)}},
+      {"SDx holds the volume", Cells({Note(0, kC4), Loud(1, d4, 20, 'S', 0xD2)}), Probe::kVolume, 4,
+       Vols({64, 64, 20, 20}), Vols({20, 20, 20, 20})},
+      {"SD past the row and SD0 never play",
+       Cells({Note(0, kC4), Note(1, d4, 'S', 0xD4), Note(2, d4, 'S', 0xD0)}),
+       Probe::kStart,
+       4,
+       {"-", "-", "-", "-", "-", "-", "-", "-"},
+       {"-", "-", "-", "-", "+0", "-", "-", "-"}},
+      {"the square goes down as far as up",
+       Cells({Effect(0, 'S', 0x32), Note(1, kC4, 'H', 0xF8), Effect(2, 'H', 0)}),
+       Probe::kFrequency,
+       4,
+       {Hz(1776), Hz(1776), Hz(1776), Hz(1776), Hz(1648)},
+       {Hz(1776), Hz(1776), Hz(1776), Hz(1776), Hz(1712)}},
+      {"the ramp starts at 0 and raises the pitch",
+       Cells({Effect(0, 'S', 0x31), Note(1, kC4, 'H', 0xF8), Effect(2, 'H', 0)}, 2),
+       Probe::kFrequency,
+       2,
+       {Hz(1712), Hz(1712), Hz(1680)},
+       {Hz(1648), Hz(1648), Hz(1676)}},
+      {"H00 after D keeps H's own depth",
+       Cells({Note(0, kC4, 'H', 0x18), Effect(1, 'D', 0x01), Effect(2, 'H', 0)}, 2),
+       Probe::kFrequency,
+       4,
+       {Hz(1716)},
+       {Hz(1716)}},
+      {"a note that G slides to keeps the vibrato's place",
+       Cells({Note(0, kC4, 'H', 0x18), Note(1, d4, 'G', 0x01), Effect(2, 'H', 0)}, 2),
+       Probe::kFrequency,
+       2,
+       {Hz(1712), Hz(1708), Hz(1712)},
+       {Hz(1712), Hz(1708), Hz(1708)}},
+      {"a retrigger on the first tick changes the volume",
+       Cells({Note(0, kC4, 'Q', 0x22), Effect(1, 'Q', 0x22)}, 2), Probe::kVolume, 0,
+       Vols({64, 64, 62, 62}), Vols({64, 64, 64, 64})},
+      {"a note starts the tremor's on time afresh",
+       Cells({Note(0, kC4, 'I', 0x11), Note(1, kC4, 'I', 0x11)}, 3), Probe::kVolume, 0,
+       Vols({64, 64, 0, 64, 64, 0}), Vols({64, 64, 0, 0, 64, 64})},
+      {"a tremor count past a shorter cycle starts it over",
+       Cells({Note(0, kC4, 'I', 0x03), Effect(1, 'I', 0x10)}), Probe::kVolume, 4,
+       Vols({64, 64, 0, 64}), Vols({64, 0, 64, 64})},
+      {"an instrument the song lacks silences its note and the next",
+       Cells({Note(0, kC4), {.row = 1, .note = d4, .instrument = 5}, {.row = 2, .note = kC4}}, 2),
+       Probe::kStart,
+       2,
+       {"x", "-", "x", "-"},
+       {"+0", "-", "+0", "-"}},
+      {"the Amiga limits flag keeps notes at B-5 and below",
+       Flagged(Cells({Note(0, S3mNote(7, 0)), Note(1, S3mNote(5, 11), 'F', 0x10)}, 2), 0x10,
+               0x1320),
+       Probe::kFrequency,
+       0,
+       {Hz(452), Hz(452), Hz(453), Hz(452)},
+       {Hz(214), Hz(214), Hz(453), Hz(389)}},
+      {"pans 3, 0 and 15 reach 51, 0 and 255",
+       Cells({Note(0, kC4), Effect(1, 'S', 0x80), Effect(2, 'S', 0x8F)}, 1),
+       Probe::kPanning,
+       0,
+       {"51", "0", "255"},
+       {"48", "0", "240"}},
+      {"a song without the stereo bit plays in the middle",
+       Mono(Cells({Note(0, kC4), Effect(1, 'S', 0x80)}, 1)),
+       Probe::kPanning,
+       0,
+       {"128", "128"},
+       {"48", "0"}},
   };
 }
 
@@ -163,6 +276,16 @@ TEST(S3mAccurate, EachRuleAgainstThePlayersOwn) {
       EXPECT_EQ(seen, expected) << (style == PlayStyle::kAccurate ? "accurate" : "player");
     }
   }
+}
+
+// SB0 on the first pattern's row 1, C00 on its row 2, SB1 on the second's
+// row 1.
+S3mSongPlan TwoPatterns() {
+  S3mSongPlan plan = Cells({Effect(1, 'S', 0xB0), Effect(2, 'C', 0)}, 1);
+  plan.orders = {0, 1};
+  plan.patterns.emplace_back();
+  plan.patterns[1].cells = {Effect(1, 'S', 0xB1)};
+  return plan;
 }
 
 struct RowCase {
@@ -193,6 +316,11 @@ TEST(S3mAccurate, RowOrderRules) {
       {"the first channel's SEx counts",
        Cells({Effect(1, 'S', 0xE1, 0), Effect(1, 'S', 0xE3, 1)}, 1), 5,
        Rows({"0", "1", "1", "2", "3"}), Rows({"0", "1", "1", "1", "1"})},
+      {"a new pattern's loop starts at its first row",
+       TwoPatterns(),
+       8,
+       {"0:0", "0:1", "0:2", "1:0", "1:65535", "1:0", "1:1", "1:2"},
+       {"0:0", "0:1", "0:2", "1:0", "1:0", "1:1", "1:2", "1:3"}},
       {"an AdLib channel's A01 sets the speed", WithAdlibChannel(Cells({Effect(0, 'A', 1, 4)}, 3)),
        4, Rows({"0", "1", "2", "3"}), Rows({"0", "0", "0", "1"})},
   };
@@ -257,6 +385,16 @@ TEST(S3mAccurate, TrackerFilesLoad) {
   }
 }
 
+// The tracker's panning is linear: the middle is half of each side, not
+// both sides at full.
+TEST(S3mAccurate, VoicesPanByTheLinearLaw) {
+  for (const PlayStyle style : {PlayStyle::kAccurate, PlayStyle::kPlayer}) {
+    S3mSong song(Cells({Note(0, kC4)}), true, style);
+    song.Tick();
+    EXPECT_EQ((song.driver.voices[0].flags & SF_BALANCE) != 0, style == PlayStyle::kPlayer);
+  }
+}
+
 TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
   const S3M_RULES player = S3mRulesFor(PlayStyle::kPlayer);
   const S3M_RULES accurate = S3mRulesFor(PlayStyle::kAccurate);
@@ -271,6 +409,17 @@ TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
       &S3M_RULES::adlibChannelsRunCommands,
       &S3M_RULES::equalTemperamentForImpulseFiles,
       &S3M_RULES::acceptTrackerFiles,
+      &S3M_RULES::trackerPanning,
+      &S3M_RULES::trackerVolumeSlides,
+      &S3M_RULES::fastVolumeSlides,
+      &S3M_RULES::noteDelayHoldsTheCell,
+      &S3M_RULES::trackerWaveforms,
+      &S3M_RULES::slidingNoteKeepsWaveforms,
+      &S3M_RULES::newPatternResetsLoopStart,
+      &S3M_RULES::retriggerVolumeOnFirstTick,
+      &S3M_RULES::noteRestartsTremor,
+      &S3M_RULES::missingSampleSilences,
+      &S3M_RULES::amigaLimits,
   };
   static_assert(sizeof all / sizeof all[0] == sizeof(S3M_RULES), "a rule is missing here");
   for (const auto rule : all) {
