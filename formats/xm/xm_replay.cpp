@@ -12,10 +12,13 @@ namespace {
 
 constexpr int kEffectTonePortamento = 3;
 constexpr int kEffectTonePortamentoVolumeSlide = 5;
+constexpr int kEffectTremolo = 7;
 constexpr int kEffectExtended = 14;
 constexpr int kEffectKeyOff = 20;  // K
+constexpr int kEffectTremor = 29;  // T
 constexpr int kExtendedFinetune = 5;
 constexpr int kExtendedNoteDelay = 0xD;
+constexpr int kVolumeColumnSetPanning = 0xC;
 constexpr int kVolumeColumnTonePortamento = 0xF;
 constexpr uint16_t kFullFadeout = 32768;
 constexpr int kDefaultSpeed = 6;
@@ -158,6 +161,9 @@ void QMODULE_XM::HandleNote(XM_CHANNEL& channel, const XM_NOTE& note) {
   const int noteTick = delayed ? note.parameter & 15 : 0;
   // The repeats of a delayed row do not strike their notes again.
   const bool repeat = channel.tick == 0 && patternDelayCounter != 0;
+  if (channel.tick == 0 && rules.volumeBackAfterTremor && note.effect != kEffectTremor &&
+      note.effect != kEffectTremolo)
+    channel.outputVolume = channel.volume;
   if (channel.tick == noteTick && !repeat) {
     if (noteTick != 0 && rules.noteDelayRestrikes)
       PlayDelayedNote(channel, note);
@@ -166,7 +172,11 @@ void QMODULE_XM::HandleNote(XM_CHANNEL& channel, const XM_NOTE& note) {
   }
   // A tick no row has, so that every effect takes it as a later tick.
   if (repeat && rules.rowRepeatsRunLaterTicks) channel.tick = speed;
-  HandleVolumeColumn(channel, note.volume);
+  // The delayed note takes the column's volume or panning on its own tick.
+  const bool setsVolumeOrPanning = (note.volume >= 0x10 && note.volume <= 0x50) ||
+                                   (note.volume >> 4) == kVolumeColumnSetPanning;
+  if (!(setsVolumeOrPanning && noteTick != 0 && channel.tick == 0 && rules.noteDelayRestrikes))
+    HandleVolumeColumn(channel, note.volume);
   HandleEffect(channel, note.volume, note.effect, note.parameter);
 }
 
@@ -187,9 +197,10 @@ void QMODULE_XM::PlayNote(XM_CHANNEL& channel, const XM_NOTE& note) {
     return;
   }
   if (note.note >= kXmKeyOff) {
-    KeyOff(channel);
-    // The tracker took the instrument's volume and panning even so.
+    // The tracker took the instrument's volume and panning even so, before
+    // the key-off that may cut it.
     if (reset && rules.keyOffCutsAtOnce) ResetVolume(channel);
+    KeyOff(channel);
     reset = false;
   } else if (note.note != 0) {
     const int n = note.note - 1;
@@ -215,6 +226,7 @@ bool QMODULE_XM::StrikeNote(XM_CHANNEL& channel, int n, int finetune) {
   if (rules.noteRangeSkipsNote && (note < -1 || note >= kXmHighestNote)) return false;
   channel.finetune =
       static_cast<int8_t>(finetune != kNoFinetune ? finetune : channel.sample->finetune);
+  if (rules.finetuneInSixteenths) channel.finetune = static_cast<int8_t>(channel.finetune & ~7);
   if (!rules.noteRangeSkipsNote || note >= 0)
     channel.period = channel.outputPeriod = ClampXmPeriod(GetPeriod(note, channel.finetune));
   channel.trigger = 1;
