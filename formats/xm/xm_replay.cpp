@@ -173,8 +173,8 @@ void QMODULE_XM::HandleNote(XM_CHANNEL& channel, const XM_NOTE& note) {
   // A tick no row has, so that every effect takes it as a later tick.
   if (repeat && rules.rowRepeatsRunLaterTicks) channel.tick = speed;
   // The delayed note takes the column's volume or panning on its own tick.
-  const bool setsVolumeOrPanning = (note.volume >= 0x10 && note.volume <= 0x50) ||
-                                   (note.volume >> 4) == kVolumeColumnSetPanning;
+  const bool setsVolumeOrPanning =
+      (note.volume >= 0x10 && note.volume <= 0x50) || (note.volume >> 4) == kVolumeColumnSetPanning;
   if (!(setsVolumeOrPanning && noteTick != 0 && channel.tick == 0 && rules.noteDelayRestrikes))
     HandleVolumeColumn(channel, note.volume);
   HandleEffect(channel, note.volume, note.effect, note.parameter);
