@@ -25,17 +25,25 @@ void VolumeSlideStep(XM_CHANNEL& channel, int parameter) {
   XmSetVolume(channel, channel.volume + (parameter >> 4) - (parameter & 15));
 }
 
-// With the tracker's rules the ticks that add nothing play the slid
-// period; the others play the note's own semitones.
+// The tracker's arpeggio note (0, x, y) comes from the ticks left in the
+// row: the first 16 entries of its table count 0, 2, 1 down, the 17th is 0
+// and the table's neighbour past it reads as y.
+int TrackerArpeggioStep(int ticksLeft) {
+  if (ticksLeft > 16) return 2;
+  return ticksLeft == 16 ? 0 : ticksLeft % 3;
+}
+
+// With the tracker's rules the period is the slid one, rounded to its
+// semitone, and tick 0 plays it as it is.
 void TrackerArpeggio(QMODULE_XM& song, XM_CHANNEL& channel, int parameter) {
-  const int t = channel.tick % 3;
-  const int add = t == 0 ? 0 : t == 1 ? parameter >> 4 : parameter & 15;
+  const int t = channel.tick == 0 ? 0 : TrackerArpeggioStep(song.speed - channel.tick);
   channel.restore = 1;
-  if (add == 0) {
+  if (t == 0) {
     channel.outputPeriod = channel.period;
     return;
   }
-  const int note = channel.note + add + channel.sample->relativeNote;
+  const int add = t == 1 ? parameter >> 4 : parameter & 15;
+  const int note = song.NearestNote(channel.period, channel.finetune) + add;
   channel.outputPeriod = ClampXmPeriod(
       song.GetPeriod(note < kXmHighestNote ? note : kXmHighestNote, channel.finetune));
 }

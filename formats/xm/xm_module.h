@@ -254,7 +254,7 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
   // Releases the key; with keyOffCutsAtOnce, as the tracker did (xm_tracker_rules.cpp).
   void KeyOff(XM_CHANNEL& channel);
   // The note index (relative note included) whose period at this finetune
-  // lies nearest the period: where glissando rounds to.
+  // lies nearest the period: where arpeggio and glissando round to.
   int NearestNote(int period, int finetune) const;
   // Starts note index n (0-based, before the relative note) from the
   // channel's instrument; false when the tracker would play nothing.

@@ -29,8 +29,8 @@ struct XM_PLAY_RULES {
   // Tone portamento keeps the direction taken at its note; the volume
   // column's speed wins over 3xx's; 9xx beside it is not remembered.
   bool tonePortamentoAsTracker = false;
-  // The arpeggio's ticks that add nothing play the slid period, not the
-  // note's.
+  // Arpeggio moves from the slid period, rounded to a semitone, and takes
+  // its note from the ticks left in the row, as the tracker's table does.
   bool arpeggioAsTracker = false;
   // Tremolo's ramp takes its sign from the vibrato position.
   bool tremoloRampFromVibrato = false;

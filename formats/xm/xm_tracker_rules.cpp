@@ -1,6 +1,6 @@
 // The parts of the replay that exist only for the tracker's own rules
 // (xm_play_rules.h): the key-off, the restruck delayed note, the per-channel
-// pattern loops and the semitone rounding of glissando.
+// pattern loops and the semitone rounding of arpeggio and glissando.
 #include <cstdlib>
 
 #include "formats/xm/xm_effects_shared.h"
