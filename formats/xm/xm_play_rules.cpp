@@ -18,7 +18,6 @@ XM_PLAY_RULES XmPlayRules(PlayStyle style) {
   rules.patternLoopPerChannel = true;
   rules.finetuneInSixteenths = true;
   rules.volumeColumnSlidesWait = true;
-  rules.volumeBackAfterTremor = true;
   rules.squareRootPanning = true;
   return rules;
 }

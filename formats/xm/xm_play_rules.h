@@ -52,8 +52,6 @@ struct XM_PLAY_RULES {
   bool finetuneInSixteenths = false;
   // The volume column's slides 6x and 7x start on the row's second tick.
   bool volumeColumnSlidesWait = false;
-  // A row without tremor or tremolo plays the channel's volume again.
-  bool volumeBackAfterTremor = false;
   // Stereo panning by the square-root law.
   bool squareRootPanning = false;
 };

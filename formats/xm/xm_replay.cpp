@@ -12,10 +12,8 @@ namespace {
 
 constexpr int kEffectTonePortamento = 3;
 constexpr int kEffectTonePortamentoVolumeSlide = 5;
-constexpr int kEffectTremolo = 7;
 constexpr int kEffectExtended = 14;
 constexpr int kEffectKeyOff = 20;  // K
-constexpr int kEffectTremor = 29;  // T
 constexpr int kExtendedFinetune = 5;
 constexpr int kExtendedNoteDelay = 0xD;
 constexpr int kVolumeColumnSetPanning = 0xC;
@@ -161,9 +159,6 @@ void QMODULE_XM::HandleNote(XM_CHANNEL& channel, const XM_NOTE& note) {
   const int noteTick = delayed ? note.parameter & 15 : 0;
   // The repeats of a delayed row do not strike their notes again.
   const bool repeat = channel.tick == 0 && patternDelayCounter != 0;
-  if (channel.tick == 0 && rules.volumeBackAfterTremor && note.effect != kEffectTremor &&
-      note.effect != kEffectTremolo)
-    channel.outputVolume = channel.volume;
   if (channel.tick == noteTick && !repeat) {
     if (noteTick != 0 && rules.noteDelayRestrikes)
       PlayDelayedNote(channel, note);
