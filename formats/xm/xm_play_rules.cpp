@@ -16,6 +16,8 @@ XM_PLAY_RULES XmPlayRules(PlayStyle style) {
   rules.envelopePositionAsTracker = true;
   rules.tremorAndRetriggerAsTracker = true;
   rules.patternLoopPerChannel = true;
+  rules.finetuneInSixteenths = true;
+  rules.volumeColumnSlidesWait = true;
   rules.squareRootPanning = true;
   return rules;
 }

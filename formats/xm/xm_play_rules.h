@@ -8,12 +8,13 @@
 
 struct XM_PLAY_RULES {
   // A key-off (note 97, or Kxx reaching its tick) on an instrument without a
-  // volume envelope silences the note on that very tick; K00 on tick 0 is a
-  // key-off that ignores the row's note, and neither restarts the envelopes.
+  // volume envelope silences the note on that very tick, even beside an
+  // instrument number; K00 on tick 0 is a key-off that ignores the row's
+  // note, and neither restarts the envelopes.
   bool keyOffCutsAtOnce = false;
   // EDx strikes the note at tick x as a fresh note (no portamento), always
   // restarts the envelopes, and applies the volume column's set volume or
-  // panning again after the instrument's defaults.
+  // panning then, after the instrument's defaults, and not on tick 0.
   bool noteDelayRestrikes = false;
   // The channel's instrument changes only when a note starts a sample: an
   // instrument number alone, or beside a tone-portamento note, resets the
@@ -46,6 +47,11 @@ struct XM_PLAY_RULES {
   bool tremorAndRetriggerAsTracker = false;
   // Each channel keeps its own pattern-loop start and count.
   bool patternLoopPerChannel = false;
+  // Finetune counts in sixteenths of a semitone, rounded down, as the
+  // tracker's period table holds it.
+  bool finetuneInSixteenths = false;
+  // The volume column's slides 6x and 7x start on the row's second tick.
+  bool volumeColumnSlidesWait = false;
   // Stereo panning by the square-root law.
   bool squareRootPanning = false;
 };

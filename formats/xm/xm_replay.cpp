@@ -16,6 +16,7 @@ constexpr int kEffectExtended = 14;
 constexpr int kEffectKeyOff = 20;  // K
 constexpr int kExtendedFinetune = 5;
 constexpr int kExtendedNoteDelay = 0xD;
+constexpr int kVolumeColumnSetPanning = 0xC;
 constexpr int kVolumeColumnTonePortamento = 0xF;
 constexpr uint16_t kFullFadeout = 32768;
 constexpr int kDefaultSpeed = 6;
@@ -166,7 +167,11 @@ void QMODULE_XM::HandleNote(XM_CHANNEL& channel, const XM_NOTE& note) {
   }
   // A tick no row has, so that every effect takes it as a later tick.
   if (repeat && rules.rowRepeatsRunLaterTicks) channel.tick = speed;
-  HandleVolumeColumn(channel, note.volume);
+  // The delayed note takes the column's volume or panning on its own tick.
+  const bool setsVolumeOrPanning =
+      (note.volume >= 0x10 && note.volume <= 0x50) || (note.volume >> 4) == kVolumeColumnSetPanning;
+  if (!(setsVolumeOrPanning && noteTick != 0 && channel.tick == 0 && rules.noteDelayRestrikes))
+    HandleVolumeColumn(channel, note.volume);
   HandleEffect(channel, note.volume, note.effect, note.parameter);
 }
 
@@ -187,9 +192,10 @@ void QMODULE_XM::PlayNote(XM_CHANNEL& channel, const XM_NOTE& note) {
     return;
   }
   if (note.note >= kXmKeyOff) {
-    KeyOff(channel);
-    // The tracker took the instrument's volume and panning even so.
+    // The tracker took the instrument's volume and panning even so, before
+    // the key-off that may cut it.
     if (reset && rules.keyOffCutsAtOnce) ResetVolume(channel);
+    KeyOff(channel);
     reset = false;
   } else if (note.note != 0) {
     const int n = note.note - 1;
@@ -215,6 +221,7 @@ bool QMODULE_XM::StrikeNote(XM_CHANNEL& channel, int n, int finetune) {
   if (rules.noteRangeSkipsNote && (note < -1 || note >= kXmHighestNote)) return false;
   channel.finetune =
       static_cast<int8_t>(finetune != kNoFinetune ? finetune : channel.sample->finetune);
+  if (rules.finetuneInSixteenths) channel.finetune = static_cast<int8_t>(channel.finetune & ~7);
   if (!rules.noteRangeSkipsNote || note >= 0)
     channel.period = channel.outputPeriod = ClampXmPeriod(GetPeriod(note, channel.finetune));
   channel.trigger = 1;

@@ -11,12 +11,14 @@ using VolumeCommand = void (*)(const QMODULE_XM& song, XM_CHANNEL& channel, int 
 
 void NoCommand(const QMODULE_XM&, XM_CHANNEL&, int) {}
 
-// 6x, 7x: on every tick of the row.
-void VolumeSlideDown(const QMODULE_XM&, XM_CHANNEL& channel, int x) {
-  XmSetVolume(channel, channel.volume - x);
+// 6x, 7x: on every tick of the row; from the second with the tracker's rules.
+void VolumeSlideDown(const QMODULE_XM& song, XM_CHANNEL& channel, int x) {
+  if (channel.tick != 0 || !song.rules.volumeColumnSlidesWait)
+    XmSetVolume(channel, channel.volume - x);
 }
-void VolumeSlideUp(const QMODULE_XM&, XM_CHANNEL& channel, int x) {
-  XmSetVolume(channel, channel.volume + x);
+void VolumeSlideUp(const QMODULE_XM& song, XM_CHANNEL& channel, int x) {
+  if (channel.tick != 0 || !song.rules.volumeColumnSlidesWait)
+    XmSetVolume(channel, channel.volume + x);
 }
 
 // 8x, 9x
