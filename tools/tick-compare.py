@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/ usr / bin / python3
 """Tick by tick, where two renders of one small test song part ways.
 
   tools/tick-compare.py A.wav B.wav [--tempo 125] [--ticks N] [--all]
@@ -36,13 +36,15 @@ def pitch(block, rate):
     lag = low + int(np.argmax(corr[low:high]))
     if corr[lag] < 0.3 * corr[0]:
         return None
-    # Parabolic refinement of the peak.
-    if 0 < lag < len(corr) - 1:
+#Parabolic refinement of the peak.
+#Parabolic refinement of a true peak only : at the search's edge the
+#parabola can put the lag anywhere, even below 0.
+    if low < lag < high:
         a, b, c = corr[lag - 1], corr[lag], corr[lag + 1]
         d = a - 2 * b + c
-        # A flat top gives a wild offset; the refinement is only ever a part
-        # of a lag.
-        if d != 0 and abs(0.5 * (a - c) / d) <= 1:
+        # Only a true peak is refined, and never by more than a lag: a flat
+        # top would give a wild offset.
+        if d < 0 and abs(0.5 * (a - c) / d) <= 1:
             lag = lag + 0.5 * (a - c) / d
     return rate / lag
 

@@ -91,16 +91,27 @@ void Vibrato(MOD_CHANNEL& c) {
   c.periodFromEffect = 1;
 }
 
-// Protracker finds the note in the period sounding; one it cannot find
-// keeps the period of the tick before.
+// Protracker's arpeggio table: its three octaves of the finetune's
+// periods and a 0 after them, 37 entries in all, read round from the top.
+int ProtrackerArpeggioPeriod(int finetune, int index) {
+  constexpr int kOctaves = 12;  // the player's table starts an octave lower
+  constexpr int kEntries = 37;
+  index %= kEntries;
+  return index == kEntries - 1 ? 0 : ModPeriodTable[finetune & 15][kOctaves + index];
+}
+
+// Protracker finds the note in the period sounding, the first of its table
+// at or below it (the 0 past the top for any period under it), and counts
+// on from there; the 0 keeps the period of the tick before.
 void ArpeggioFromPeriod(MOD_CHANNEL& c, int info) {
   const int phase = c.tick % 3;
   const int step = phase == 1 ? Hi(info) : phase == 2 ? Lo(info) : 0;
   if (step == 0) return;
   c.periodFromEffect = 1;
-  const int note = NoteAtOrBelow(c.finetune, c.basePeriod);
-  if (note >= 0)
-    c.outputPeriod = ModPeriodTable[c.finetune & 15][std::min(note + step, kModNotes - 1)];
+  int note = 0;
+  while (ProtrackerArpeggioPeriod(c.finetune, note) > c.basePeriod) note++;
+  const int period = ProtrackerArpeggioPeriod(c.finetune, note + step);
+  if (period) c.outputPeriod = static_cast<uint16_t>(period);
 }
 
 // 0
@@ -175,9 +186,9 @@ void VibratoVolumeSlide(MOD_CHANNEL& c, int info) {
 void Tremolo(MOD_CHANNEL& c, int info) {
   if (Lo(info)) c.tremoloDepth = static_cast<uint8_t>(Lo(info));
   if (Hi(info)) c.tremoloSpeed4 = static_cast<uint8_t>(Hi(info) * 4);
-  c.volumeFromEffect = 1;
-  // Protracker sets no volume on a row's first tick but a sample's own.
+  // Protracker sets the plain volume on a row's first tick.
   if (c.rowStart && Rules(c).modulationFromSecondTick) return;
+  c.volumeFromEffect = 1;
   // Protracker's ramp takes its half from the vibrato position.
   const int waveform = (c.waveformControl >> 4) & 3;
   const bool vibratoHalf = waveform == 1 && Rules(c).tremoloRampFollowsVibrato;

@@ -86,7 +86,7 @@ struct MOD_CHANNEL {
   uint8_t rowStart;
   uint8_t rowNote;        // the row read last had a note
   uint8_t swapRequest;    // a sample number without a start to go with it
-  uint8_t played;         // the voice has been started since Start
+  uint8_t silentLoop;     // the voice plays on an empty sample taken at its loop end
   uint32_t startShift;    // where 9xx has moved the sample start to
   uint8_t startPastEnd;   // 9xx has moved it past the end
   uint8_t offsetPastEnd;  // the start asked for lies past the end

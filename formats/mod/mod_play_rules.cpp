@@ -11,6 +11,7 @@ MOD_PLAY_RULES ModPlayRules(PlayStyle style) {
       .sampleSwapWithoutNote = true,
       .tonePortamentoKeepsTarget = true,
       .notesUseChannelFinetune = true,
+      .tonePortamentoKeepsPositions = true,
       .waveformKeepBit4 = true,
       .modulationFromSecondTick = true,
       .arpeggioFromPeriod = true,

@@ -19,8 +19,9 @@ struct MOD_PLAY_RULES {
   // Axy slides up by x, and down by y only when x is 0.
   bool volumeSlideUpFirst = false;
   // A sample number without a note takes over where the sound's current
-  // pass (its loop, or its end) ends, and starts the new loop at once
-  // where an unlooped sound has ended; under tone portamento too.
+  // pass (its loop, or its end) ends, under tone portamento too; after an
+  // empty sample the next one starts at once, and an ended sound stays
+  // silent.
   bool sampleSwapWithoutNote = false;
   // The tone portamento target comes only from notes on 3 and 5 rows, and
   // is dropped once reached; 5 with a note does not restart the sample.
@@ -28,13 +29,17 @@ struct MOD_PLAY_RULES {
   // A note takes its period from the channel's finetune, E5x's included;
   // E5x retunes only a note of its own row.
   bool notesUseChannelFinetune = false;
+  // A note under tone portamento (3, 5) leaves the vibrato and tremolo
+  // positions where they are.
+  bool tonePortamentoKeepsPositions = false;
   // E4x and E7x keep the position on new notes with bit 2 (4), not bit 3.
   bool waveformKeepBit4 = false;
-  // Vibrato and tremolo leave a row's first tick alone: the plain period,
-  // the volume of the tick before.
+  // Vibrato and tremolo leave a row's first tick alone: the plain period
+  // and volume.
   bool modulationFromSecondTick = false;
   // The arpeggio counts its notes from the period sounding (a slid one
-  // too), not from the row's note.
+  // too), not from the row's note, in Protracker's table of three octaves
+  // and a 0, read round past its top.
   bool arpeggioFromPeriod = false;
   // E3x (glissando) rounds the tone portamento to semitones.
   bool glissando = false;

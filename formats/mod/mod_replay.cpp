@@ -171,8 +171,10 @@ void QMODULE_MOD::NoteStep(MOD_CHANNEL& channel, const MOD_CELL& cell) {
   channel.startRequest = 1;
   channel.sampleOffset = rules.sampleOffsetMovesStart ? channel.startShift : 0;
   channel.offsetPastEnd = rules.sampleOffsetMovesStart && channel.startPastEnd;
-  // Protracker's note delay starts the note without touching the positions.
+  // Protracker's note delay starts the note without touching the positions,
+  // and so does its tone portamento, which slides on from the note before.
   if (rules.noteDelayNeedsNote && cell.effect == 0xE && (cell.info >> 4) == 0xD) return;
+  if (rules.tonePortamentoKeepsPositions && slides) return;
   const uint8_t keepVibrato = rules.waveformKeepBit4 ? 0x04 : 0x08;
   const uint8_t keepTremolo = rules.waveformKeepBit4 ? 0x40 : 0x80;
   if (!(channel.waveformControl & keepTremolo)) channel.tremoloPosition = 0;
@@ -196,7 +198,7 @@ void QMODULE_MOD::UpdateVoice(MOD_CHANNEL& channel) {
 
 void QMODULE_MOD::StartChannelVoice(MOD_CHANNEL& channel) {
   const MOD_SAMPLE& sample = samples[channel.sample];
-  channel.played = 1;
+  channel.silentLoop = 0;
   if (!channel.offsetPastEnd) {
     StartSampleVoice(*driver_, channel.voice, sample, channel.sampleOffset);
     return;
@@ -210,15 +212,19 @@ void QMODULE_MOD::StartChannelVoice(MOD_CHANNEL& channel) {
 }
 
 // The Amiga's chip takes the sample a channel names next where its current
-// pass ends. A sound that has ended repeats the first word of its sample,
-// so the new loop follows at once.
+// pass ends; an unlooped sample ends the sound there. An empty sample keeps
+// the chip going on nothing, so the sample named after it starts at once,
+// from its start; a sound that has ended stays silent.
 void QMODULE_MOD::SwapSample(MOD_CHANNEL& channel) {
   const MOD_SAMPLE& sample = samples[channel.sample];
-  const bool loops = sample.handle >= 0 && (sample.flags & SF_LOOP) != 0;
+  const bool empty = sample.handle < 0 || sample.length == 0;
+  const bool loops = !empty && (sample.flags & SF_LOOP) != 0;
   if (driver_->IsVoiceActive(channel.voice)) {
     driver_->QueueVoiceSample(channel.voice, loops ? sample.handle : -1, sample.length,
                               sample.loopStart, sample.loopEnd, sample.flags | SF_BALANCE);
-  } else if (channel.played && loops) {
-    StartSampleVoice(*driver_, channel.voice, sample, sample.loopStart);
+    channel.silentLoop = empty;
+  } else if (channel.silentLoop && !empty) {
+    StartSampleVoice(*driver_, channel.voice, sample, 0);
+    channel.silentLoop = 0;
   }
 }
