@@ -36,9 +36,8 @@ def pitch(block, rate):
     lag = low + int(np.argmax(corr[low:high]))
     if corr[lag] < 0.3 * corr[0]:
         return None
-#Parabolic refinement of the peak.
-#Parabolic refinement of a true peak only : at the search's edge the
-#parabola can put the lag anywhere, even below 0.
+    # Parabolic refinement of a true peak only: at the search's edge the
+    # parabola can put the lag anywhere, even below 0.
     if low < lag < high:
         a, b, c = corr[lag - 1], corr[lag], corr[lag + 1]
         d = a - 2 * b + c
