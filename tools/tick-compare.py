@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """Tick by tick, where two renders of one small test song part ways.
 
   tools/tick-compare.py A.wav B.wav [--tempo 125] [--ticks N] [--all]
