@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,14 +181,18 @@ TEST(Options, EveryOptionTheHelpListsIsTaken) {
   std::fclose(help);
   const std::string listed(text, size);
   std::free(text);
-  const std::regex option(R"((^|[ ,])(--[a-z-]+)(=([A-Z]+))?)");
   int count = 0;
-  for (std::sregex_iterator it(listed.begin(), listed.end(), option), end; it != end; ++it) {
-    const std::string name = (*it)[2];
-    const std::string value = (*it)[4].matched ? "=1" : "";
-    if (name == "--help" || name == "--version") continue;
+  for (size_t at = listed.find("--"); at != std::string::npos; at = listed.find("--", at + 2)) {
+    if (at > 0 && listed[at - 1] != ' ' && listed[at - 1] != ',') continue;
+    size_t end = at + 2;
+    while (end < listed.size() && (std::islower(static_cast<unsigned char>(listed[end])) ||
+                                   listed[end] == '-'))
+      ++end;
+    const std::string name = listed.substr(at, end - at);
+    const bool takesValue = end < listed.size() && listed[end] == '=';
+    if (name.size() < 3 || name == "--help" || name == "--version") continue;
     std::vector<std::string> storage;
-    Parsed parsed = Parse(name + value + " a.mod", &storage);
+    Parsed parsed = Parse(name + (takesValue ? "=1" : "") + " a.mod", &storage);
     EXPECT_EQ(parsed.result.complaints, "") << name;
     ++count;
   }
