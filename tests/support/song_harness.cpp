@@ -46,7 +46,8 @@ std::vector<std::string> SongHarness::RowTrace(int ticks, int ticksPerRow,
       rows.push_back("end");
       break;
     }
-    PlaybackState state;
+    // IT's SaveState leaves the position's high byte as it finds it.
+    PlaybackState state{};
     song_->SaveState(&state);
     rows.push_back(std::to_string(state.position) + ":" + std::to_string(row ? row() : state.row));
   }
