@@ -105,11 +105,15 @@ void VibratoVolumeSlide(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
 }
 
 // 7: only the output volume changes, and nothing restores it. The
-// tracker's ramp turned with the vibrato position, not the tremolo's.
+// tracker's ramp turned with the vibrato position, not the tremolo's, its
+// tick 0 plays the position without moving it, and the volume comes back
+// after the tick.
 void Tremolo(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
-  if (channel.tick == 0) return;
+  const bool fromTickZero = song.rules.tremoloFromTickZero;
+  if (channel.tick == 0 && !fromTickZero) return;
   if (parameter >> 4) channel.tremoloSpeed = static_cast<uint8_t>(parameter >> 4);
   if (parameter & 15) channel.tremoloDepth = static_cast<uint8_t>(parameter & 15);
+  channel.restoreVolume = fromTickZero ? 1 : 0;
   int wave = VibratoWaveValue(channel.tremoloWaveform, channel.tremoloPosition);
   if (song.rules.tremoloRampFromVibrato && (channel.tremoloWaveform & 3) == 1) {
     wave = (channel.tremoloPosition & 31) * 8;
@@ -118,8 +122,9 @@ void Tremolo(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
   const int delta = (wave * channel.tremoloDepth) >> 6;
   const int sign = (channel.tremoloPosition & 32) ? -1 : 1;
   channel.outputVolume = static_cast<uint8_t>(std::clamp(channel.volume + sign * delta, 0, 64));
-  channel.tremoloPosition =
-      static_cast<uint8_t>((channel.tremoloPosition + channel.tremoloSpeed) & 63);
+  if (channel.tick != 0)
+    channel.tremoloPosition =
+        static_cast<uint8_t>((channel.tremoloPosition + channel.tremoloSpeed) & 63);
 }
 
 // 8
@@ -234,14 +239,13 @@ void PanningSlide(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
     XmPanningSlideLeft(channel, memory & 15);
 }
 
-// The tracker's retrigger: type 6 is v/2 + v/8 + v/16, the volume
+// The tracker's retrigger: type 6 is v/2 + v/8, the volume
 // column's set volume or panning is taken again, and the note restarts
 // with its own period.
 void TrackerRetrigger(QMODULE_XM& song, XM_CHANNEL& channel, int volumeColumn) {
   const int v = channel.volume;
   const int type = channel.retriggerVolumeType;
-  XmSetVolume(channel,
-              type == 6 ? (v >> 1) + (v >> 3) + (v >> 4) : MultiRetriggerVolumeChange(type, v));
+  XmSetVolume(channel, type == 6 ? (v >> 1) + (v >> 3) : MultiRetriggerVolumeChange(type, v));
   if (volumeColumn >= 0x10 && volumeColumn <= 0x50)
     XmSetVolume(channel, volumeColumn - 0x10);
   else if ((volumeColumn >> 4) == 0xC)

@@ -56,15 +56,23 @@ void PatternLoop(QMODULE_XM& song, XM_CHANNEL& channel, int y) {
 }
 
 // E9y: E90 restarts on tick 0 only; otherwise every y ticks after it, with a
-// re-initialisation from the sample that keeps the volume.
+// re-initialisation from the sample that keeps the volume (and, with the
+// tracker's rules, a released note's release).
 void Retrigger(QMODULE_XM& song, XM_CHANNEL& channel, int y) {
   if (channel.tick == 0) {
     if (y == 0) channel.trigger = 1;
   } else if (y != 0 && channel.tick % y == 0) {
     const int volume = channel.volume;
+    const uint8_t keyOn = channel.keyOn;
+    const uint16_t fadeout = channel.fadeoutVolume;
     channel.trigger = 1;
     song.ResetFromSample(channel);
     XmSetVolume(channel, volume);
+    if (song.rules.retriggerKeepsRelease && !keyOn) {
+      channel.keyOn = 0;
+      channel.fadeoutVolume = fadeout;
+      channel.sustainAfterRelease = 1;
+    }
   }
 }
 

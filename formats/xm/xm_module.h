@@ -198,6 +198,8 @@ struct XM_CHANNEL {
   int8_t portamentoDirection = 0;                 // -1 down in period, 1 up, 0 none
   uint8_t glissando = 0;
   uint8_t panningSustainHeld = 0;
+  uint8_t restoreVolume = 0;        // the output volume goes back to the volume after the tick
+  uint8_t sustainAfterRelease = 0;  // a retrigger made the released envelopes hold again
   uint16_t loopStartRow = 0;
   uint16_t loopCount = 0;
 };
@@ -287,8 +289,8 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
   // Neither table is resized after loading: the channels point into both.
   std::vector<XM_PATTERN> patterns;        // patternCount + 1, the last one empty
   std::vector<XM_INSTRUMENT> instruments;  // instrumentCount + 1, the last one empty
-  XM_SAMPLE noSample;      // a note whose map names a sample the instrument lacks
-  XM_SAMPLE silentSample;  // what every channel holds before its first note
+  XM_SAMPLE noSample;                      // a note whose map names a sample the instrument lacks
+  XM_SAMPLE silentSample;                  // what every channel holds before its first note
 
   // Playback state beside the sequencing the engines share.
   uint8_t tick = 0;
@@ -330,6 +332,7 @@ class QMODULE_XM : public QMODULE_ENGINE<uint16_t> {
   // The target of a tone-portamento note.
   void SetPortamentoTarget(XM_CHANNEL& channel, int n);
   void UpdateVoice(XM_CHANNEL& channel);
+  void StepFadeout(XM_CHANNEL& channel);
 
   // The live view's (xm_cells.cpp): the pattern an order position plays, or
   // null; the notes of a row's played channels, empty past the data.

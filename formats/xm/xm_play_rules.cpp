@@ -18,6 +18,10 @@ XM_PLAY_RULES XmPlayRules(PlayStyle style) {
   rules.patternLoopPerChannel = true;
   rules.finetuneInSixteenths = true;
   rules.volumeColumnSlidesWait = true;
+  rules.fadeoutBeforeVolume = true;
+  rules.retriggerKeepsRelease = true;
+  rules.volumeColumnVibratoAsEffect = true;
+  rules.tremoloFromTickZero = true;
   rules.squareRootPanning = true;
   return rules;
 }

@@ -8,9 +8,10 @@
 
 struct XM_PLAY_RULES {
   // A key-off (note 97, or Kxx reaching its tick) on an instrument without a
-  // volume envelope silences the note on that very tick, even beside an
-  // instrument number; K00 on tick 0 is a key-off that ignores the row's
-  // note, and neither restarts the envelopes.
+  // volume envelope silences the note on that very tick; an instrument
+  // number beside note 97 then gives it its sample's volume again. K00 on
+  // tick 0 is a key-off that ignores the row's note and instrument, and
+  // neither restarts the envelopes.
   bool keyOffCutsAtOnce = false;
   // EDx strikes the note at tick x as a fresh note (no portamento), always
   // restarts the envelopes, and applies the volume column's set volume or
@@ -20,7 +21,8 @@ struct XM_PLAY_RULES {
   // instrument number alone, or beside a tone-portamento note, resets the
   // volume and envelopes of the instrument already playing.
   bool instrumentSwitchesWithNote = false;
-  // 9xx at or past the end of a sample that does not loop stops the voice.
+  // 9xx at or past the end of a sample that does not loop, or at or past the
+  // loop's end of one that loops, stops the voice.
   bool offsetPastEndStops = false;
   // A note whose index with the relative note leaves C-0..A#9 plays nothing.
   bool noteRangeSkipsNote = false;
@@ -42,7 +44,7 @@ struct XM_PLAY_RULES {
   // its sustain when the key goes off stays held.
   bool envelopePositionAsTracker = false;
   // Tremor counts down from its own state and carries across notes;
-  // multi-retrigger type 6 scales by 11/16, applies the volume column again
+  // multi-retrigger type 6 scales by 5/8, applies the volume column again
   // and restarts the note's period.
   bool tremorAndRetriggerAsTracker = false;
   // Each channel keeps its own pattern-loop start and count.
@@ -52,6 +54,18 @@ struct XM_PLAY_RULES {
   bool finetuneInSixteenths = false;
   // The volume column's slides 6x and 7x start on the row's second tick.
   bool volumeColumnSlidesWait = false;
+  // A released note's fade-out steps before the tick's volume is taken, so
+  // it already lowers the key-off's own tick.
+  bool fadeoutBeforeVolume = false;
+  // E9x restarts the envelopes of a released note and lets their sustain
+  // hold again, but leaves it released, its fade-out going on.
+  bool retriggerKeepsRelease = false;
+  // The volume column's vibrato Bx takes its depth on tick 0 too, and the
+  // period comes back after it, as after effect 4.
+  bool volumeColumnVibratoAsEffect = false;
+  // Tremolo takes its speed and depth on tick 0 and plays its position
+  // there, and the volume comes back on the rows after it.
+  bool tremoloFromTickZero = false;
   // Stereo panning by the square-root law.
   bool squareRootPanning = false;
 };

@@ -187,15 +187,14 @@ void QMODULE_XM::PlayNote(XM_CHANNEL& channel, const XM_NOTE& note) {
                               (note.volume >> 4) == kVolumeColumnTonePortamento;
   if (rules.keyOffCutsAtOnce && !tonePortamento && note.effect == kEffectKeyOff &&
       note.parameter == 0) {
-    KeyOff(channel);  // the row's note is not played
-    if (reset) ResetVolume(channel);
+    KeyOff(channel);  // the row's note and instrument are not played
     return;
   }
   if (note.note >= kXmKeyOff) {
-    // The tracker took the instrument's volume and panning even so, before
-    // the key-off that may cut it.
-    if (reset && rules.keyOffCutsAtOnce) ResetVolume(channel);
     KeyOff(channel);
+    // The tracker took the instrument's volume and panning even so, after
+    // the key-off's cut.
+    if (reset && rules.keyOffCutsAtOnce) ResetVolume(channel);
     reset = false;
   } else if (note.note != 0) {
     const int n = note.note - 1;
@@ -253,7 +252,7 @@ void QMODULE_XM::ResetVolume(XM_CHANNEL& channel) {
 }
 
 void QMODULE_XM::RestartEnvelopes(XM_CHANNEL& channel) {
-  channel.panningSustainHeld = 0;
+  channel.panningSustainHeld = channel.sustainAfterRelease = 0;
   channel.volumeEnvelopePosition = channel.panningEnvelopePosition = 0;
   channel.autoVibratoPosition = 0;
   channel.autoVibratoSweep = 0;
@@ -271,28 +270,34 @@ void QMODULE_XM::UpdateVoice(XM_CHANNEL& channel) {
     if (channel.sample->handle < 0) {
       driver_->StopVoice(channel.voice);
     } else {
+      const XM_SAMPLE& sample = *channel.sample;
       const unsigned panLaw = rules.squareRootPanning ? SF_SQUARE_ROOT_PAN : SF_BALANCE;
-      const bool started =
-          StartSampleVoice(*driver_, channel.voice, *channel.sample,
-                           channel.sampleOffsetGiven ? channel.sampleOffset : 0, panLaw);
-      if (!started && rules.offsetPastEndStops && !(channel.sample->flags & SF_LOOP))
+      const uint32_t offset = channel.sampleOffsetGiven ? channel.sampleOffset : 0;
+      const bool loops = (sample.flags & SF_LOOP) != 0;
+      // The tracker played a looping sample only up to its loop's end.
+      if (rules.offsetPastEndStops && loops && offset >= sample.loopEnd)
+        driver_->StopVoice(channel.voice);
+      else if (!StartSampleVoice(*driver_, channel.voice, sample, offset, panLaw) &&
+               rules.offsetPastEndStops && !loops)
         driver_->StopVoice(channel.voice);
     }
     channel.trigger = 0;
   }
   const bool keyOn = channel.keyOn != 0;
   const bool exactSustain = rules.envelopePositionAsTracker;
+  const bool sustains = keyOn || channel.sustainAfterRelease != 0;
   const uint32_t e =
       instrument.volumeEnvelope.On()
-          ? instrument.volumeEnvelope.Step(channel.volumeEnvelopePosition, keyOn, exactSustain)
+          ? instrument.volumeEnvelope.Step(channel.volumeEnvelopePosition, sustains, exactSustain)
           : 64;
-  const int q =
-      instrument.panningEnvelope.On()
-          ? instrument.panningEnvelope.Step(channel.panningEnvelopePosition,
-                                            keyOn || channel.panningSustainHeld != 0, exactSustain)
-          : 32;
+  const int q = instrument.panningEnvelope.On()
+                    ? instrument.panningEnvelope.Step(channel.panningEnvelopePosition,
+                                                      sustains || channel.panningSustainHeld != 0,
+                                                      exactSustain)
+                    : 32;
   int p = channel.outputPeriod;
   if (p != 0 && instrument.vibratoDepth != 0) p = XmAutoVibrato(instrument, channel, p);
+  if (!keyOn && rules.fadeoutBeforeVolume) StepFadeout(channel);
 
   const uint32_t volume =
       ((((uint32_t{channel.fadeoutVolume} * globalVolume) >> 6) * e * channel.outputVolume) >> 19);
@@ -305,16 +310,25 @@ void QMODULE_XM::UpdateVoice(XM_CHANNEL& channel) {
   driver_->SetVoiceFilter(channel.voice, channel.filterCutoff, channel.filterResonance);
 
   if (!keyOn) {
-    if (instrument.volumeEnvelope.On())
-      channel.fadeoutVolume =
-          channel.fadeoutVolume > instrument.fadeout
-              ? static_cast<uint16_t>(channel.fadeoutVolume - instrument.fadeout)
-              : 0;
-    else if (!rules.keyOffCutsAtOnce)
+    if (!rules.fadeoutBeforeVolume) StepFadeout(channel);
+    if (!instrument.volumeEnvelope.On() && !rules.keyOffCutsAtOnce)
       channel.volume = channel.outputVolume = 0;  // the note is cut
   }
   if (channel.restore) {
     channel.outputPeriod = channel.period;
     channel.restore = 0;
   }
+  if (channel.restoreVolume) {
+    channel.outputVolume = channel.volume;
+    channel.restoreVolume = 0;
+  }
+}
+
+// Only under a volume envelope: without one a key-off cuts the note.
+void QMODULE_XM::StepFadeout(XM_CHANNEL& channel) {
+  const XM_INSTRUMENT& instrument = *channel.instrument;
+  if (instrument.volumeEnvelope.On())
+    channel.fadeoutVolume = channel.fadeoutVolume > instrument.fadeout
+                                ? static_cast<uint16_t>(channel.fadeoutVolume - instrument.fadeout)
+                                : 0;
 }

@@ -14,7 +14,7 @@ constexpr int kVolumeColumnSetPanning = 0xC;
 
 void QMODULE_XM::KeyOff(XM_CHANNEL& channel) {
   const bool wasOn = channel.keyOn != 0;
-  channel.keyOn = 0;
+  channel.keyOn = channel.sustainAfterRelease = 0;
   const XM_INSTRUMENT& instrument = *channel.instrument;
   const XM_ENVELOPE& panning = instrument.panningEnvelope;
   // The tracker rewound only the volume envelope off its sustain point: a

@@ -35,10 +35,13 @@ void SetVibratoSpeed(const QMODULE_XM&, XM_CHANNEL& channel, int x) {
   if (x != 0) channel.vibratoSpeed = static_cast<uint8_t>(x);
 }
 
-// Bx: without the restore flag, the output period stays where this left it.
-void Vibrato(const QMODULE_XM&, XM_CHANNEL& channel, int x) {
-  if (channel.tick != 0 && x != 0) channel.vibratoDepth = static_cast<uint8_t>(x);
+// Bx: without the restore flag, the output period stays where this left it;
+// the tracker's took its depth on tick 0 too and set the flag.
+void Vibrato(const QMODULE_XM& song, XM_CHANNEL& channel, int x) {
+  const bool asEffect = song.rules.volumeColumnVibratoAsEffect;
+  if ((channel.tick != 0 || asEffect) && x != 0) channel.vibratoDepth = static_cast<uint8_t>(x);
   XmVibratoStep(channel);
+  if (asEffect) channel.restore = 1;
 }
 
 // Cx

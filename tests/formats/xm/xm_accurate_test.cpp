@@ -92,6 +92,27 @@ void PanningSustainAtLeft(XmSongPlan& plan) {
 
 void SampleVolume32(XmSongPlan& plan) { plan.instruments[0].samples[0].volume = 32; }
 
+// A flat volume envelope, released by a quarter of full volume a tick.
+void FlatEnvelopeQuickFade(XmSongPlan& plan) {
+  plan.instruments[0].volumeEnvelope = {.points = {{0, 64}, {40, 64}}, .flags = 1};
+  plan.instruments[0].fadeout = 8192;
+}
+
+// The volume envelope holds full at its sustain, then falls to 0 in 4 ticks;
+// the fade-out takes an eighth a tick.
+void SustainThenFall(XmSongPlan& plan) {
+  plan.instruments[0].volumeEnvelope = {.points = {{0, 64}, {4, 0}}, .flags = 3, .sustain = 0};
+  plan.instruments[0].fadeout = 4096;
+}
+
+// The sample's loop ends at frame 512 of its 1000.
+void LoopEndsAt512(XmSongPlan& plan) {
+  XmSamplePlan& sample = plan.instruments[0].samples[0];
+  sample.loopStart = 256;
+  sample.loopLength = 256;
+  sample.loopType = 1;
+}
+
 const std::vector<AccurateCase>& Cases() {
   static const std::vector<AccurateCase> cases = {
       {"key-off without a volume envelope silences its own tick",
@@ -160,26 +181,57 @@ const std::vector<AccurateCase>& Cases() {
        Probe::kVolume,
        {64, 64, 64, 64, 0, 0},
        {64, 64, 64, 64, 64, 0}},
-      {"multi-retrigger type 6 keeps 11/16 of the volume",
+      {"multi-retrigger type 6 keeps 5/8 of the volume",
        Song({Note(0, R, 0x61)}),
        Probe::kVolume,
        {42, 28, 18},
-       {44, 29, 18}},
+       {40, 25, 15}},
       {"the tremolo ramp turns with the vibrato position",
        Song({Note(0, 0xE, 0x71), Effect(1, 7, 0xF4), Effect(2, 7, 0)}, 3, SampleVolume32),
-       Probe::kVolume,
-       {32, 32, 32, 32, 32, 39, 39, 47, 23},
-       {32, 32, 32, 32, 32, 39, 39, 47, 26}},
+       Probe::kDriverVolume,
+       {128, 128, 128, 128, 128, 156, 156, 188, 92},
+       {128, 128, 128, 128, 128, 156, 188, 188, 104}},
       {"each channel counts its own pattern loop",
        Song({Effect(0, 0xE, 0x60), Effect(1, 0xE, 0x61), Effect(1, 0xE, 0x61, 1)}),
        Probe::kRow,
        {0, 1, 0, 1, 0, 1},
        {0, 1, 0, 1, 2, 3}},
-      {"a key-off beside an instrument number silences an instrument without an envelope",
-       Song({Note(0), {.row = 1, .note = kXmKeyOffNote, .instrument = 1}}),
+      {"a key-off beside an instrument number gives back the volume it cut",
+       Song({Note(0, 0xC, 0x20), {.row = 1, .note = kXmKeyOffNote, .instrument = 1}}),
        Probe::kDriverVolume,
-       {255, 255, 255, 255, 0, 0},
-       {255, 255, 255, 0, 0, 0}},
+       {128, 128, 128, 128, 0, 0},
+       {128, 128, 128, 255, 255, 255}},
+      {"K00 leaves the row's instrument unplayed too",
+       Song({Note(0, 0xC, 0x20), Note(1, K, 0)}),
+       Probe::kDriverVolume,
+       {128, 128, 128, 255, 0, 0},
+       {128, 128, 128, 0, 0, 0}},
+      {"the fade-out lowers the key-off's own tick",
+       Song({Note(0), {.row = 1, .note = kXmKeyOffNote}}, 3, FlatEnvelopeQuickFade),
+       Probe::kDriverVolume,
+       {255, 255, 255, 255, 192, 128},
+       {255, 255, 255, 192, 128, 64}},
+      {"E9x restarts a released envelope at its sustain, and the fade-out goes on",
+       Song({Note(0), {.row = 1, .note = kXmKeyOffNote, .effect = 0xE, .parameter = 0x92}}, 3,
+            SustainThenFall),
+       Probe::kDriverVolume,
+       {255, 255, 255, 255, 168, 255},
+       {255, 255, 255, 224, 144, 160}},
+      {"9xx at the loop's end of a looping sample stops the voice",
+       Song({Note(0), Note(1, 9, 0x02)}, 3, LoopEndsAt512),
+       Probe::kStopped,
+       {0, 0, 0, 0, 0, 0},
+       {0, 0, 0, 1, 0, 0}},
+      {"the volume column's vibrato takes its depth on tick 0 and gives the period back",
+       Song({Note(0, 4, 0x81), Effect(1, 0, 0), {.row = 1, .volume = 0xBF}, Effect(2, 0, 0)}),
+       Probe::kPeriod,
+       {C4, C4, C4 + 4, C4 + 4, C4 + 116, C4 + 84, C4 + 84, C4 + 84, C4 + 84},
+       {C4, C4, C4 + 4, C4 + 116, C4 + 116, C4 + 84, C4, C4, C4}},
+      {"tremolo plays its place on tick 0, and the volume comes back after it",
+       Song({Note(0, 7, 0x84, 0x30), Effect(1, 7, 0), Effect(2, 0, 0)}),
+       Probe::kDriverVolume,
+       {128, 128, 172, 172, 188, 172, 172, 172, 172},
+       {128, 128, 172, 188, 188, 172, 128, 128, 128}},
       {"a delayed note's set volume waits for the note's tick",
        Song({Note(0, 0xC, 0), Note(1, 0xE, 0xD2, 0x30)}),
        Probe::kVolume,
