@@ -5,6 +5,7 @@
 #include "tests/support/it_builder.h"
 #include "tests/support/mod_builder.h"
 #include "tests/support/s3m_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 
@@ -159,4 +160,25 @@ std::vector<uint8_t> BusyIt(bool filters, int orders) {
   for (int i = 0; i < orders; ++i) plan.orders.push_back(i % kPatterns);
   plan.orders.push_back(255);
   return BuildIt(plan).bytes;
+}
+
+std::vector<uint8_t> BusyXm(int orders) {
+  XmSongPlan plan;
+  plan.channels = 32;
+  plan.instruments[0].volumeEnvelope = {{{0, 64}, {10, 20}, {30, 50}, {60, 0}}, 7, 1, 2, 3};
+  plan.instruments[0].panningEnvelope = {{{0, 0}, {20, 64}}, 5, 0, 0, 1};
+  plan.instruments[0].vibratoDepth = 8;
+  plan.instruments[0].vibratoRate = 20;
+  const int effects[] = {4, 0, 1, 3, 6, 0xA, 7, XmEffect('R')};
+  for (int row = 0; row < 64; row++)
+    for (int c = 0; c < 32; c++)
+      plan.patterns[0].notes.push_back({.row = row,
+                                        .channel = c,
+                                        .note = 30 + (row + c) % 50,
+                                        .instrument = 1,
+                                        .volume = 0x65,
+                                        .effect = effects[(row + c) % 8],
+                                        .parameter = 0x34});
+  plan.orders.assign(static_cast<size_t>(orders), 0);
+  return BuildXm(plan).bytes;
 }

@@ -18,3 +18,8 @@ std::vector<uint8_t> BusyS3m(bool sixteenBit, int orders);
 // `filters`, every instrument also sets a resonant filter of its own, so
 // most voices play filtered.
 std::vector<uint8_t> BusyIt(bool filters, int orders);
+// 32 channels of one instrument with volume and panning envelopes and
+// auto-vibrato, a note and an effect (vibrato, arpeggio, slides, tone
+// portamento, volume slides, tremolo, retrigger) on every row of `orders`
+// orders of 64 rows.
+std::vector<uint8_t> BusyXm(int orders);
