@@ -55,6 +55,12 @@ struct IT_ACCURATE {
   // sets the cutoff and SF1..SFF nothing, Z80..Z8F set the resonance to
   // 0, 8 .. 120 and Z90..ZFF nothing.
   bool trackerDefaultMacros = false;
+  // The resonant filter is the tracker's (damped less at middle cutoffs),
+  // and a cutoff of 127 with resonance 0 turns it off only with a new note.
+  bool trackerFilter = false;
+  // A ping-pong loop plays its last frame twice at the turn, not three
+  // times.
+  bool trackerPingPong = false;
 };
 
 inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
@@ -77,5 +83,7 @@ inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
   rules.waveformSteps = true;
   rules.fadeOutBeforeLevel = true;
   rules.trackerDefaultMacros = true;
+  rules.trackerFilter = true;
+  rules.trackerPingPong = true;
   return rules;
 }

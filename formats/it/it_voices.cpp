@@ -186,11 +186,12 @@ void QMODULE_IT::UpdateVoice(IT_VOICE& voice) {
     voice.autoVibratoSweep = 0;
     if (voice.startOffset >= sample.length)
       voice.startOffset = OldEffects() && sample.length > 0 ? sample.length - 1 : 0;
+    unsigned flags = sample.loadFlags | (voice.surround ? static_cast<unsigned>(SF_SURROUND) : 0u);
+    if (accurate.trackerFilter) flags |= SF_TRACKER_FILTER;
+    if (accurate.trackerPingPong) flags |= SF_TRACKER_PING_PONG;
     driver_->StopVoice(dv);
-    driver_->StartVoice(
-        dv, sample.handle, voice.startOffset, sample.length, sample.loopBegin, sample.loopEnd,
-        sample.sustainBegin, sample.sustainEnd,
-        sample.loadFlags | (voice.surround ? static_cast<unsigned>(SF_SURROUND) : 0u));
+    driver_->StartVoice(dv, sample.handle, voice.startOffset, sample.length, sample.loopBegin,
+                        sample.loopEnd, sample.sustainBegin, sample.sustainEnd, flags);
     voice.startPending = 0;
   }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "formats/it/it_tables.h"
+#include "mixer/flags.h"
 #include "tests/formats/it/it_harness.h"
 
 namespace {
@@ -47,6 +48,8 @@ const struct {
     {"waveformSteps", &IT_ACCURATE::waveformSteps},
     {"fadeOutBeforeLevel", &IT_ACCURATE::fadeOutBeforeLevel},
     {"trackerDefaultMacros", &IT_ACCURATE::trackerDefaultMacros},
+    {"trackerFilter", &IT_ACCURATE::trackerFilter},
+    {"trackerPingPong", &IT_ACCURATE::trackerPingPong},
 };
 
 TEST(ItAccurate, ThePlayersStyleSwitchesNoRuleOnAndTheTrackersAll) {
@@ -282,6 +285,18 @@ TEST(ItAccurate, EachRuleChangesWhatItsSongPlays) {
        [](const ItTickView& v) { return long{v.channel.filterResonance}; },
        {15, 31},
        {120, 120}},
+      // The mixer's side of these two is pinned in tests/mixer; here the
+      // voice asks for it.
+      {"trackerFilter",
+       ItSongWithCells({NoteWith('Z', 0x20)}, 1),
+       [](const ItTickView& v) { return long{(v.driven.flags & SF_TRACKER_FILTER) != 0}; },
+       {0},
+       {1}},
+      {"trackerPingPong",
+       ItSongWithCells({{.note = 60, .instrument = 1}}, 1),
+       [](const ItTickView& v) { return long{(v.driven.flags & SF_TRACKER_PING_PONG) != 0}; },
+       {0},
+       {1}},
   };
   std::set<std::string> pinned;
   for (const auto& c : cases) {
