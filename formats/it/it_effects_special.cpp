@@ -66,9 +66,11 @@ void ItSpecialCommand(QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
     case 4:  // tremolo waveform
       if (first && y <= 3) channel.tremoloWaveform = static_cast<uint8_t>(y);
       break;
-    case 5:  // panbrello waveform
-      if (first && y <= 3 && song.accurate.panbrello)
+    case 5:  // panbrello waveform, which starts again from its beginning
+      if (first && y <= 3 && song.accurate.panbrello) {
         channel.panbrelloWaveform = static_cast<uint8_t>(y);
+        channel.panbrelloPosition = 0;
+      }
       break;
     case 6:  // the row lasts y ticks longer
       if (first) song.extraTicks = static_cast<uint16_t>(song.extraTicks + y);

@@ -189,6 +189,13 @@ TEST(ItAccurate, EachRuleChangesWhatItsSongPlays) {
        [](const ItTickView& v) { return long{v.driven.panning}; },
        {128, 128, 128},
        {128, 136, 148}},
+      // Y8F, then S51 (ramp down) starts the ramp at its top: Y00 reads
+      // positions 0 and 8 (pan 62, 60), not 16 and 24 where Y8F left off.
+      {"panbrello",
+       ItSongWithCells({NoteWith('Y', 0x8F), CommandAt(1, 'S', 0x51), CommandAt(2, 'Y', 0)}, 2),
+       [](const ItTickView& v) { return long{v.driven.panning}; },
+       {128, 128, 128, 128, 128, 128},
+       {128, 148, 148, 148, 248, 240}},
       {"noteCutKeepsInstrument",
        TwoSamples({{.row = 0, .note = 60, .instrument = 1},
                    {.row = 1, .note = kItNoteCut, .instrument = 2},
