@@ -193,6 +193,8 @@ class QDRIVER_MIXER : public QDRIVER {
   void MixVoices(MIXER_VOICE* const* playing, unsigned count, uint32_t frames);
   void StageFilteredVoice(MIXER_VOICE& voice, uint32_t frames, FILTER_STAGE& stage);
   void AddStagedVoice(MIXER_VOICE& voice, uint32_t frames, FILTER_STAGE& stage);
+  // A filtered voice with SF_TRACKER_FILTER, whose filter clips.
+  void MixClippedFilterVoice(MIXER_VOICE& voice, uint32_t frames);
   // The slot a voice plays from, or null when it is out of range or empty.
   const SAMPLE_SLOT* SlotFor(const MIXER_VOICE& voice) const;
 

@@ -3,6 +3,7 @@
 // filter envelopes) at every rate the player mixes at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -156,6 +157,36 @@ TEST(ItFilterCoefficients, ACutoffSweepThroughTheMixerStaysBounded) {
   Render16(*mixer, tickFrames - 1);  // into the first open tick
   const std::vector<int> open = Render16(*mixer, 4 * tickFrames);
   for (int value : open) ASSERT_EQ(std::abs(value), 4000);
+}
+
+// Full resonance on a square's own fundamental (cutoff 58 is 700 Hz, the
+// square's 689 Hz): the tracker's filter stops at twice the 16-bit range,
+// 13107 at a fifth of the volume, where the player's rings up ten times
+// the square's level, beyond what the output holds.
+TEST(ItFilterCoefficients, TheTrackersFilterClipsAtTwiceTheFullScale) {
+  using namespace mixer_fixture;
+  std::vector<int16_t> square;
+  for (int i = 0; i < 64; ++i) square.push_back(i < 32 ? 20000 : -20000);
+  for (unsigned tracker : {0u, static_cast<unsigned>(SF_TRACKER_FILTER)}) {
+    auto mixer = MakeMixer();
+    VoiceStart s;
+    s.sample = Load16(*mixer, square, SF_LOOP, 0, 64);
+    s.length = 64;
+    s.loopEnd = 64;
+    s.flags = SF_16BIT | SF_LOOP | tracker;
+    s.volume = 51;
+    mixer->SetVoiceFilter(0, 58, 127);
+    Play(*mixer, 0, s);
+    int peak = 0;
+    for (int value : Render16(*mixer, 8 * TickFrames(kRate, 125)))
+      peak = std::max(peak, std::abs(value));
+    if (tracker) {
+      EXPECT_GE(peak, 12800);
+      EXPECT_LE(peak, 13108);
+    } else {
+      EXPECT_GE(peak, 32767);
+    }
+  }
 }
 
 }  // namespace
