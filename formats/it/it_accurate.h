@@ -61,6 +61,9 @@ struct IT_ACCURATE {
   // A ping-pong loop plays its last frame twice at the turn, not three
   // times.
   bool trackerPingPong = false;
+  // S70..S72 act after the row's note has started, so the note its
+  // new-note action has just left behind is a past note too.
+  bool pastNotesAfterNewNote = false;
 };
 
 inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
@@ -85,5 +88,6 @@ inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
   rules.trackerDefaultMacros = true;
   rules.trackerFilter = true;
   rules.trackerPingPong = true;
+  rules.pastNotesAfterNewNote = true;
   return rules;
 }

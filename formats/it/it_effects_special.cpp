@@ -76,7 +76,10 @@ void ItSpecialCommand(QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
       if (first) song.extraTicks = static_cast<uint16_t>(song.extraTicks + y);
       break;
     case 7:
-      if (y <= 2) PastNoteAction(song, channel, y);
+      // The tracker's S70..S72 wait for the row's note, whose new-note
+      // action may have made the old note a past one (VoiceAction).
+      if (y <= 2 && (!song.accurate.pastNotesAfterNewNote || parameter == 0))
+        PastNoteAction(song, channel, y);
       break;
     case 8:  // pan 4y, as X with 16y
       if (first) {
@@ -114,6 +117,7 @@ void ItSpecialCommand(QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
 
 void QMODULE_IT::VoiceAction(IT_CHANNEL& channel) {
   const int y = channel.cell.parameter & 15;
+  if (y < 3 && accurate.pastNotesAfterNewNote) PastNoteAction(*this, channel, y);
   IT_VOICE* voice = channel.voice;
   if (!voice || y < 3) return;
   if (y <= 6) {

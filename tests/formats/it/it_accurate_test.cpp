@@ -50,6 +50,7 @@ const struct {
     {"trackerDefaultMacros", &IT_ACCURATE::trackerDefaultMacros},
     {"trackerFilter", &IT_ACCURATE::trackerFilter},
     {"trackerPingPong", &IT_ACCURATE::trackerPingPong},
+    {"pastNotesAfterNewNote", &IT_ACCURATE::pastNotesAfterNewNote},
 };
 
 TEST(ItAccurate, ThePlayersStyleSwitchesNoRuleOnAndTheTrackersAll) {
@@ -133,6 +134,13 @@ long HeardFrequency(const ItTickView& v) {
   return v.channel.temporaryFrequencyInUse ? v.channel.temporaryFrequency : v.channel.frequency;
 }
 long VoicePlays(const ItTickView& v) { return v.voice.active; }
+
+// An instrument whose new-note action is continue.
+ItSongPlan Continued(std::vector<ItCell> cells, int speed) {
+  ItSongPlan plan = ItSongWithCells(std::move(cells), speed);
+  plan.instruments[0].newNoteAction = 1;
+  return plan;
+}
 long ActiveVoices(const ItTickView& v) {
   long count = 0;
   for (const IT_VOICE& voice : v.song.Voices()) count += voice.active;
@@ -292,6 +300,16 @@ TEST(ItAccurate, EachRuleChangesWhatItsSongPlays) {
        [](const ItTickView& v) { return long{v.channel.filterResonance}; },
        {15, 31},
        {120, 120}},
+      // A note with S70 (continue as the new-note action): the tracker cuts
+      // the note just left behind on the row's first tick, the player on
+      // its second.
+      {"pastNotesAfterNewNote",
+       Continued({{.row = 0, .note = 60, .instrument = 1},
+                  {.row = 1, .note = 67, .instrument = 1, .command = 'S', .parameter = 0x70}},
+                 2),
+       ActiveVoices,
+       {1, 1, 2, 1},
+       {1, 1, 1, 1}},
       // The mixer's side of these two is pinned in tests/mixer; here the
       // voice asks for it.
       {"trackerFilter",
