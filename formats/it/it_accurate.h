@@ -64,6 +64,9 @@ struct IT_ACCURATE {
   // S70..S72 act after the row's note has started, so the note its
   // new-note action has just left behind is a past note too.
   bool pastNotesAfterNewNote = false;
+  // S77 holds the volume envelope at the level it has reached, instead of
+  // the full level of no envelope.
+  bool envelopeOffHolds = false;
 };
 
 inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
@@ -89,5 +92,6 @@ inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
   rules.trackerFilter = true;
   rules.trackerPingPong = true;
   rules.pastNotesAfterNewNote = true;
+  rules.envelopeOffHolds = true;
   return rules;
 }

@@ -123,6 +123,15 @@ void QMODULE_IT::VoiceAction(IT_CHANNEL& channel) {
   if (y <= 6) {
     if (UsesInstruments()) voice->newNoteAction = static_cast<uint8_t>(y - 3);
   } else if (y <= 8) {
+    // The tracker's S77 holds the level the envelope had at the last tick
+    // (a note starting on this one has its envelope's first).
+    if (accurate.envelopeOffHolds && y == 7 && !voice->volumeEnvelopeHeld &&
+        (voice->volumeEnvelope.flags & kItEnvelopeOn)) {
+      voice->heldVolumeEnvelope = static_cast<uint8_t>(
+          voice->startPending ? VolumeEnvelopeValue(*voice) : voice->volumeEnvelopeValue);
+      voice->volumeEnvelopeHeld = 1;
+    }
+    if (y == 8) voice->volumeEnvelopeHeld = 0;
     SwitchEnvelope(voice->volumeEnvelope, y == 8);
   } else if (y <= 10) {
     SwitchEnvelope(voice->panningEnvelope, y == 10);

@@ -9,6 +9,7 @@
 void QMODULE_IT::StartEnvelopes(IT_VOICE& voice) {
   const IT_INSTRUMENT& instrument = *voice.instrument;
   ItStartEnvelope(voice.volumeEnvelope, instrument.volumeEnvelope);
+  voice.volumeEnvelopeHeld = 0;
   ItStartEnvelope(voice.panningEnvelope, instrument.panningEnvelope);
   ItStartEnvelope(voice.pitchEnvelope, instrument.pitchEnvelope);
 }
@@ -17,6 +18,7 @@ void QMODULE_IT::StartEnvelopes(IT_VOICE& voice) {
 // note; they count as off.
 int QMODULE_IT::VolumeEnvelopeValue(IT_VOICE& voice) {
   if (!voice.instrument) return 64;
+  if (voice.volumeEnvelopeHeld) return voice.heldVolumeEnvelope;
   return ItEnvelopeValue(voice.volumeEnvelope, voice.instrument->volumeEnvelope.table, 64);
 }
 

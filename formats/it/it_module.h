@@ -364,6 +364,9 @@ struct IT_VOICE {
   uint8_t pan = 0;
   uint8_t surround = 0;
   uint8_t volumeEnvelopeValue = 0;  // used at the last update
+  // S77 under the tracker's rules: the volume envelope's value it held on.
+  uint8_t volumeEnvelopeHeld = 0;
+  uint8_t heldVolumeEnvelope = 0;
   uint8_t autoVibratoPosition = 0;
   uint16_t autoVibratoSweep = 0;
   uint32_t startOffset = 0;

@@ -51,6 +51,7 @@ const struct {
     {"trackerFilter", &IT_ACCURATE::trackerFilter},
     {"trackerPingPong", &IT_ACCURATE::trackerPingPong},
     {"pastNotesAfterNewNote", &IT_ACCURATE::pastNotesAfterNewNote},
+    {"envelopeOffHolds", &IT_ACCURATE::envelopeOffHolds},
 };
 
 TEST(ItAccurate, ThePlayersStyleSwitchesNoRuleOnAndTheTrackersAll) {
@@ -310,6 +311,20 @@ TEST(ItAccurate, EachRuleChangesWhatItsSongPlays) {
        ActiveVoices,
        {1, 1, 2, 1},
        {1, 1, 1, 1}},
+      // Table 64, 63, 62, ...; S77 on row 1, S78 on row 2: the tracker holds
+      // 63 and goes on from there.
+      {"envelopeOffHolds",
+       [] {
+         ItSongPlan plan = ItSongWithCells({{.row = 0, .note = 60, .instrument = 1},
+                                            CommandAt(1, 'S', 0x77),
+                                            CommandAt(2, 'S', 0x78)},
+                                           2);
+         plan.instruments[0].volume = {.flags = kItEnvelopeOn, .nodes = {{64, 0}, {0, 64}}};
+         return plan;
+       }(),
+       [](const ItTickView& v) { return long{v.voice.volumeEnvelopeValue}; },
+       {64, 63, 64, 64, 62, 61},
+       {64, 63, 63, 63, 62, 61}},
       // The mixer's side of these two is pinned in tests/mixer; here the
       // voice asks for it.
       {"trackerFilter",
