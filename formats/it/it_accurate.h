@@ -67,6 +67,9 @@ struct IT_ACCURATE {
   // S77 holds the volume envelope at the level it has reached, instead of
   // the full level of no envelope.
   bool envelopeOffHolds = false;
+  // Oxx beside a note that a portamento slides to moves the playing
+  // sample to the offset.
+  bool offsetWithPortamento = false;
 };
 
 inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
@@ -93,5 +96,6 @@ inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
   rules.trackerPingPong = true;
   rules.pastNotesAfterNewNote = true;
   rules.envelopeOffHolds = true;
+  rules.offsetWithPortamento = true;
   return rules;
 }

@@ -370,6 +370,7 @@ struct IT_VOICE {
   uint8_t autoVibratoPosition = 0;
   uint16_t autoVibratoSweep = 0;
   uint32_t startOffset = 0;
+  uint8_t seekPending = 0;  // startOffset, for the playing sample
   uint8_t filterCutoff = 127;
   uint8_t filterResonance = 0;
 };
@@ -539,6 +540,10 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   void StartNoteOn(IT_CHANNEL& channel, IT_VOICE& voice);
   void TransferParameters(IT_CHANNEL& channel);
   void UpdateVoice(IT_VOICE& voice);
+  // The tracker's Oxx beside a note that slides to: the voice plays on from
+  // the offset.
+  void OffsetWithPortamento(IT_CHANNEL& channel);
+  void StartDriverVoice(IT_VOICE& voice);
   uint32_t VoiceLevel(const IT_VOICE& voice) const;
 
   // The live view's (it_cells.cpp): the pattern an order position plays, or

@@ -52,6 +52,7 @@ const struct {
     {"trackerPingPong", &IT_ACCURATE::trackerPingPong},
     {"pastNotesAfterNewNote", &IT_ACCURATE::pastNotesAfterNewNote},
     {"envelopeOffHolds", &IT_ACCURATE::envelopeOffHolds},
+    {"offsetWithPortamento", &IT_ACCURATE::offsetWithPortamento},
 };
 
 TEST(ItAccurate, ThePlayersStyleSwitchesNoRuleOnAndTheTrackersAll) {
@@ -325,6 +326,21 @@ TEST(ItAccurate, EachRuleChangesWhatItsSongPlays) {
        [](const ItTickView& v) { return long{v.voice.volumeEnvelopeValue}; },
        {64, 63, 64, 64, 62, 61},
        {64, 63, 63, 63, 62, 61}},
+      // Row 1 slides to its note (G in the volume column) with O02: the
+      // tracker moves the playing sample to 512 without a new note (the
+      // probe: start x 10 + the driver starts).
+      {"offsetWithPortamento",
+       [] {
+         ItSongPlan plan = ItSongWithCells(
+             {{.row = 0, .note = 60, .instrument = 1},
+              {.row = 1, .note = 67, .volume = 196, .command = 'O', .parameter = 2}},
+             2);
+         plan.samples[0].length = 2000;
+         return plan;
+       }(),
+       [](const ItTickView& v) { return long{v.driven.start} * 10 + v.driven.starts; },
+       {1, 1, 1, 1},
+       {1, 1, 5122, 5122}},
       // The mixer's side of these two is pinned in tests/mixer; here the
       // voice asks for it.
       {"trackerFilter",
