@@ -46,7 +46,7 @@ std::vector<std::string> SongHarness::RowTrace(int ticks, int ticksPerRow,
       rows.push_back("end");
       break;
     }
-    PlaybackState state;
+    PlaybackState state{};  // IT writes only the position's low byte
     song_->SaveState(&state);
     rows.push_back(std::to_string(state.position) + ":" + std::to_string(row ? row() : state.row));
   }
