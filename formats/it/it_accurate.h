@@ -64,8 +64,8 @@ struct IT_ACCURATE {
   // S70..S72 act after the row's note has started, so the note its
   // new-note action has just left behind is a past note too.
   bool pastNotesAfterNewNote = false;
-  // S77 holds the volume envelope at the level it has reached, instead of
-  // the full level of no envelope.
+  // S77, S79 and S7B hold their envelopes at the values they had reached,
+  // instead of the values of no envelope.
   bool envelopeOffHolds = false;
   // Oxx beside a note that a portamento slides to moves the playing
   // sample to the offset.

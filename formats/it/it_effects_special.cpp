@@ -123,19 +123,40 @@ void QMODULE_IT::VoiceAction(IT_CHANNEL& channel) {
   if (y <= 6) {
     if (UsesInstruments()) voice->newNoteAction = static_cast<uint8_t>(y - 3);
   } else if (y <= 8) {
-    // The tracker's S77 holds the level the envelope had at the last tick
-    // (a note starting on this one has its envelope's first).
-    if (accurate.envelopeOffHolds && y == 7 && !voice->volumeEnvelopeHeld &&
-        (voice->volumeEnvelope.flags & kItEnvelopeOn)) {
-      voice->heldVolumeEnvelope = static_cast<uint8_t>(
-          voice->startPending ? VolumeEnvelopeValue(*voice) : voice->volumeEnvelopeValue);
-      voice->volumeEnvelopeHeld = 1;
-    }
-    if (y == 8) voice->volumeEnvelopeHeld = 0;
+    if (accurate.envelopeOffHolds) HoldEnvelope(*voice, 1, y == 7);
     SwitchEnvelope(voice->volumeEnvelope, y == 8);
   } else if (y <= 10) {
+    if (accurate.envelopeOffHolds) HoldEnvelope(*voice, 2, y == 9);
     SwitchEnvelope(voice->panningEnvelope, y == 10);
   } else if (y <= 12) {
+    if (accurate.envelopeOffHolds && !(voice->pitchEnvelope.flags & kItEnvelopeFilter))
+      HoldEnvelope(*voice, 4, y == 11);
     SwitchEnvelope(voice->pitchEnvelope, y == 12);
   }
+}
+
+// The tracker's S77, S79 and S7B hold the value the envelope had at the
+// last tick (a note starting on this one has its envelope's first); S78,
+// S7A and S7C let it go on.
+void QMODULE_IT::HoldEnvelope(IT_VOICE& voice, uint8_t bit, bool off) {
+  if (!off) {
+    voice.heldEnvelopes = static_cast<uint8_t>(voice.heldEnvelopes & ~bit);
+    return;
+  }
+  const IT_ENVSTATE& state = bit == 1   ? voice.volumeEnvelope
+                             : bit == 2 ? voice.panningEnvelope
+                                        : voice.pitchEnvelope;
+  if ((voice.heldEnvelopes & bit) || !(state.flags & kItEnvelopeOn)) return;
+  const bool fresh = voice.startPending != 0;
+  if (bit == 1) {
+    voice.heldVolumeEnvelope =
+        static_cast<uint8_t>(fresh ? VolumeEnvelopeValue(voice) : voice.volumeEnvelopeValue);
+  } else if (bit == 2) {
+    voice.heldPanningEnvelope =
+        static_cast<int16_t>(fresh ? PanningEnvelopeValue(voice) : voice.panningEnvelopeValue);
+  } else {
+    voice.heldPitchEnvelope =
+        static_cast<int16_t>(fresh ? PitchEnvelopeValue(voice) : voice.pitchEnvelopeValue);
+  }
+  voice.heldEnvelopes = static_cast<uint8_t>(voice.heldEnvelopes | bit);
 }

@@ -196,6 +196,7 @@ void QMODULE_IT::UpdateVoice(IT_VOICE& voice) {
   driver_->SetVoiceVolume(dv, static_cast<uint8_t>(VoiceLevel(voice)));
 
   const int e = PanningEnvelopeValue(voice);
+  voice.panningEnvelopeValue = static_cast<int16_t>(e);
   const int p = voice.pan;
   const int distance = 32 - (32 - p < 0 ? p - 32 : 32 - p);
   int q = 4 * (((distance * e) >> 5) + p);

@@ -326,6 +326,19 @@ TEST(ItAccurate, EachRuleChangesWhatItsSongPlays) {
        [](const ItTickView& v) { return long{v.voice.volumeEnvelopeValue}; },
        {64, 63, 64, 64, 62, 61},
        {64, 63, 63, 63, 62, 61}},
+      // Pan envelope -32 .. 32 by 1 a tick, S79 on row 1: the tracker holds
+      // the envelope's -31 (pan 1, 4 to the driver) where the player
+      // centres it.
+      {"envelopeOffHolds",
+       [] {
+         ItSongPlan plan =
+             ItSongWithCells({{.row = 0, .note = 60, .instrument = 1}, CommandAt(1, 'S', 0x79)}, 2);
+         plan.instruments[0].panning = {.flags = kItEnvelopeOn, .nodes = {{-32, 0}, {32, 64}}};
+         return plan;
+       }(),
+       [](const ItTickView& v) { return long{v.driven.panning}; },
+       {0, 4, 128, 128},
+       {0, 4, 4, 4}},
       // Row 1 slides to its note (G in the volume column) with O02: the
       // tracker moves the playing sample to 512 without a new note (the
       // probe: start x 10 + the driver starts).
