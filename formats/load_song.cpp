@@ -10,7 +10,10 @@ LoadedSong LoadSongInto(QDRIVER& driver, QINPUT& stream, PlayStyle style,
   loaded.format = IdentifyFormat(&stream, formats);
   if (!loaded.format) return loaded;
   loaded.song.reset(loaded.format->format->Create(&driver, &stream, style));
-  driver.voiceCount = static_cast<uint16_t>(loaded.song->GetNumVoices());
+  const int voices = loaded.song->GetNumVoices();
+  const int channels = loaded.song->GetNumChannels();
+  driver.voiceCount = static_cast<uint16_t>(voices);
+  driver.gainVoices = static_cast<uint16_t>(voices > channels && channels > 0 ? channels : 0);
   driver.amplification = loaded.format->amplification;
   HookTicks(driver, *loaded.song);
   return loaded;

@@ -10,6 +10,12 @@ enum : unsigned {
   SF_SUSTAIN = 0x0020,
   SF_SUSTAIN_BIDI = 0x0040,
   SF_DELTA = 0x0080,
+  // StartVoice: the resonant filter as Impulse Tracker worked it out, and
+  // turned on or off only where a note starts.
+  SF_TRACKER_FILTER = 0x0100,
+  // StartVoice: a ping-pong loop turns at its end so that the last frame
+  // plays twice, not three times.
+  SF_TRACKER_PING_PONG = 0x0200,
   SF_BALANCE = 0x0400,
   SF_COMPRESSED = 0x0800,
   SF_SURROUND = 0x1000,

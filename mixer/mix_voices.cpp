@@ -3,6 +3,7 @@
 // them so that their filters run side by side (filter_groups.h), and each
 // adds its filtered values when its turn in the order comes.
 #include "mixer/filter_groups.h"
+#include "mixer/flags.h"
 #include "mixer/qdriver_mixer.h"
 
 void QDRIVER_MIXER::MixVoices(MIXER_VOICE* const* playing, unsigned count, uint32_t frames) {
@@ -18,11 +19,17 @@ void QDRIVER_MIXER::MixVoices(MIXER_VOICE* const* playing, unsigned count, uint3
       AddStagedVoice(voice, frames, stages_[nextWaiting]);
       continue;
     }
+    if (voice.filterOn && (voice.mixFlags & SF_TRACKER_FILTER)) {
+      MixClippedFilterVoice(voice, frames);
+      continue;
+    }
     if (grouped && voice.filterOn && nextWaiting == waitingCount) {
       waitingCount = 0;
       nextWaiting = 0;
       for (unsigned next = i + 1; next < count && waitingCount < kLargestGroup - 1; ++next) {
-        if (playing[next]->filterOn) waiting[waitingCount++] = playing[next];
+        const MIXER_VOICE& later = *playing[next];
+        if (later.filterOn && !(later.mixFlags & SF_TRACKER_FILTER))
+          waiting[waitingCount++] = playing[next];
       }
       // Three make a pair, and the third starts the next group.
       if (waitingCount == 2) waitingCount = 1;

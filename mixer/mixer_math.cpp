@@ -1,5 +1,6 @@
 #include "mixer/mixer_math.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "mixer/flags.h"
@@ -77,4 +78,19 @@ FILTER_COEFFICIENTS FilterCoefficients(int cutoff, int resonance, uint32_t mixin
   const float e = ratio * ratio;
   const float s = l + 1.0f + e;
   return FILTER_COEFFICIENTS{1.0f / s, (l + 2.0f * e) / s, -e / s};
+}
+
+FILTER_COEFFICIENTS TrackerFilterCoefficients(int cutoff, int resonance, uint32_t mixingRate) {
+  const float rate = static_cast<float>(mixingRate == 0 ? 1 : mixingRate);
+  const float frequency =
+      static_cast<float>(110.0 * std::pow(2.0, 0.25) * std::pow(2.0, cutoff / 24.0));
+  const float omega = static_cast<float>(frequency * 6.28318530716);
+  const float damping = static_cast<float>(std::pow(10.0, -0.1875 * resonance / 20.0));
+  const float ratio = rate / omega;
+  const float e = ratio * ratio;
+  // Only a cutoff far above what the rate can carry gets here; a pole at
+  // -1 would ring without end.
+  const float d = std::max(damping * ratio + damping - 1.0f, -0.49f - 2.0f * e);
+  const float s = 1.0f + d + e;
+  return FILTER_COEFFICIENTS{1.0f / s, (d + 2.0f * e) / s, -e / s};
 }

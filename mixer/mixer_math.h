@@ -48,3 +48,6 @@ struct FILTER_COEFFICIENTS {
 // Cutoff 127 with resonance 0 is no filter at all.
 inline bool FilterEnabled(int cutoff, int resonance) { return cutoff != 127 || resonance != 0; }
 FILTER_COEFFICIENTS FilterCoefficients(int cutoff, int resonance, uint32_t mixingRate);
+// Impulse Tracker's own: the same cutoff and damping, but damped once where
+// the player's filter damps twice, so middle cutoffs keep more level.
+FILTER_COEFFICIENTS TrackerFilterCoefficients(int cutoff, int resonance, uint32_t mixingRate);

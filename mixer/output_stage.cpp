@@ -86,11 +86,12 @@ void QDRIVER_MIXER::StartTick() {
   OnTick();
   // The song's Tick may have changed anything, the voice count included.
   const unsigned voices = UsedVoices();
+  const unsigned gainFor = gainVoices != 0 ? gainVoices : voices;
   const bool sixteenBit = (modeFlags & MODE_16BIT) != 0;
-  if (voices != gainVoices_ || amplification != gainAmplification_ ||
+  if (gainFor != gainVoices_ || amplification != gainAmplification_ ||
       sixteenBit != gainSixteenBit_) {
-    masterGain_ = ComputeMasterGain(voices, amplification, sixteenBit);
-    gainVoices_ = voices;
+    masterGain_ = ComputeMasterGain(gainFor, amplification, sixteenBit);
+    gainVoices_ = gainFor;
     gainAmplification_ = amplification;
     gainSixteenBit_ = sixteenBit;
   }

@@ -61,6 +61,10 @@ class QDRIVER {
   uint32_t mixingRate = 44100;
   uint16_t modeFlags = 0;
   uint16_t voiceCount = 0;
+  // The voice count the master gain is worked out for, when a song keeps
+  // more voices than it has channels (0: voiceCount); more voices for the
+  // notes left sounding need not make the whole song quieter.
+  uint16_t gainVoices = 0;
   uint16_t amplification = 100;  // percent
   // Voices below this frequency (Hz) stop at their next tick; 0 lets every
   // voice sound, as the trackers did.

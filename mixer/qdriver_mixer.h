@@ -23,6 +23,9 @@ struct MIXER_VOICE {
   int looping;
   int backwards;
   int pingPong;
+  // How far before its loop end a ping-pong loop turns: 0, or 1 with
+  // SF_TRACKER_PING_PONG, which plays the last frame once each way.
+  double turnBefore;
   uint16_t mixFlags;  // copy of flags read by the mixing code
   uint8_t allocated;
   uint8_t startPending;
@@ -178,6 +181,7 @@ class QDRIVER_MIXER : public QDRIVER {
   void StartTick();
   void MixChunk(void* output, uint32_t frames);
   void SetUpVoice(MIXER_VOICE& voice);
+  void SetUpTrackerFilter(MIXER_VOICE& voice, bool started, uint32_t rate);
   void MixVoice(MIXER_VOICE& voice, float* output, uint32_t frames);
   void MixRuns(MIXER_VOICE& voice, float* output, uint32_t frames, RUN_PASS& pass);
   // MixRuns on one sample: returns the frames left when the voice takes up
@@ -189,6 +193,8 @@ class QDRIVER_MIXER : public QDRIVER {
   void MixVoices(MIXER_VOICE* const* playing, unsigned count, uint32_t frames);
   void StageFilteredVoice(MIXER_VOICE& voice, uint32_t frames, FILTER_STAGE& stage);
   void AddStagedVoice(MIXER_VOICE& voice, uint32_t frames, FILTER_STAGE& stage);
+  // A filtered voice with SF_TRACKER_FILTER, whose filter clips.
+  void MixClippedFilterVoice(MIXER_VOICE& voice, uint32_t frames);
   // The slot a voice plays from, or null when it is out of range or empty.
   const SAMPLE_SLOT* SlotFor(const MIXER_VOICE& voice) const;
 

@@ -80,14 +80,17 @@ bool FollowLoop(MIXER_VOICE& voice, const PLAY_BOUNDS& bounds) {
   const double le = bounds.loopEnd;
   if (bounds.looping) {
     if (!voice.backwards) {
-      if (position > le) {
-        if (voice.pingPong) {
+      if (voice.pingPong) {
+        // The turn mirrors the position about the point turnBefore / 2
+        // before the loop end.
+        const double turn = le - voice.turnBefore;
+        if (position > turn) {
           voice.backwards = 1;
           voice.step = -voice.step;
-          position = 2.0 * le - position;
-        } else {
-          position = ls + (position - le);
+          position = 2.0 * turn + voice.turnBefore - position;
         }
+      } else if (position > le) {
+        position = ls + (position - le);
       }
     } else if (position < ls) {
       if (voice.pingPong) {
@@ -149,7 +152,9 @@ constexpr double kReachMargin = 1.0 + 1e-9;
 int64_t RunFrames(const MIXER_VOICE& voice, const PLAY_BOUNDS& bounds, uint32_t frames) {
   double target;
   if (!voice.backwards) {
-    target = bounds.looping ? bounds.loopEnd : bounds.length;
+    target = !bounds.looping  ? bounds.length
+             : voice.pingPong ? bounds.loopEnd - voice.turnBefore
+                              : bounds.loopEnd;
   } else {
     target = bounds.looping ? bounds.loopStart : 0.0;
   }

@@ -5,7 +5,8 @@
 #include "mixer/qdriver_mixer.h"
 
 void QDRIVER_MIXER::SetUpVoice(MIXER_VOICE& voice) {
-  if (voice.startPending) {
+  const bool started = voice.startPending != 0;
+  if (started) {
     voice.position = voice.start;
     voice.active = 1;
     voice.startPending = 0;
@@ -37,9 +38,27 @@ void QDRIVER_MIXER::SetUpVoice(MIXER_VOICE& voice) {
     voice.gainStepRight = 0.0f;
   }
 
+  if (voice.mixFlags & SF_TRACKER_FILTER) {
+    SetUpTrackerFilter(voice, started, rate);
+    return;
+  }
   const FILTER_COEFFICIENTS filter = FilterCoefficients(voice.cutoff, voice.resonance, rate);
   voice.a = filter.a;
   voice.b = filter.b;
   voice.c = filter.c;
   voice.filterOn = FilterEnabled(voice.cutoff, voice.resonance) ? 1 : 0;
+}
+
+// Cutoff 127 with resonance 0 turns the filter off only as a note starts;
+// later it leaves the filter as it was, coefficients and all.
+void QDRIVER_MIXER::SetUpTrackerFilter(MIXER_VOICE& voice, bool started, uint32_t rate) {
+  if (!FilterEnabled(voice.cutoff, voice.resonance)) {
+    if (started) voice.filterOn = 0;
+    return;
+  }
+  const FILTER_COEFFICIENTS filter = TrackerFilterCoefficients(voice.cutoff, voice.resonance, rate);
+  voice.a = filter.a;
+  voice.b = filter.b;
+  voice.c = filter.c;
+  voice.filterOn = 1;
 }

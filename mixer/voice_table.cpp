@@ -117,6 +117,7 @@ void QDRIVER_MIXER::StartVoice(int voice, int sample, unsigned start, unsigned l
   if ((flags & SF_LOOP) && loopEnd > length) loopEnd = length;
   v->flags = static_cast<uint16_t>(flags);
   v->mixFlags = static_cast<uint16_t>(flags);
+  v->turnBefore = (flags & SF_TRACKER_PING_PONG) ? 1.0 : 0.0;
   v->loopStart = loopStart;
   v->loopEnd = loopEnd;
   v->sustainStart = sustainStart;

@@ -55,6 +55,21 @@ struct IT_ACCURATE {
   // sets the cutoff and SF1..SFF nothing, Z80..Z8F set the resonance to
   // 0, 8 .. 120 and Z90..ZFF nothing.
   bool trackerDefaultMacros = false;
+  // The resonant filter is the tracker's (damped less at middle cutoffs),
+  // and a cutoff of 127 with resonance 0 turns it off only with a new note.
+  bool trackerFilter = false;
+  // A ping-pong loop plays its last frame twice at the turn, not three
+  // times.
+  bool trackerPingPong = false;
+  // S70..S72 act after the row's note has started, so the note its
+  // new-note action has just left behind is a past note too.
+  bool pastNotesAfterNewNote = false;
+  // S77, S79 and S7B hold their envelopes at the values they had reached,
+  // instead of the values of no envelope.
+  bool envelopeOffHolds = false;
+  // Oxx beside a note that a portamento slides to moves the playing
+  // sample to the offset.
+  bool offsetWithPortamento = false;
 };
 
 inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
@@ -77,5 +92,10 @@ inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
   rules.waveformSteps = true;
   rules.fadeOutBeforeLevel = true;
   rules.trackerDefaultMacros = true;
+  rules.trackerFilter = true;
+  rules.trackerPingPong = true;
+  rules.pastNotesAfterNewNote = true;
+  rules.envelopeOffHolds = true;
+  rules.offsetWithPortamento = true;
   return rules;
 }

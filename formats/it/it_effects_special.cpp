@@ -66,15 +66,20 @@ void ItSpecialCommand(QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
     case 4:  // tremolo waveform
       if (first && y <= 3) channel.tremoloWaveform = static_cast<uint8_t>(y);
       break;
-    case 5:  // panbrello waveform
-      if (first && y <= 3 && song.accurate.panbrello)
+    case 5:  // panbrello waveform, which starts again from its beginning
+      if (first && y <= 3 && song.accurate.panbrello) {
         channel.panbrelloWaveform = static_cast<uint8_t>(y);
+        channel.panbrelloPosition = 0;
+      }
       break;
     case 6:  // the row lasts y ticks longer
       if (first) song.extraTicks = static_cast<uint16_t>(song.extraTicks + y);
       break;
     case 7:
-      if (y <= 2) PastNoteAction(song, channel, y);
+      // The tracker's S70..S72 wait for the row's note, whose new-note
+      // action may have made the old note a past one (VoiceAction).
+      if (y <= 2 && (!song.accurate.pastNotesAfterNewNote || parameter == 0))
+        PastNoteAction(song, channel, y);
       break;
     case 8:  // pan 4y, as X with 16y
       if (first) {
@@ -112,15 +117,46 @@ void ItSpecialCommand(QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
 
 void QMODULE_IT::VoiceAction(IT_CHANNEL& channel) {
   const int y = channel.cell.parameter & 15;
+  if (y < 3 && accurate.pastNotesAfterNewNote) PastNoteAction(*this, channel, y);
   IT_VOICE* voice = channel.voice;
   if (!voice || y < 3) return;
   if (y <= 6) {
     if (UsesInstruments()) voice->newNoteAction = static_cast<uint8_t>(y - 3);
   } else if (y <= 8) {
+    if (accurate.envelopeOffHolds) HoldEnvelope(*voice, 1, y == 7);
     SwitchEnvelope(voice->volumeEnvelope, y == 8);
   } else if (y <= 10) {
+    if (accurate.envelopeOffHolds) HoldEnvelope(*voice, 2, y == 9);
     SwitchEnvelope(voice->panningEnvelope, y == 10);
   } else if (y <= 12) {
+    if (accurate.envelopeOffHolds && !(voice->pitchEnvelope.flags & kItEnvelopeFilter))
+      HoldEnvelope(*voice, 4, y == 11);
     SwitchEnvelope(voice->pitchEnvelope, y == 12);
   }
+}
+
+// The tracker's S77, S79 and S7B hold the value the envelope had at the
+// last tick (a note starting on this one has its envelope's first); S78,
+// S7A and S7C let it go on.
+void QMODULE_IT::HoldEnvelope(IT_VOICE& voice, uint8_t bit, bool off) {
+  if (!off) {
+    voice.heldEnvelopes = static_cast<uint8_t>(voice.heldEnvelopes & ~bit);
+    return;
+  }
+  const IT_ENVSTATE& state = bit == 1   ? voice.volumeEnvelope
+                             : bit == 2 ? voice.panningEnvelope
+                                        : voice.pitchEnvelope;
+  if ((voice.heldEnvelopes & bit) || !(state.flags & kItEnvelopeOn)) return;
+  const bool fresh = voice.startPending != 0;
+  if (bit == 1) {
+    voice.heldVolumeEnvelope =
+        static_cast<uint8_t>(fresh ? VolumeEnvelopeValue(voice) : voice.volumeEnvelopeValue);
+  } else if (bit == 2) {
+    voice.heldPanningEnvelope =
+        static_cast<int16_t>(fresh ? PanningEnvelopeValue(voice) : voice.panningEnvelopeValue);
+  } else {
+    voice.heldPitchEnvelope =
+        static_cast<int16_t>(fresh ? PitchEnvelopeValue(voice) : voice.pitchEnvelopeValue);
+  }
+  voice.heldEnvelopes = static_cast<uint8_t>(voice.heldEnvelopes | bit);
 }

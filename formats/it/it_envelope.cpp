@@ -9,6 +9,7 @@
 void QMODULE_IT::StartEnvelopes(IT_VOICE& voice) {
   const IT_INSTRUMENT& instrument = *voice.instrument;
   ItStartEnvelope(voice.volumeEnvelope, instrument.volumeEnvelope);
+  voice.heldEnvelopes = 0;
   ItStartEnvelope(voice.panningEnvelope, instrument.panningEnvelope);
   ItStartEnvelope(voice.pitchEnvelope, instrument.pitchEnvelope);
 }
@@ -17,11 +18,13 @@ void QMODULE_IT::StartEnvelopes(IT_VOICE& voice) {
 // note; they count as off.
 int QMODULE_IT::VolumeEnvelopeValue(IT_VOICE& voice) {
   if (!voice.instrument) return 64;
+  if (voice.heldEnvelopes & 1) return voice.heldVolumeEnvelope;
   return ItEnvelopeValue(voice.volumeEnvelope, voice.instrument->volumeEnvelope.table, 64);
 }
 
 int QMODULE_IT::PanningEnvelopeValue(IT_VOICE& voice) {
   if (!voice.instrument) return 0;
+  if (voice.heldEnvelopes & 2) return voice.heldPanningEnvelope;
   return ItEnvelopeValue(voice.panningEnvelope, voice.instrument->panningEnvelope.table, 0);
 }
 
@@ -37,10 +40,17 @@ void QMODULE_IT::ApplyFilterEnvelope(IT_VOICE& voice, int cutoff, int resonance)
   driver_->SetVoiceFilter(voice.driverVoice, ItFilterEnvelopeCutoff(cutoff, value, on), resonance);
 }
 
+int QMODULE_IT::PitchEnvelopeValue(IT_VOICE& voice) {
+  if (!voice.instrument) return 0;
+  if (voice.heldEnvelopes & 4) return voice.heldPitchEnvelope;
+  return ItEnvelopeValue(voice.pitchEnvelope, voice.instrument->pitchEnvelope.table, 0);
+}
+
 uint32_t QMODULE_IT::ApplyPitchEnvelope(IT_VOICE& voice, uint32_t frequency) {
   if (!voice.instrument || (voice.pitchEnvelope.flags & kItEnvelopeFilter)) return frequency;
-  return ShiftFrequency(
-      frequency, ItEnvelopeValue(voice.pitchEnvelope, voice.instrument->pitchEnvelope.table, 0));
+  const int value = PitchEnvelopeValue(voice);
+  voice.pitchEnvelopeValue = static_cast<int16_t>(value);
+  return ShiftFrequency(frequency, value);
 }
 
 void QMODULE_IT::AdvanceEnvelopes(IT_VOICE& voice) {

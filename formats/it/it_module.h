@@ -364,9 +364,18 @@ struct IT_VOICE {
   uint8_t pan = 0;
   uint8_t surround = 0;
   uint8_t volumeEnvelopeValue = 0;  // used at the last update
+  int16_t panningEnvelopeValue = 0;  // used at the last update
+  int16_t pitchEnvelopeValue = 0;    // likewise, when not a filter envelope
+  // S77, S79 and S7B under the tracker's rules: the envelopes (bits 1
+  // volume, 2 panning, 4 pitch) that hold on at the values kept here.
+  uint8_t heldEnvelopes = 0;
+  uint8_t heldVolumeEnvelope = 0;
+  int16_t heldPanningEnvelope = 0;
+  int16_t heldPitchEnvelope = 0;
   uint8_t autoVibratoPosition = 0;
   uint16_t autoVibratoSweep = 0;
   uint32_t startOffset = 0;
+  uint8_t seekPending = 0;  // startOffset, for the playing sample
   uint8_t filterCutoff = 127;
   uint8_t filterResonance = 0;
 };
@@ -436,6 +445,9 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   // Values at the current position: 64 / 0 when the envelope is off.
   int VolumeEnvelopeValue(IT_VOICE& voice);
   int PanningEnvelopeValue(IT_VOICE& voice);
+  // Of an instrument's pitch envelope (not a filter one).
+  int PitchEnvelopeValue(IT_VOICE& voice);
+  void HoldEnvelope(IT_VOICE& voice, uint8_t bit, bool off);
   // True once the volume envelope is on, has ended and its value was 0.
   bool VolumeEnvelopeFinished(const IT_VOICE& voice);
   // The second filter call of a filter envelope, if the voice has one.
@@ -536,6 +548,10 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   void StartNoteOn(IT_CHANNEL& channel, IT_VOICE& voice);
   void TransferParameters(IT_CHANNEL& channel);
   void UpdateVoice(IT_VOICE& voice);
+  // The tracker's Oxx beside a note that slides to: the voice plays on from
+  // the offset.
+  void OffsetWithPortamento(IT_CHANNEL& channel);
+  void StartDriverVoice(IT_VOICE& voice);
   uint32_t VoiceLevel(const IT_VOICE& voice) const;
 
   // The live view's (it_cells.cpp): the pattern an order position plays, or

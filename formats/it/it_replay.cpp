@@ -77,7 +77,10 @@ void QMODULE_IT::Tick() {
       CommandEffect(channel);
 
     if (!silent_) {
-      if (channel.triggered) AssignVoice(channel, previous);
+      if (channel.triggered)
+        AssignVoice(channel, previous);
+      else if (accurate.offsetWithPortamento)
+        OffsetWithPortamento(channel);
       TransferParameters(channel);
     }
     if ((cell.mask & kItMaskCommand) && cell.command == kCommandSpecial &&

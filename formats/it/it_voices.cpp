@@ -184,21 +184,19 @@ void QMODULE_IT::UpdateVoice(IT_VOICE& voice) {
     voice.newNoteAction = voice.instrument->newNoteAction;
     voice.autoVibratoPosition = 0;
     voice.autoVibratoSweep = 0;
-    if (voice.startOffset >= sample.length)
-      voice.startOffset = OldEffects() && sample.length > 0 ? sample.length - 1 : 0;
-    driver_->StopVoice(dv);
-    driver_->StartVoice(
-        dv, sample.handle, voice.startOffset, sample.length, sample.loopBegin, sample.loopEnd,
-        sample.sustainBegin, sample.sustainEnd,
-        sample.loadFlags | (voice.surround ? static_cast<unsigned>(SF_SURROUND) : 0u));
+    StartDriverVoice(voice);
     voice.startPending = 0;
+  } else if (voice.seekPending && voice.active && voice.sample) {
+    StartDriverVoice(voice);
   }
+  voice.seekPending = 0;
 
   if (accurate.fadeOutBeforeLevel) RunFadeOut(voice);
   voice.volumeEnvelopeValue = static_cast<uint8_t>(VolumeEnvelopeValue(voice));
   driver_->SetVoiceVolume(dv, static_cast<uint8_t>(VoiceLevel(voice)));
 
   const int e = PanningEnvelopeValue(voice);
+  voice.panningEnvelopeValue = static_cast<int16_t>(e);
   const int p = voice.pan;
   const int distance = 32 - (32 - p < 0 ? p - 32 : 32 - p);
   int q = 4 * (((distance * e) >> 5) + p);
@@ -220,4 +218,27 @@ void QMODULE_IT::UpdateVoice(IT_VOICE& voice) {
 
   AdvanceEnvelopes(voice);
   if (!accurate.fadeOutBeforeLevel) RunFadeOut(voice);
+}
+
+void QMODULE_IT::StartDriverVoice(IT_VOICE& voice) {
+  const IT_SAMPLE& sample = *voice.sample;
+  const int dv = voice.driverVoice;
+  if (voice.startOffset >= sample.length)
+    voice.startOffset = OldEffects() && sample.length > 0 ? sample.length - 1 : 0;
+  unsigned flags = sample.loadFlags | (voice.surround ? static_cast<unsigned>(SF_SURROUND) : 0u);
+  if (accurate.trackerFilter) flags |= SF_TRACKER_FILTER;
+  if (accurate.trackerPingPong) flags |= SF_TRACKER_PING_PONG;
+  driver_->StopVoice(dv);
+  driver_->StartVoice(dv, sample.handle, voice.startOffset, sample.length, sample.loopBegin,
+                      sample.loopEnd, sample.sustainBegin, sample.sustainEnd, flags);
+}
+
+void QMODULE_IT::OffsetWithPortamento(IT_CHANNEL& channel) {
+  const IT_CELL& cell = channel.cell;
+  IT_VOICE* voice = channel.voice;
+  if (!channel.offsetGiven || !(cell.mask & kItMaskNote) || cell.note > kItHighestNote ||
+      channel.tick != NoteDelay(cell) || !voice || !voice->active || !voice->sample)
+    return;
+  voice->startOffset = channel.sampleOffset;
+  voice->seekPending = 1;
 }

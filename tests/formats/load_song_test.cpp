@@ -27,6 +27,7 @@ std::vector<uint8_t> SixChannelXm() {
 RecordingDriver UnloadedDriver() {
   RecordingDriver driver(99);
   driver.amplification = 1;
+  driver.gainVoices = 7;
   return driver;
 }
 
@@ -37,12 +38,14 @@ TEST(LoadSongInto, SetsUpTheDriverForTheFormatThatTookTheSong) {
     int voices;
     int amplification;
     PlayStyle style = PlayStyle::kPlayer;
+    int gainVoices = 0;
   };
   const Case cases[] = {
       {"IT", BusyIt(false, 1), 32, 200},
       // Impulse Tracker's new-note actions keep more notes sounding than the
-      // song has channels; the song still counts its 32.
-      {"IT", BusyIt(false, 1), 256, 200, PlayStyle::kAccurate},
+      // song has channels; the song still counts its 32, and the gain is
+      // that of 32 voices.
+      {"IT", BusyIt(false, 1), 256, 200, PlayStyle::kAccurate, 32},
       {"XM", SixChannelXm(), 6, 100},
       {"S3M", BusyS3m(false, 1), 16, 100},
       {"MOD", BusyMod(8, "8CHN", 1), 8, 100},
@@ -57,6 +60,7 @@ TEST(LoadSongInto, SetsUpTheDriverForTheFormatThatTookTheSong) {
     EXPECT_STREQ(loaded.format->name, c.format);
     EXPECT_EQ(driver.voiceCount, c.voices);
     EXPECT_EQ(driver.amplification, c.amplification);
+    EXPECT_EQ(driver.gainVoices, c.gainVoices);
     EXPECT_EQ(loaded.song->GetNumChannels(), c.voices == 256 ? 32 : c.voices);
     // The driver's tick plays the song's first row, whose notes start voices.
     loaded.song->Start();

@@ -207,6 +207,13 @@ TEST(OutputStage, MasterGainFollowsTheVoiceCountAtEachTick) {
   mixer->onTick = [&] { mixer->voiceCount = 0; };
   Render16(*mixer, 882);
   EXPECT_EQ(mixer->MasterGain(), 1.0f);
+  // A gain voice count overrides the voices in use.
+  mixer->onTick = [&] {
+    mixer->voiceCount = 256;
+    mixer->gainVoices = 4;
+  };
+  Render16(*mixer, 882);
+  EXPECT_NEAR(mixer->MasterGain(), 0.514f, 0.0005f);
 }
 
 TEST(OutputStage, TempoZeroStillMakesProgress) {

@@ -60,6 +60,19 @@ TEST(VoiceMixing, LoopsFollowTheirPoints) {
       {"ping-pong 1.5", SF_LOOP | SF_BIDI, 46, kRate * 3 / 2, {46, 47, 49, 49, 48, 46}},
       // Both turning points are played once each.
       {"ping-pong start", SF_LOOP | SF_BIDI, 47, kRate, {47, 48, 49, 50, 49, 48}},
+      // The tracker's turn mirrors about 49.5: the last frame twice, the
+      // first once.
+      {"tracker's ping-pong",
+       SF_LOOP | SF_BIDI | SF_TRACKER_PING_PONG,
+       47,
+       kRate,
+       {47, 48, 49, 49, 48, 47}},
+      // 46, 47.5, 49, then 50.5 turns to 48.5.
+      {"tracker's ping-pong 1.5",
+       SF_LOOP | SF_BIDI | SF_TRACKER_PING_PONG,
+       46,
+       kRate * 3 / 2,
+       {46, 47, 49, 48, 47, 45}},
   };
   for (const Case& c : cases) {
     auto mixer = MakeMixer();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "formats/it/it_tables.h"
+#include "mixer/flags.h"
 #include "tests/formats/it/it_harness.h"
 
 namespace {
@@ -47,6 +48,11 @@ const struct {
     {"waveformSteps", &IT_ACCURATE::waveformSteps},
     {"fadeOutBeforeLevel", &IT_ACCURATE::fadeOutBeforeLevel},
     {"trackerDefaultMacros", &IT_ACCURATE::trackerDefaultMacros},
+    {"trackerFilter", &IT_ACCURATE::trackerFilter},
+    {"trackerPingPong", &IT_ACCURATE::trackerPingPong},
+    {"pastNotesAfterNewNote", &IT_ACCURATE::pastNotesAfterNewNote},
+    {"envelopeOffHolds", &IT_ACCURATE::envelopeOffHolds},
+    {"offsetWithPortamento", &IT_ACCURATE::offsetWithPortamento},
 };
 
 TEST(ItAccurate, ThePlayersStyleSwitchesNoRuleOnAndTheTrackersAll) {
@@ -130,6 +136,13 @@ long HeardFrequency(const ItTickView& v) {
   return v.channel.temporaryFrequencyInUse ? v.channel.temporaryFrequency : v.channel.frequency;
 }
 long VoicePlays(const ItTickView& v) { return v.voice.active; }
+
+// An instrument whose new-note action is continue.
+ItSongPlan Continued(std::vector<ItCell> cells, int speed) {
+  ItSongPlan plan = ItSongWithCells(std::move(cells), speed);
+  plan.instruments[0].newNoteAction = 1;
+  return plan;
+}
 long ActiveVoices(const ItTickView& v) {
   long count = 0;
   for (const IT_VOICE& voice : v.song.Voices()) count += voice.active;
@@ -186,6 +199,13 @@ TEST(ItAccurate, EachRuleChangesWhatItsSongPlays) {
        [](const ItTickView& v) { return long{v.driven.panning}; },
        {128, 128, 128},
        {128, 136, 148}},
+      // Y8F, then S51 (ramp down) starts the ramp at its top: Y00 reads
+      // positions 0 and 8 (pan 62, 60), not 16 and 24 where Y8F left off.
+      {"panbrello",
+       ItSongWithCells({NoteWith('Y', 0x8F), CommandAt(1, 'S', 0x51), CommandAt(2, 'Y', 0)}, 2),
+       [](const ItTickView& v) { return long{v.driven.panning}; },
+       {128, 128, 128, 128, 128, 128},
+       {128, 148, 148, 148, 248, 240}},
       {"noteCutKeepsInstrument",
        TwoSamples({{.row = 0, .note = 60, .instrument = 1},
                    {.row = 1, .note = kItNoteCut, .instrument = 2},
@@ -282,6 +302,70 @@ TEST(ItAccurate, EachRuleChangesWhatItsSongPlays) {
        [](const ItTickView& v) { return long{v.channel.filterResonance}; },
        {15, 31},
        {120, 120}},
+      // A note with S70 (continue as the new-note action): the tracker cuts
+      // the note just left behind on the row's first tick, the player on
+      // its second.
+      {"pastNotesAfterNewNote",
+       Continued({{.row = 0, .note = 60, .instrument = 1},
+                  {.row = 1, .note = 67, .instrument = 1, .command = 'S', .parameter = 0x70}},
+                 2),
+       ActiveVoices,
+       {1, 1, 2, 1},
+       {1, 1, 1, 1}},
+      // Table 64, 63, 62, ...; S77 on row 1, S78 on row 2: the tracker holds
+      // 63 and goes on from there.
+      {"envelopeOffHolds",
+       [] {
+         ItSongPlan plan = ItSongWithCells({{.row = 0, .note = 60, .instrument = 1},
+                                            CommandAt(1, 'S', 0x77),
+                                            CommandAt(2, 'S', 0x78)},
+                                           2);
+         plan.instruments[0].volume = {.flags = kItEnvelopeOn, .nodes = {{64, 0}, {0, 64}}};
+         return plan;
+       }(),
+       [](const ItTickView& v) { return long{v.voice.volumeEnvelopeValue}; },
+       {64, 63, 64, 64, 62, 61},
+       {64, 63, 63, 63, 62, 61}},
+      // Pan envelope -32 .. 32 by 1 a tick, S79 on row 1: the tracker holds
+      // the envelope's -31 (pan 1, 4 to the driver) where the player
+      // centres it.
+      {"envelopeOffHolds",
+       [] {
+         ItSongPlan plan =
+             ItSongWithCells({{.row = 0, .note = 60, .instrument = 1}, CommandAt(1, 'S', 0x79)}, 2);
+         plan.instruments[0].panning = {.flags = kItEnvelopeOn, .nodes = {{-32, 0}, {32, 64}}};
+         return plan;
+       }(),
+       [](const ItTickView& v) { return long{v.driven.panning}; },
+       {0, 4, 128, 128},
+       {0, 4, 4, 4}},
+      // Row 1 slides to its note (G in the volume column) with O02: the
+      // tracker moves the playing sample to 512 without a new note (the
+      // probe: start x 10 + the driver starts).
+      {"offsetWithPortamento",
+       [] {
+         ItSongPlan plan = ItSongWithCells(
+             {{.row = 0, .note = 60, .instrument = 1},
+              {.row = 1, .note = 67, .volume = 196, .command = 'O', .parameter = 2}},
+             2);
+         plan.samples[0].length = 2000;
+         return plan;
+       }(),
+       [](const ItTickView& v) { return long{v.driven.start} * 10 + v.driven.starts; },
+       {1, 1, 1, 1},
+       {1, 1, 5122, 5122}},
+      // The mixer's side of these two is pinned in tests/mixer; here the
+      // voice asks for it.
+      {"trackerFilter",
+       ItSongWithCells({NoteWith('Z', 0x20)}, 1),
+       [](const ItTickView& v) { return long{(v.driven.flags & SF_TRACKER_FILTER) != 0}; },
+       {0},
+       {1}},
+      {"trackerPingPong",
+       ItSongWithCells({{.note = 60, .instrument = 1}}, 1),
+       [](const ItTickView& v) { return long{(v.driven.flags & SF_TRACKER_PING_PONG) != 0}; },
+       {0},
+       {1}},
   };
   std::set<std::string> pinned;
   for (const auto& c : cases) {
