@@ -38,7 +38,7 @@ void PatternBreak(QMODULE_IT& song, IT_CHANNEL&, int p) {
 
 // The tracker reads xF before Fx, so FF slides up.
 int ItVolumeSlide(const QMODULE_IT& song, int value, int m, int maximum, int tick) {
-  if (song.accurate.fineSlideFFUp && m == 0xFF)
+  if (song.rules.fineSlideFFUp && m == 0xFF)
     return tick == 0 ? std::min(value + 15, maximum) : value;
   return ::VolumeSlide(value, m, maximum, tick);
 }
@@ -116,7 +116,7 @@ void CountedTremor(const QMODULE_IT& song, IT_CHANNEL& channel) {
 
 void Tremor(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
   RememberOnFirstTick(channel.tick, channel.tremorMemory, p);
-  if (song.accurate.tremorCountsOn) {
+  if (song.rules.tremorCountsOn) {
     CountedTremor(song, channel);
     return;
   }
@@ -211,7 +211,7 @@ void Tremolo(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
   channel.temporaryVolume =
       static_cast<uint8_t>(std::clamp(channel.volume + ((w * channel.tremoloDepth) >> 5), 0, 64));
   channel.temporaryVolumeInUse = 1;
-  if (song.accurate.waveformSteps && channel.tick == 0 && song.OldEffects()) return;
+  if (song.rules.waveformSteps && channel.tick == 0 && song.OldEffects()) return;
   channel.tremoloPosition =
       static_cast<uint8_t>(channel.tremoloPosition + 4 * channel.tremoloSpeed);
 }
@@ -252,7 +252,7 @@ void Nothing(QMODULE_IT&, IT_CHANNEL&, int) {}
 // Y: the pan swings around the channel's pan by the S5x waveform; the last
 // swing holds once the rows of Y are over.
 void Panbrello(QMODULE_IT& song, IT_CHANNEL& channel, int p) {
-  if (!song.accurate.panbrello) return;
+  if (!song.rules.panbrello) return;
   if (channel.tick == 0) {
     if (p >> 4) channel.panbrelloSpeed = static_cast<uint8_t>(p >> 4);
     if (p & 15) channel.panbrelloDepth = static_cast<uint8_t>(p & 15);

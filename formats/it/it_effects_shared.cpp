@@ -37,7 +37,7 @@ void ItTonePortamento(const QMODULE_IT& song, IT_CHANNEL& channel, int parameter
 
 void ItVibrato(const QMODULE_IT& song, IT_CHANNEL& channel) {
   channel.temporaryFrequencyInUse = 1;
-  const bool stepsFirst = song.accurate.waveformSteps;
+  const bool stepsFirst = song.rules.waveformSteps;
   if (stepsFirst && (channel.tick != 0 || !song.OldEffects()))
     channel.vibratoPosition =
         static_cast<uint8_t>(channel.vibratoPosition + 4 * channel.vibratoSpeed);

@@ -67,7 +67,7 @@ void ItSpecialCommand(QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
       if (first && y <= 3) channel.tremoloWaveform = static_cast<uint8_t>(y);
       break;
     case 5:  // panbrello waveform, which starts again from its beginning
-      if (first && y <= 3 && song.accurate.panbrello) {
+      if (first && y <= 3 && song.rules.panbrello) {
         channel.panbrelloWaveform = static_cast<uint8_t>(y);
         channel.panbrelloPosition = 0;
       }
@@ -78,7 +78,7 @@ void ItSpecialCommand(QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
     case 7:
       // The tracker's S70..S72 wait for the row's note, whose new-note
       // action may have made the old note a past one (VoiceAction).
-      if (y <= 2 && (!song.accurate.pastNotesAfterNewNote || parameter == 0))
+      if (y <= 2 && (!song.rules.pastNotesAfterNewNote || parameter == 0))
         PastNoteAction(song, channel, y);
       break;
     case 8:  // pan 4y, as X with 16y
@@ -98,13 +98,13 @@ void ItSpecialCommand(QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
       break;
     case 12: {  // note cut after y ticks (the tracker's: on tick y, SC0 as SC1)
       const bool due =
-          song.accurate.cutAndDelayOnTheirTick ? channel.tick >= std::max(y, 1) : channel.tick > y;
+          song.rules.cutAndDelayOnTheirTick ? channel.tick >= std::max(y, 1) : channel.tick > y;
       if (due && channel.voice) song.MarkCut(*channel.voice);
       break;
     }
     case 14:  // row delay, unless one is running
       if (first && song.patternDelayCount == 0 &&
-          !(song.accurate.firstRowDelayCounts && song.patternDelayRequest != 0))
+          !(song.rules.firstRowDelayCounts && song.patternDelayRequest != 0))
         song.patternDelayRequest = static_cast<uint8_t>(y + 1);
       break;
     case 15:
@@ -117,19 +117,19 @@ void ItSpecialCommand(QMODULE_IT& song, IT_CHANNEL& channel, int parameter) {
 
 void QMODULE_IT::VoiceAction(IT_CHANNEL& channel) {
   const int y = channel.cell.parameter & 15;
-  if (y < 3 && accurate.pastNotesAfterNewNote) PastNoteAction(*this, channel, y);
+  if (y < 3 && rules.pastNotesAfterNewNote) PastNoteAction(*this, channel, y);
   IT_VOICE* voice = channel.voice;
   if (!voice || y < 3) return;
   if (y <= 6) {
     if (UsesInstruments()) voice->newNoteAction = static_cast<uint8_t>(y - 3);
   } else if (y <= 8) {
-    if (accurate.envelopeOffHolds) HoldEnvelope(*voice, 1, y == 7);
+    if (rules.envelopeOffHolds) HoldEnvelope(*voice, 1, y == 7);
     SwitchEnvelope(voice->volumeEnvelope, y == 8);
   } else if (y <= 10) {
-    if (accurate.envelopeOffHolds) HoldEnvelope(*voice, 2, y == 9);
+    if (rules.envelopeOffHolds) HoldEnvelope(*voice, 2, y == 9);
     SwitchEnvelope(voice->panningEnvelope, y == 10);
   } else if (y <= 12) {
-    if (accurate.envelopeOffHolds && !(voice->pitchEnvelope.flags & kItEnvelopeFilter))
+    if (rules.envelopeOffHolds && !(voice->pitchEnvelope.flags & kItEnvelopeFilter))
       HoldEnvelope(*voice, 4, y == 11);
     SwitchEnvelope(voice->pitchEnvelope, y == 12);
   }

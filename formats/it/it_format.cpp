@@ -22,7 +22,7 @@ int Probe(QINPUT* stream) {
 
 QMODULE* Create(QDRIVER* driver, QINPUT* stream, PlayStyle style) {
   if (!Probe(stream)) Fatal("Not an IT file");
-  QMODULE* song = new (std::nothrow) QMODULE_IT(driver, stream, ItAccurateFor(style));
+  QMODULE* song = new (std::nothrow) QMODULE_IT(driver, stream, ItPlayRules(style));
   if (!song) Fatal("Out of memory");
   return song;
 }

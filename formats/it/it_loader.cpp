@@ -12,8 +12,8 @@
 
 using it_read::Byte;
 
-QMODULE_IT::QMODULE_IT(QDRIVER* driver, QINPUT* stream, const IT_ACCURATE& rules)
-    : QMODULE_ENGINE(driver, stream), accurate(rules) {
+QMODULE_IT::QMODULE_IT(QDRIVER* driver, QINPUT* stream, const IT_PLAY_RULES& rules)
+    : QMODULE_ENGINE(driver, stream), rules(rules) {
   ReadHeader();
   if (instrumentCount != 0) LoadInstruments();
   if (sampleCount != 0) LoadSamples();
@@ -89,7 +89,7 @@ void QMODULE_IT::ReadHeader() {
 
 void QMODULE_IT::ReadMidiConfig() {
   if (!(specialFlags & kItSpecialMidiConfig)) {
-    if (accurate.trackerDefaultMacros)
+    if (rules.trackerDefaultMacros)
       ItTrackerDefaultMacros(midi);
     else
       ItDefaultMacros(midi);
@@ -137,8 +137,8 @@ void QMODULE_IT::LoadPatterns() {
     const uint16_t length = stream_->ReadWord();
     const uint16_t rows = stream_->ReadWord();
     stream_->ReadDword();  // reserved
-    const int fewest = accurate.anyPatternLength ? kItAccurateMinRows : kItMinRows;
-    const int most = accurate.anyPatternLength ? kItAccurateMaxRows : kItMaxRows;
+    const int fewest = rules.anyPatternLength ? kItAccurateMinRows : kItMinRows;
+    const int most = rules.anyPatternLength ? kItAccurateMaxRows : kItMaxRows;
     if (length == 0 || rows < fewest || rows > most) Fatal("Invalid pattern");
     // Bytes past the end of the file read as row ends.
     packed.assign(length, 0);

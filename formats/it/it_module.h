@@ -9,7 +9,7 @@
 // variations, auto-vibrato). The pure rules these steps follow, tested on
 // their own, are in the *_rules files; fixed tables are in it_tables.cpp.
 // Where --accurate plays a song by the tracker's own rules instead, each
-// step asks the song's IT_ACCURATE (it_accurate.h).
+// step asks the song's IT_PLAY_RULES (it_play_rules.h).
 //
 // Where it answers the shared song operations its own way (pinned by
 // ItReplay.NextAndPrevPosition, ItReplay.SaveAndRestoreState and the IT rows
@@ -47,7 +47,7 @@
 #include <span>
 #include <vector>
 
-#include "formats/it/it_accurate.h"
+#include "formats/it/it_play_rules.h"
 #include "module/helpers.h"
 #include "module/song_engine.h"
 
@@ -56,7 +56,7 @@ struct IT_COMPRESSED_SPAN;
 
 constexpr int kItChannels = 64;
 constexpr int kItVoices = 64;
-// With IT_ACCURATE::manyVoices, as many driver voices as the tracker mixed.
+// With IT_PLAY_RULES::manyVoices, as many driver voices as the tracker mixed.
 constexpr int kItAccurateVoices = 256;
 static_assert(kItAccurateVoices <= kMaxSongVoices);
 constexpr int kItEnvelopeNodes = 25;
@@ -68,7 +68,7 @@ constexpr int kItFixedMacros = 128;
 constexpr int kItEmptyPatternRows = 64;
 constexpr int kItMinRows = 32;
 constexpr int kItMaxRows = 200;
-// What the tracker itself accepts (IT_ACCURATE::anyPatternLength).
+// What the tracker itself accepts (IT_PLAY_RULES::anyPatternLength).
 constexpr int kItAccurateMinRows = 1;
 constexpr int kItAccurateMaxRows = 1024;
 // Cells name instruments and keyboards name samples with one byte.
@@ -307,7 +307,7 @@ struct IT_CHANNEL {
 
   uint8_t tremorMemory = 0;
   uint8_t tremorCounter = 0;
-  uint8_t tremorOn = 0;  // the phase, with IT_ACCURATE::tremorCountsOn
+  uint8_t tremorOn = 0;  // the phase, with IT_PLAY_RULES::tremorCountsOn
   uint8_t arpeggioMemory = 0;
   uint8_t vibratoSpeed = 0;
   uint8_t vibratoDepth = 0;
@@ -328,7 +328,7 @@ struct IT_CHANNEL {
   uint8_t filterResonance = 0;
   uint8_t activeMacro = 0;  // SFx
 
-  // Used only by the tracker's rules (IT_ACCURATE).
+  // Used only by the tracker's rules (IT_PLAY_RULES).
   uint8_t portamentoMemory = 0;  // G's own, with the compatible-Gxx flag
   uint8_t panbrelloSpeed = 0;
   uint8_t panbrelloDepth = 0;
@@ -382,7 +382,7 @@ struct IT_VOICE {
 
 class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
  public:
-  QMODULE_IT(QDRIVER* driver, QINPUT* stream, const IT_ACCURATE& rules = {});
+  QMODULE_IT(QDRIVER* driver, QINPUT* stream, const IT_PLAY_RULES& rules = {});
   ~QMODULE_IT() override;
 
   void Start() override;
@@ -402,7 +402,7 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   }
   const char* GetInstrumentName(int index) override;
   int GetNumChannels() override { return 32; }
-  int GetNumVoices() override { return accurate.manyVoices ? kItAccurateVoices : 32; }
+  int GetNumVoices() override { return rules.manyVoices ? kItAccurateVoices : 32; }
   int GetNumSamples() override { return sampleCount; }
   int GetNumInstruments() override { return instrumentCount; }
   int GetMessage(char* destination, int length) override;
@@ -420,10 +420,10 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   bool UsesInstruments() const { return (songFlags & kItSongInstruments) != 0; }
   // G apart from E and F: the flag, read only under the tracker's rules.
   bool CompatibleGxx() const {
-    return accurate.portamentoRules && (songFlags & kItSongCompatibleGxx) != 0;
+    return rules.portamentoRules && (songFlags & kItSongCompatibleGxx) != 0;
   }
   // The virtual voices in play: the first 64, or all with manyVoices.
-  int VoiceSlots() const { return accurate.manyVoices ? kItAccurateVoices : kItVoices; }
+  int VoiceSlots() const { return rules.manyVoices ? kItAccurateVoices : kItVoices; }
   std::span<IT_VOICE> Voices() { return {voices, static_cast<std::size_t>(VoiceSlots())}; }
   // Sample s and instrument i (1-based) or null when out of range.
   const IT_SAMPLE* SampleAt(int s) const;
@@ -440,7 +440,7 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   // Envelope states from the voice's instrument when a note is assigned.
   void StartEnvelopes(IT_VOICE& voice);
   // After StartEnvelopes: the carry flags' envelopes from the channel's
-  // last note of the same instrument (IT_ACCURATE::envelopeCarry).
+  // last note of the same instrument (IT_PLAY_RULES::envelopeCarry).
   void CarryEnvelopes(IT_VOICE& voice, const IT_VOICE& from);
   // Values at the current position: 64 / 0 when the envelope is off.
   int VolumeEnvelopeValue(IT_VOICE& voice);
@@ -468,7 +468,7 @@ class QMODULE_IT : public QMODULE_ENGINE<uint16_t> {
   void Detach(IT_VOICE& voice);
   void ApplyAction(IT_VOICE& voice, int action);  // new-note action codes
 
-  const IT_ACCURATE accurate;
+  const IT_PLAY_RULES rules;
 
   // Loaded song.
   char songName[27] = {};
@@ -571,5 +571,5 @@ void ItFetchRow(const IT_PATTERN& pattern, int row, IT_CELL cells[kItChannels]);
 // One 32-byte MIDI macro text field as codes (it_midi_config.cpp).
 IT_MACRO ItParseMacro(const char text[32]);
 void ItDefaultMacros(IT_MIDI_CONFIG& config);
-// The configuration the tracker itself starts with (IT_ACCURATE).
+// The configuration the tracker itself starts with (IT_PLAY_RULES).
 void ItTrackerDefaultMacros(IT_MIDI_CONFIG& config);

@@ -19,7 +19,7 @@ void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
 
   if ((m & kItMaskInstrument) && cell.instrument > instrumentCount)
     m &= static_cast<uint8_t>(~(kItMaskNote | kItMaskInstrument));
-  if (accurate.emptyKeyboardSlotIgnored && (m & kItMaskNote) && !KeyboardPlays(channel, m))
+  if (rules.emptyKeyboardSlotIgnored && (m & kItMaskNote) && !KeyboardPlays(channel, m))
     m &= static_cast<uint8_t>(~kItMaskNote);
 
   bool portamento = false;
@@ -41,7 +41,7 @@ void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
       }
     }
     if (!channel.voice || !channel.voice->active) portamento = false;
-    if (portamento && accurate.portamentoRules && !CompatibleGxx()) PortamentoSampleSwitch(channel);
+    if (portamento && rules.portamentoRules && !CompatibleGxx()) PortamentoSampleSwitch(channel);
   }
 
   if (m & kItMaskNote) {
@@ -49,17 +49,17 @@ void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
       if (channel.voice) KeyOff(*channel.voice);
     } else if (cell.note == kItNoteCut) {
       if (channel.voice) MarkCut(*channel.voice);
-      if (!accurate.noteCutKeepsInstrument) m &= static_cast<uint8_t>(~kItMaskInstrument);
+      if (!rules.noteCutKeepsInstrument) m &= static_cast<uint8_t>(~kItMaskInstrument);
     } else if (cell.note <= kItHighestNote && !portamento) {
       channel.note = cell.note;
       channel.triggered = 1;
-      if (accurate.waveformSteps) channel.vibratoPosition = 0;
+      if (rules.waveformSteps) channel.vibratoPosition = 0;
       NoteSetUp(channel);
     }
   }
 
   if (m & kItMaskInstrument) {
-    const bool loneChange = accurate.loneInstrumentPlays && !(m & kItMaskNote) &&
+    const bool loneChange = rules.loneInstrumentPlays && !(m & kItMaskNote) &&
                             cell.instrument != channel.instrument && channel.voice &&
                             channel.voice->active;
     channel.instrument = cell.instrument;
@@ -68,9 +68,9 @@ void QMODULE_IT::ProcessNote(IT_CHANNEL& channel) {
     if (loneChange || (!portamento && (m & kItMaskNote) && cell.note <= kItHighestNote)) {
       channel.triggered = 1;
       NoteSetUp(channel);
-      if (!accurate.tremorCountsOn) channel.tremorCounter = 0;
+      if (!rules.tremorCountsOn) channel.tremorCounter = 0;
       channel.vibratoPosition = 0;
-      if (!accurate.waveformSteps) channel.tremoloPosition = 0;
+      if (!rules.waveformSteps) channel.tremoloPosition = 0;
       channel.retriggerCounter = 0;
     }
     if (const IT_SAMPLE* sample = SampleAt(channel.sample)) channel.volume = sample->defaultVolume;
@@ -93,7 +93,7 @@ int QMODULE_IT::NoteDelay(const IT_CELL& cell) const {
       (cell.parameter >> 4) != 13)
     return 0;
   const int delay = cell.parameter & 15;
-  return accurate.cutAndDelayOnTheirTick && delay == 0 ? 1 : delay;
+  return rules.cutAndDelayOnTheirTick && delay == 0 ? 1 : delay;
 }
 
 void QMODULE_IT::NoteSetUp(IT_CHANNEL& channel) {

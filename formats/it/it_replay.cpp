@@ -68,7 +68,7 @@ void QMODULE_IT::Tick() {
 
     const IT_CELL& cell = channel.cell;
     if ((cell.mask & kItMaskVolume) && VolumeColumnEffectValue(cell.volume)) {
-      if (accurate.volumeColumnAfterNoteDelay)
+      if (rules.volumeColumnAfterNoteDelay)
         NoteDelayedVolumeColumn(channel);
       else
         VolumeColumnEffect(channel);
@@ -79,7 +79,7 @@ void QMODULE_IT::Tick() {
     if (!silent_) {
       if (channel.triggered)
         AssignVoice(channel, previous);
-      else if (accurate.offsetWithPortamento)
+      else if (rules.offsetWithPortamento)
         OffsetWithPortamento(channel);
       TransferParameters(channel);
     }

@@ -68,7 +68,7 @@ void QMODULE_IT::ApplyAction(IT_VOICE& voice, int action) {
 void QMODULE_IT::AssignVoice(IT_CHANNEL& channel, IT_VOICE* previous) {
   // The old note's envelope walk, kept before its new-note action or the
   // new note itself change it, for the envelopes that carry on.
-  const bool carry = accurate.envelopeCarry && previous && previous->active &&
+  const bool carry = rules.envelopeCarry && previous && previous->active &&
                      previous->instrument == InstrumentAt(channel.instrument);
   const IT_VOICE from = carry ? *previous : IT_VOICE{};
   IT_VOICE* target = previous;
@@ -157,7 +157,7 @@ void QMODULE_IT::TransferParameters(IT_CHANNEL& channel) {
 // 0..255 from the seven factors. The tracker's rule keeps the whole
 // product, at most 2^48, and truncates once at the end.
 uint32_t QMODULE_IT::VoiceLevel(const IT_VOICE& voice) const {
-  if (accurate.levelTruncatesOnce) {
+  if (rules.levelTruncatesOnce) {
     const uint64_t product = uint64_t{globalVolume} * voice.sampleGlobalVolume *
                              voice.instrumentGlobalVolume * voice.channelVolume * voice.noteVolume *
                              voice.volumeEnvelopeValue * voice.fadeLevel;
@@ -191,7 +191,7 @@ void QMODULE_IT::UpdateVoice(IT_VOICE& voice) {
   }
   voice.seekPending = 0;
 
-  if (accurate.fadeOutBeforeLevel) RunFadeOut(voice);
+  if (rules.fadeOutBeforeLevel) RunFadeOut(voice);
   voice.volumeEnvelopeValue = static_cast<uint8_t>(VolumeEnvelopeValue(voice));
   driver_->SetVoiceVolume(dv, static_cast<uint8_t>(VoiceLevel(voice)));
 
@@ -217,7 +217,7 @@ void QMODULE_IT::UpdateVoice(IT_VOICE& voice) {
   }
 
   AdvanceEnvelopes(voice);
-  if (!accurate.fadeOutBeforeLevel) RunFadeOut(voice);
+  if (!rules.fadeOutBeforeLevel) RunFadeOut(voice);
 }
 
 void QMODULE_IT::StartDriverVoice(IT_VOICE& voice) {
@@ -226,8 +226,8 @@ void QMODULE_IT::StartDriverVoice(IT_VOICE& voice) {
   if (voice.startOffset >= sample.length)
     voice.startOffset = OldEffects() && sample.length > 0 ? sample.length - 1 : 0;
   unsigned flags = sample.loadFlags | (voice.surround ? static_cast<unsigned>(SF_SURROUND) : 0u);
-  if (accurate.trackerFilter) flags |= SF_TRACKER_FILTER;
-  if (accurate.trackerPingPong) flags |= SF_TRACKER_PING_PONG;
+  if (rules.trackerFilter) flags |= SF_TRACKER_FILTER;
+  if (rules.trackerPingPong) flags |= SF_TRACKER_PING_PONG;
   driver_->StopVoice(dv);
   driver_->StartVoice(dv, sample.handle, voice.startOffset, sample.length, sample.loopBegin,
                       sample.loopEnd, sample.sustainBegin, sample.sustainEnd, flags);

@@ -1,6 +1,6 @@
 // The tracker's own rules of --accurate: each small song plays one way with
 // the player's rules and the tracker's way with them, traced tick by tick.
-#include "formats/it/it_accurate.h"
+#include "formats/it/it_play_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -29,40 +29,40 @@ std::vector<long> TraceStyled(const ItSongPlan& plan, PlayStyle style, int ticks
 
 const struct {
   const char* name;
-  bool IT_ACCURATE::*rule;
+  bool IT_PLAY_RULES::*rule;
 } kRules[] = {
-    {"anyPatternLength", &IT_ACCURATE::anyPatternLength},
-    {"envelopeCarry", &IT_ACCURATE::envelopeCarry},
-    {"loneInstrumentPlays", &IT_ACCURATE::loneInstrumentPlays},
-    {"emptyKeyboardSlotIgnored", &IT_ACCURATE::emptyKeyboardSlotIgnored},
-    {"portamentoRules", &IT_ACCURATE::portamentoRules},
-    {"volumeColumnAfterNoteDelay", &IT_ACCURATE::volumeColumnAfterNoteDelay},
-    {"firstRowDelayCounts", &IT_ACCURATE::firstRowDelayCounts},
-    {"panbrello", &IT_ACCURATE::panbrello},
-    {"noteCutKeepsInstrument", &IT_ACCURATE::noteCutKeepsInstrument},
-    {"manyVoices", &IT_ACCURATE::manyVoices},
-    {"levelTruncatesOnce", &IT_ACCURATE::levelTruncatesOnce},
-    {"fineSlideFFUp", &IT_ACCURATE::fineSlideFFUp},
-    {"tremorCountsOn", &IT_ACCURATE::tremorCountsOn},
-    {"cutAndDelayOnTheirTick", &IT_ACCURATE::cutAndDelayOnTheirTick},
-    {"waveformSteps", &IT_ACCURATE::waveformSteps},
-    {"fadeOutBeforeLevel", &IT_ACCURATE::fadeOutBeforeLevel},
-    {"trackerDefaultMacros", &IT_ACCURATE::trackerDefaultMacros},
-    {"trackerFilter", &IT_ACCURATE::trackerFilter},
-    {"trackerPingPong", &IT_ACCURATE::trackerPingPong},
-    {"pastNotesAfterNewNote", &IT_ACCURATE::pastNotesAfterNewNote},
-    {"envelopeOffHolds", &IT_ACCURATE::envelopeOffHolds},
-    {"offsetWithPortamento", &IT_ACCURATE::offsetWithPortamento},
+    {"anyPatternLength", &IT_PLAY_RULES::anyPatternLength},
+    {"envelopeCarry", &IT_PLAY_RULES::envelopeCarry},
+    {"loneInstrumentPlays", &IT_PLAY_RULES::loneInstrumentPlays},
+    {"emptyKeyboardSlotIgnored", &IT_PLAY_RULES::emptyKeyboardSlotIgnored},
+    {"portamentoRules", &IT_PLAY_RULES::portamentoRules},
+    {"volumeColumnAfterNoteDelay", &IT_PLAY_RULES::volumeColumnAfterNoteDelay},
+    {"firstRowDelayCounts", &IT_PLAY_RULES::firstRowDelayCounts},
+    {"panbrello", &IT_PLAY_RULES::panbrello},
+    {"noteCutKeepsInstrument", &IT_PLAY_RULES::noteCutKeepsInstrument},
+    {"manyVoices", &IT_PLAY_RULES::manyVoices},
+    {"levelTruncatesOnce", &IT_PLAY_RULES::levelTruncatesOnce},
+    {"fineSlideFFUp", &IT_PLAY_RULES::fineSlideFFUp},
+    {"tremorCountsOn", &IT_PLAY_RULES::tremorCountsOn},
+    {"cutAndDelayOnTheirTick", &IT_PLAY_RULES::cutAndDelayOnTheirTick},
+    {"waveformSteps", &IT_PLAY_RULES::waveformSteps},
+    {"fadeOutBeforeLevel", &IT_PLAY_RULES::fadeOutBeforeLevel},
+    {"trackerDefaultMacros", &IT_PLAY_RULES::trackerDefaultMacros},
+    {"trackerFilter", &IT_PLAY_RULES::trackerFilter},
+    {"trackerPingPong", &IT_PLAY_RULES::trackerPingPong},
+    {"pastNotesAfterNewNote", &IT_PLAY_RULES::pastNotesAfterNewNote},
+    {"envelopeOffHolds", &IT_PLAY_RULES::envelopeOffHolds},
+    {"offsetWithPortamento", &IT_PLAY_RULES::offsetWithPortamento},
 };
 
 TEST(ItAccurate, ThePlayersStyleSwitchesNoRuleOnAndTheTrackersAll) {
-  const IT_ACCURATE player = ItAccurateFor(PlayStyle::kPlayer);
-  const IT_ACCURATE tracker = ItAccurateFor(PlayStyle::kAccurate);
+  const IT_PLAY_RULES player = ItPlayRules(PlayStyle::kPlayer);
+  const IT_PLAY_RULES tracker = ItPlayRules(PlayStyle::kAccurate);
   for (const auto& r : kRules) {
     EXPECT_FALSE(player.*r.rule) << r.name;
     EXPECT_TRUE(tracker.*r.rule) << r.name;
   }
-  EXPECT_EQ(sizeof(IT_ACCURATE), std::size(kRules));  // every rule is listed here
+  EXPECT_EQ(sizeof(IT_PLAY_RULES), std::size(kRules));  // every rule is listed here
 }
 
 // Two instruments on samples 1 (8363 Hz at C-5) and 2 (16726 Hz).

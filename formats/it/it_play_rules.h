@@ -6,7 +6,7 @@
 
 #include "module/play_style.h"
 
-struct IT_ACCURATE {
+struct IT_PLAY_RULES {
   // Patterns of 1 to 1024 rows load (the player refuses fewer than 32 or
   // more than 200).
   bool anyPatternLength = false;
@@ -72,9 +72,9 @@ struct IT_ACCURATE {
   bool offsetWithPortamento = false;
 };
 
-inline IT_ACCURATE ItAccurateFor(PlayStyle style) {
+inline IT_PLAY_RULES ItPlayRules(PlayStyle style) {
   if (style != PlayStyle::kAccurate) return {};
-  IT_ACCURATE rules;
+  IT_PLAY_RULES rules;
   rules.anyPatternLength = true;
   rules.envelopeCarry = true;
   rules.loneInstrumentPlays = true;
