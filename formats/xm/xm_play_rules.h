@@ -41,7 +41,9 @@ struct XM_PLAY_RULES {
   // Lxy sets the volume envelope only when it is on, and the panning
   // envelope when the volume envelope has a sustain; a sustain holds only
   // where the position reaches it, not past it; a panning envelope held at
-  // its sustain when the key goes off stays held.
+  // its sustain when the key goes off stays held; a loop jumps only where
+  // the position lands on its end, so one that starts there or after it
+  // runs on; an envelope of one point plays that point's value.
   bool envelopePositionAsTracker = false;
   // Tremor counts down from its own state and carries across notes;
   // multi-retrigger type 6 scales by 5/8, applies the volume column again

@@ -113,6 +113,13 @@ void LoopEndsAt512(XmSongPlan& plan) {
   sample.loopType = 1;
 }
 
+// The volume envelope falls from full to 0 in 4 ticks, with a loop of one
+// point at its middle.
+void LoopOfOnePoint(XmSongPlan& plan) {
+  plan.instruments[0].volumeEnvelope = {
+      .points = {{0, 64}, {2, 32}, {4, 0}}, .flags = 5, .loopStart = 1, .loopEnd = 1};
+}
+
 const std::vector<AccurateCase>& Cases() {
   static const std::vector<AccurateCase> cases = {
       {"key-off without a volume envelope silences its own tick",
@@ -252,6 +259,27 @@ const std::vector<AccurateCase>& Cases() {
        Probe::kPanning,
        {0, 0, 0, 0, 128, 255},
        {0, 0, 0, 0, 0, 0}},
+      {"an envelope of one point plays its value",
+       Song({Note(0)}, 3,
+            [](XmSongPlan& plan) {
+              plan.instruments[0].volumeEnvelope = {.points = {{0, 32}}, .flags = 1};
+            }),
+       Probe::kDriverVolume,
+       {255, 255, 255},
+       {128, 128, 128}},
+      {"an envelope loop that starts where it ends lets the envelope run on",
+       Song({Note(0)}, 6, LoopOfOnePoint),
+       Probe::kDriverVolume,
+       {255, 192, 128, 128, 128, 128},
+       {255, 192, 128, 64, 0, 0}},
+      {"beside a delayed note the column's portamento slides on with the old speed and target",
+       Song({Note(0), Note(1, 3, 0x04, 0, kXmD4), Note(2, 0xE, 0xD2, 0xF8, XmNote(4, 4)),
+             Effect(3, 3, 0)}),
+       Probe::kPeriod,
+       {C4, C4, C4, C4, C4 - 16, C4 - 32, C4 - 32, C4 - 128, C4 - 256, C4 - 256, C4 - 256,
+        C4 - 256},
+       {C4, C4, C4, C4, C4 - 16, C4 - 32, C4 - 32, C4 - 48, C4 - 256, C4 - 256, C4 - 128,
+        C4 - 128}},
   };
   return cases;
 }
