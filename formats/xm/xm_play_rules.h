@@ -15,7 +15,9 @@ struct XM_PLAY_RULES {
   bool keyOffCutsAtOnce = false;
   // EDx strikes the note at tick x as a fresh note (no portamento), always
   // restarts the envelopes, and applies the volume column's set volume or
-  // panning then, after the instrument's defaults, and not on tick 0.
+  // panning then, after the instrument's defaults, and not on tick 0; the
+  // volume column's tone portamento beside it slides with the speed and
+  // target it had, before the note strikes.
   bool noteDelayRestrikes = false;
   // The channel's instrument changes only when a note starts a sample: an
   // instrument number alone, or beside a tone-portamento note, resets the
