@@ -70,6 +70,9 @@ struct XM_PLAY_RULES {
   // Tremolo takes its speed and depth on tick 0 and plays its position
   // there, and the volume comes back on the rows after it.
   bool tremoloFromTickZero = false;
+  // A break beside a jump to its left keeps the jump's position, and a
+  // row that EEx repeats changes the position only after its repeats.
+  bool positionChangesAsTracker = false;
   // Stereo panning by the square-root law.
   bool squareRootPanning = false;
 };

@@ -95,12 +95,15 @@ void QMODULE_XM::StartRow() {
     else
       patternDelay = patternDelayCounter = 0;
   }
-  if (row >= currentPattern->rows || requests.row || requests.position) {
+  // The tracker left the row only after EEx's repeats of it.
+  const bool requested =
+      (requests.row || requests.position) && !(delayed && rules.positionChangesAsTracker);
+  if (row >= currentPattern->rows || requested) {
     ChangePosition();
     if (finished) return;
   }
   currentPattern = &PatternAt(position);
-  if (requests.row) {
+  if (requests.row && !(delayed && rules.positionChangesAsTracker)) {
     if (requests.row - 1 < currentPattern->rows) row = static_cast<int16_t>(requests.row - 1);
     requests.row = 0;
   }

@@ -26,7 +26,8 @@ XmNoteCell Effect(int row, int effect, int parameter, int channel = 0) {
 }
 
 // What a case reads after each tick.
-// kPeriod compares the driver's frequencies with those of the periods given.
+// kPeriod compares the driver's frequencies with those of the periods given;
+// kRow reads each row's first tick, as position * 100 + row.
 enum class Probe { kDriverVolume, kVolume, kPeriod, kStarted, kStopped, kPanning, kRow };
 
 struct AccurateCase {
@@ -44,7 +45,7 @@ Ints Trace(const AccurateCase& c, PlayStyle style) {
     Ints rows;
     for (int i = 0; i < ticks; i++) {
       song.Tick();
-      rows.push_back(song->GetRow());
+      rows.push_back(song->GetPosition() * 100 + song->GetRow());
       for (int t = 1; t < song->speed; t++) song.Tick();
     }
     return rows;
@@ -259,6 +260,22 @@ const std::vector<AccurateCase>& Cases() {
        Probe::kPanning,
        {0, 0, 0, 0, 128, 255},
        {0, 0, 0, 0, 0, 0}},
+      {"a break beside a jump to its left keeps the jump's position",
+       Song({Effect(1, 0xB, 0), Effect(1, 0xD, 0x04, 1)}, 3,
+            [](XmSongPlan& plan) {
+              plan.orders = {0, 0};
+            }),
+       Probe::kRow,
+       {0, 1, 104, 105},
+       {0, 1, 4, 5}},
+      {"a break on a row that EEx repeats waits for the repeats",
+       Song({Effect(1, 0xE, 0xE1), Effect(1, 0xD, 0x04, 1)}, 3,
+            [](XmSongPlan& plan) {
+              plan.orders = {0, 0};
+            }),
+       Probe::kRow,
+       {0, 1, 104, 105},
+       {0, 1, 1, 104}},
       {"an envelope of one point plays its value",
        Song({Note(0)}, 3,
             [](XmSongPlan& plan) {
