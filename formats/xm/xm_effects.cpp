@@ -158,11 +158,13 @@ void SetVolume(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick == 0) XmSetVolume(channel, static_cast<int8_t>(parameter));
 }
 
-// D: two decimal digits; replaces a jump to the left by the next position.
+// D: two decimal digits; replaces a jump to the left by the next position,
+// where the tracker kept the jump's position and took only the row.
 void PatternBreak(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick != 0) return;
   song.requests.row = static_cast<uint16_t>((parameter >> 4) * 10 + (parameter & 15) + 1);
-  song.requests.Next(song.position);
+  if (!(song.rules.positionChangesAsTracker && song.requests.position))
+    song.requests.Next(song.position);
 }
 
 // E

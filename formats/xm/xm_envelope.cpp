@@ -18,9 +18,10 @@ int LimitValue(int value) { return std::clamp(value, 0, kMaxEnvelopeValue); }
 }  // namespace
 
 void XM_ENVELOPE::Build(const Point points[kXmEnvelopePoints], int count, uint8_t flagBits,
-                        int sustainIndex, int loopStartIndex, int loopEndIndex, int tickLimit) {
+                        int sustainIndex, int loopStartIndex, int loopEndIndex, int tickLimit,
+                        bool onePointPlays) {
   flags = flagBits;
-  if (count < 2) flags &= static_cast<uint8_t>(~XM_ENVELOPE_ON);
+  if (count < (onePointPlays ? 1 : 2)) flags &= static_cast<uint8_t>(~XM_ENVELOPE_ON);
   if (!On()) return;
   // Only points 0..11 exist: a sustain or loop on a point past them is off.
   if (sustainIndex >= kXmEnvelopePoints) flags &= static_cast<uint8_t>(~XM_ENVELOPE_SUSTAIN);
@@ -69,15 +70,18 @@ void XM_ENVELOPE::Build(const Point points[kXmEnvelopePoints], int count, uint8_
   }
 }
 
-int XM_ENVELOPE::Step(uint16_t& position, bool keyOn, bool exactSustain) const {
+int XM_ENVELOPE::Step(uint16_t& position, bool keyOn, bool exact) const {
   if (!table) return kMaxEnvelopeValue;
   const int value = table[position < length ? position : LastTick()];
-  const bool atSustain = exactSustain ? position == sustainTick : position >= sustainTick;
+  const bool atSustain = exact ? position == sustainTick : position >= sustainTick;
   if ((flags & XM_ENVELOPE_SUSTAIN) && keyOn && atSustain) {
     position = sustainTick;
   } else {
     position++;
-    if ((flags & XM_ENVELOPE_LOOP) && position >= loopEndTick)
+    // Exactly, a loop that starts where it ends, or after it, jumps once and
+    // lets the envelope run on.
+    const bool atLoopEnd = exact ? position == loopEndTick : position >= loopEndTick;
+    if ((flags & XM_ENVELOPE_LOOP) && atLoopEnd)
       position = loopStartTick;
     else if (position > LastTick())
       position = LastTick();

@@ -131,8 +131,8 @@ void QMODULE_XM::ReadPattern(XM_PATTERN& pattern) {
   const int offsetRows =
       pattern.rows < pattern.size ? pattern.rows : static_cast<int>(pattern.size);
   pattern.rowOffsets = std::make_unique<uint16_t[]>(static_cast<std::size_t>(offsetRows));
-  const int stored = XmBuildRowOffsets(pattern.data.get(), pattern.size, offsetRows,
-                                       storedChannels, pattern.rowOffsets.get());
+  const int stored = XmBuildRowOffsets(pattern.data.get(), pattern.size, offsetRows, storedChannels,
+                                       pattern.rowOffsets.get());
   if (stored < 0) Fatal("Pattern too big");
   pattern.offsetCount = static_cast<uint16_t>(stored);
   SeekTo(static_cast<uint64_t>(dataStart) + packedSize);
@@ -205,7 +205,8 @@ void QMODULE_XM::BuildEnvelope(XM_ENVELOPE& envelope,
                                const XM_ENVELOPE::Point points[kXmEnvelopePoints], int count,
                                uint8_t flags, const uint8_t indices[3]) {
   const int limit = envelopeTicksLeft_ > 0 ? static_cast<int>(envelopeTicksLeft_) : 1;
-  envelope.Build(points, count, flags, indices[0], indices[1], indices[2], limit);
+  envelope.Build(points, count, flags, indices[0], indices[1], indices[2], limit,
+                 rules.envelopePositionAsTracker);
   envelopeTicksLeft_ -= envelope.length < envelopeTicksLeft_ ? envelope.length : envelopeTicksLeft_;
 }
 

@@ -54,7 +54,6 @@
 #include "module/helpers.h"
 #include "module/song_engine.h"
 
-
 constexpr int kXmOrderTableSize = 256;
 constexpr int kXmNotes = 96;
 constexpr int kXmKeyOff = 97;
@@ -72,13 +71,14 @@ struct XM_ENVELOPE {
     uint16_t tick;
     int16_t value;
   };
-  // Expands the points; clears the on bit with fewer than 2 points. The
-  // table holds at most tickLimit (1 or more) ticks.
+  // Expands the points; clears the on bit with fewer than 2 points (1 when
+  // onePointPlays). The table holds at most tickLimit (1 or more) ticks.
   void Build(const Point points[kXmEnvelopePoints], int count, uint8_t flagBits, int sustainIndex,
-             int loopStartIndex, int loopEndIndex, int tickLimit);
+             int loopStartIndex, int loopEndIndex, int tickLimit, bool onePointPlays = false);
   // The value at position, then moves the position on by one tick. With
-  // exactSustain the sustain holds only a position that reaches it.
-  int Step(uint16_t& position, bool keyOn, bool exactSustain = false) const;
+  // exact the sustain holds, and the loop jumps back, only at a position
+  // that lands on its point.
+  int Step(uint16_t& position, bool keyOn, bool exact = false) const;
   bool On() const { return (flags & XM_ENVELOPE_ON) != 0; }
   // The last tick of the table, 0 when there is none.
   uint16_t LastTick() const { return length > 0 ? static_cast<uint16_t>(length - 1) : 0; }

@@ -22,6 +22,7 @@ XM_PLAY_RULES XmPlayRules(PlayStyle style) {
   rules.retriggerKeepsRelease = true;
   rules.volumeColumnVibratoAsEffect = true;
   rules.tremoloFromTickZero = true;
+  rules.positionChangesAsTracker = true;
   rules.squareRootPanning = true;
   return rules;
 }

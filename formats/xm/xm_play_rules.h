@@ -15,7 +15,9 @@ struct XM_PLAY_RULES {
   bool keyOffCutsAtOnce = false;
   // EDx strikes the note at tick x as a fresh note (no portamento), always
   // restarts the envelopes, and applies the volume column's set volume or
-  // panning then, after the instrument's defaults, and not on tick 0.
+  // panning then, after the instrument's defaults, and not on tick 0; the
+  // volume column's tone portamento beside it slides with the speed and
+  // target it had, before the note strikes.
   bool noteDelayRestrikes = false;
   // The channel's instrument changes only when a note starts a sample: an
   // instrument number alone, or beside a tone-portamento note, resets the
@@ -41,7 +43,9 @@ struct XM_PLAY_RULES {
   // Lxy sets the volume envelope only when it is on, and the panning
   // envelope when the volume envelope has a sustain; a sustain holds only
   // where the position reaches it, not past it; a panning envelope held at
-  // its sustain when the key goes off stays held.
+  // its sustain when the key goes off stays held; a loop jumps only where
+  // the position lands on its end, so one that starts there or after it
+  // runs on; an envelope of one point plays that point's value.
   bool envelopePositionAsTracker = false;
   // Tremor counts down from its own state and carries across notes;
   // multi-retrigger type 6 scales by 5/8, applies the volume column again
@@ -66,6 +70,9 @@ struct XM_PLAY_RULES {
   // Tremolo takes its speed and depth on tick 0 and plays its position
   // there, and the volume comes back on the rows after it.
   bool tremoloFromTickZero = false;
+  // A break beside a jump to its left keeps the jump's position, and a
+  // row that EEx repeats changes the position only after its repeats.
+  bool positionChangesAsTracker = false;
   // Stereo panning by the square-root law.
   bool squareRootPanning = false;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "formats/xm/xm_effects_shared.h"
 #include "formats/xm/xm_module.h"
 #include "mixer/qdriver.h"
 #include "module/sample_start.h"
@@ -94,12 +95,15 @@ void QMODULE_XM::StartRow() {
     else
       patternDelay = patternDelayCounter = 0;
   }
-  if (row >= currentPattern->rows || requests.row || requests.position) {
+  // The tracker left the row only after EEx's repeats of it.
+  const bool requested =
+      (requests.row || requests.position) && !(delayed && rules.positionChangesAsTracker);
+  if (row >= currentPattern->rows || requested) {
     ChangePosition();
     if (finished) return;
   }
   currentPattern = &PatternAt(position);
-  if (requests.row) {
+  if (requests.row && !(delayed && rules.positionChangesAsTracker)) {
     if (requests.row - 1 < currentPattern->rows) row = static_cast<int16_t>(requests.row - 1);
     requests.row = 0;
   }
@@ -159,6 +163,12 @@ void QMODULE_XM::HandleNote(XM_CHANNEL& channel, const XM_NOTE& note) {
   const int noteTick = delayed ? note.parameter & 15 : 0;
   // The repeats of a delayed row do not strike their notes again.
   const bool repeat = channel.tick == 0 && patternDelayCounter != 0;
+  // The tracker took the column's portamento speed and target only with a
+  // note on tick 0: beside a delayed note it slides on with the old ones,
+  // before the note strikes.
+  const bool delayedSlide = noteTick != 0 && rules.noteDelayRestrikes &&
+                            (note.volume >> 4) == kVolumeColumnTonePortamento;
+  if (delayedSlide && channel.tick != 0) XmTonePortamentoStep(*this, channel);
   if (channel.tick == noteTick && !repeat) {
     if (noteTick != 0 && rules.noteDelayRestrikes)
       PlayDelayedNote(channel, note);
@@ -170,7 +180,8 @@ void QMODULE_XM::HandleNote(XM_CHANNEL& channel, const XM_NOTE& note) {
   // The delayed note takes the column's volume or panning on its own tick.
   const bool setsVolumeOrPanning =
       (note.volume >= 0x10 && note.volume <= 0x50) || (note.volume >> 4) == kVolumeColumnSetPanning;
-  if (!(setsVolumeOrPanning && noteTick != 0 && channel.tick == 0 && rules.noteDelayRestrikes))
+  if (!(setsVolumeOrPanning && noteTick != 0 && channel.tick == 0 && rules.noteDelayRestrikes) &&
+      !delayedSlide)
     HandleVolumeColumn(channel, note.volume);
   HandleEffect(channel, note.volume, note.effect, note.parameter);
 }

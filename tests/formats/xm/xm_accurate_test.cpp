@@ -26,7 +26,8 @@ XmNoteCell Effect(int row, int effect, int parameter, int channel = 0) {
 }
 
 // What a case reads after each tick.
-// kPeriod compares the driver's frequencies with those of the periods given.
+// kPeriod compares the driver's frequencies with those of the periods given;
+// kRow reads each row's first tick, as position * 100 + row.
 enum class Probe { kDriverVolume, kVolume, kPeriod, kStarted, kStopped, kPanning, kRow };
 
 struct AccurateCase {
@@ -44,7 +45,7 @@ Ints Trace(const AccurateCase& c, PlayStyle style) {
     Ints rows;
     for (int i = 0; i < ticks; i++) {
       song.Tick();
-      rows.push_back(song->GetRow());
+      rows.push_back(song->GetPosition() * 100 + song->GetRow());
       for (int t = 1; t < song->speed; t++) song.Tick();
     }
     return rows;
@@ -111,6 +112,13 @@ void LoopEndsAt512(XmSongPlan& plan) {
   sample.loopStart = 256;
   sample.loopLength = 256;
   sample.loopType = 1;
+}
+
+// The volume envelope falls from full to 0 in 4 ticks, with a loop of one
+// point at its middle.
+void LoopOfOnePoint(XmSongPlan& plan) {
+  plan.instruments[0].volumeEnvelope = {
+      .points = {{0, 64}, {2, 32}, {4, 0}}, .flags = 5, .loopStart = 1, .loopEnd = 1};
 }
 
 const std::vector<AccurateCase>& Cases() {
@@ -252,6 +260,43 @@ const std::vector<AccurateCase>& Cases() {
        Probe::kPanning,
        {0, 0, 0, 0, 128, 255},
        {0, 0, 0, 0, 0, 0}},
+      {"a break beside a jump to its left keeps the jump's position",
+       Song({Effect(1, 0xB, 0), Effect(1, 0xD, 0x04, 1)}, 3,
+            [](XmSongPlan& plan) {
+              plan.orders = {0, 0};
+            }),
+       Probe::kRow,
+       {0, 1, 104, 105},
+       {0, 1, 4, 5}},
+      {"a break on a row that EEx repeats waits for the repeats",
+       Song({Effect(1, 0xE, 0xE1), Effect(1, 0xD, 0x04, 1)}, 3,
+            [](XmSongPlan& plan) {
+              plan.orders = {0, 0};
+            }),
+       Probe::kRow,
+       {0, 1, 104, 105},
+       {0, 1, 1, 104}},
+      {"an envelope of one point plays its value",
+       Song({Note(0)}, 3,
+            [](XmSongPlan& plan) {
+              plan.instruments[0].volumeEnvelope = {.points = {{0, 32}}, .flags = 1};
+            }),
+       Probe::kDriverVolume,
+       {255, 255, 255},
+       {128, 128, 128}},
+      {"an envelope loop that starts where it ends lets the envelope run on",
+       Song({Note(0)}, 6, LoopOfOnePoint),
+       Probe::kDriverVolume,
+       {255, 192, 128, 128, 128, 128},
+       {255, 192, 128, 64, 0, 0}},
+      {"beside a delayed note the column's portamento slides on with the old speed and target",
+       Song({Note(0), Note(1, 3, 0x04, 0, kXmD4), Note(2, 0xE, 0xD2, 0xF8, XmNote(4, 4)),
+             Effect(3, 3, 0)}),
+       Probe::kPeriod,
+       {C4, C4, C4, C4, C4 - 16, C4 - 32, C4 - 32, C4 - 128, C4 - 256, C4 - 256, C4 - 256,
+        C4 - 256},
+       {C4, C4, C4, C4, C4 - 16, C4 - 32, C4 - 32, C4 - 48, C4 - 256, C4 - 256, C4 - 128,
+        C4 - 128}},
   };
   return cases;
 }
