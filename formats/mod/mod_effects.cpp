@@ -307,7 +307,8 @@ void ChannelPatternLoop(MOD_CHANNEL& c, int y) {
 // E6: jumping to the loop row makes the next new row the loop's first.
 void PatternLoop(MOD_CHANNEL& c, int y) {
   QMODULE_MOD& m = *c.module;
-  if (c.tick) return;
+  // A pattern delay's repeats count no loop pass: the row was read once.
+  if (!c.rowStart) return;
   if (Rules(c).patternLoopPerChannel)
     ChannelPatternLoop(c, y);
   else

@@ -57,8 +57,8 @@ struct MOD_PLAY_RULES {
   // Fxx's tempo times the ticks after its own.
   bool tempoFromNextTick = false;
   // The ticks of an EEx row's repeats play its effects as later ticks do;
-  // a break or jump on it takes place after the repeats and skips the row
-  // it leads to.
+  // a break, jump or E6x loop on it takes place after the repeats and skips
+  // the row it leads to, and the repeats count no loop pass.
   bool patternDelayLikeProtracker = false;
   // 9xx moves the channel's sample start until the next sample number
   // (twice with a note, once without); an offset at or past the end plays

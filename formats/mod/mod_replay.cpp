@@ -73,18 +73,21 @@ void QMODULE_MOD::StartRow() {
   tick = 0;
   const bool wasHeld = rowHeld;
   rowHeld = row != next;
-  if (loopJump >= 0) {
-    row = loopJump;
+  const bool ptDelay = rules.patternDelayLikeProtracker;
+  if (loopJump >= 0 && !(ptDelay && rowHeld)) {
+    // Protracker has jumped at once, and each pass of the delay stepped on:
+    // the row read next is the one after the loop's start.
+    row = static_cast<int16_t>(loopJump + (ptDelay && wasHeld));
     loopJump = -1;
   }
   const bool requested = requests.row || requests.position;
-  if (rules.patternDelayLikeProtracker && rowHeld) {
+  if (ptDelay && rowHeld) {
     // Protracker takes the break at once but reads no row until the delay
     // is over: the delayed row's effects play on, and the row it then
     // reads is the one after the break's.
   } else if (row > kModRows - 1 || requested) {
     ChangePosition();
-    if (!finished && rules.patternDelayLikeProtracker && wasHeld && requested) {
+    if (!finished && ptDelay && wasHeld && requested) {
       row = static_cast<int16_t>(row + 1);
       if (row > kModRows - 1) ChangePosition();
     }
