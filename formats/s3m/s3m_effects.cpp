@@ -140,15 +140,25 @@ void VolumeSlideCommand(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   VolumeSlide(song, channel);
 }
 
+// The tracker's slide right after an arpeggio starts from the last note
+// the arpeggio played, unless the row brings a note of its own.
+void SlideFromArpeggio(const QMODULE_S3M& song, S3M_CHANNEL& channel) {
+  if (song.rules.slideFromArpeggioNote && channel.tick == 0 && channel.arpeggioSounded &&
+      !channel.startRequest)
+    channel.basePeriod = channel.outputPeriod;
+}
+
 // With the shared memory x already holds the recalled value, and E and F
 // leave G's speed alone.
 void PortamentoDown(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
+  SlideFromArpeggio(song, channel);
   if (song.rules.sharedEffectMemory) return Portamento(song, channel, 1, x);
   RememberOnFirstTick(channel.tick, channel.portamentoMemory, x);
   Portamento(song, channel, 1, channel.portamentoMemory);
 }
 
 void PortamentoUp(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
+  SlideFromArpeggio(song, channel);
   if (song.rules.sharedEffectMemory) return Portamento(song, channel, -1, x);
   RememberOnFirstTick(channel.tick, channel.portamentoMemory, x);
   Portamento(song, channel, -1, channel.portamentoMemory);
@@ -192,6 +202,7 @@ void Arpeggio(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   }
   channel.outputPeriod = S3mPeriod(song.noteTable, k / 12, k % 12, channel.c2Speed);
   channel.periodFromEffect = 1;
+  channel.arpeggioSounded = 1;
 }
 
 void VibratoVolumeSlide(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
@@ -222,6 +233,7 @@ void Retrigger(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   if (x >> 4) channel.retriggerAction = static_cast<uint8_t>(x >> 4);
   if (channel.retriggerInterval == 0) return;
   if (channel.retriggerCountdown == 0) {
+    channel.retriggerStart = !noteStarts;
     channel.startRequest = 1;
     channel.retriggerCountdown = channel.retriggerInterval;
     if (channel.tick != 0 || (song.rules.retriggerVolumeOnFirstTick && !noteStarts))
@@ -316,6 +328,7 @@ void Special(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
 }
 
 constexpr int kHandledCommands = 22;  // A..V
+constexpr int kArpeggioCommand = 10;  // J
 
 const EffectHandler EffectTable[kHandledCommands + 1] = {
     nullptr,                    // 0: none
@@ -364,6 +377,7 @@ void QMODULE_S3M::EffectStep(S3M_CHANNEL& channel, int command, int info) {
   }
   if (command >= 0 && command <= kHandledCommands && EffectTable[command])
     EffectTable[command](*this, channel, info);
+  if (command != kArpeggioCommand) channel.arpeggioSounded = 0;
   if (!channel.periodFromEffect) channel.outputPeriod = channel.basePeriod;
   if (!channel.volumeFromEffect) channel.outputVolume = channel.baseVolume;
 }

@@ -68,10 +68,12 @@ struct S3M_CHANNEL {
   int voice = -1;
   uint8_t tick = 0;
   uint8_t startRequest = 0;
+  uint8_t retriggerStart = 0;  // the start asked for is a retrigger's
   uint8_t stopRequest = 0;
   uint8_t sample = 0;         // 1-based, 0 = none yet
   uint8_t sampleMissing = 0;  // the last instrument number was past the song's
   uint32_t sampleOffset = 0;
+  uint32_t noteStart = 0;  // where the last note started (S3M_RULES::noteKeepsLastOffset)
   uint8_t pan = 0;
   int8_t outputVolume = 0;
   uint16_t outputPeriod = 0;
@@ -98,6 +100,7 @@ struct S3M_CHANNEL {
   uint8_t retriggerAction = 0;
   uint8_t retriggerInterval = 0;
   uint8_t arpeggioMemory = 0;
+  uint8_t arpeggioSounded = 0;  // the last tick's command was J
   uint8_t sharedMemory = 0;  // the last value of most commands (S3M_RULES)
 };
 

@@ -153,6 +153,8 @@ void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {
     } else if (cell.instrument > sampleCount && rules.missingSampleSilences) {
       channel.sampleMissing = 1;
     }
+    if (rules.noteKeepsLastOffset && cell.instrument != 0 && cell.note < kS3mNoteOff)
+      channel.noteStart = 0;
     if (cell.volume <= 64)
       channel.baseVolume = channel.outputVolume = static_cast<int8_t>(cell.volume);
     PlayNote(channel, cell);
@@ -197,9 +199,15 @@ void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
 }
 
 void QMODULE_S3M::UpdateVoice(S3M_CHANNEL& channel) {
+  if (channel.retriggerStart && rules.retriggerNeedsSound && !driver_->IsVoiceActive(channel.voice))
+    channel.startRequest = 0;
+  channel.retriggerStart = 0;
   if (channel.startRequest && channel.sample != 0 && !channel.sampleMissing) {
     const S3M_SAMPLE& sample = samples[channel.sample - 1];
-    uint32_t start = channel.offsetGiven ? channel.sampleOffset : 0;
+    uint32_t start = channel.offsetGiven         ? channel.sampleOffset
+                     : rules.noteKeepsLastOffset ? channel.noteStart
+                                                 : 0;
+    channel.noteStart = start;
     if (rules.offsetWrapsOrStops && !WrapOffset(sample, &start))
       channel.stopRequest = 1;
     else

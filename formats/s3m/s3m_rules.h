@@ -66,6 +66,16 @@ struct S3M_RULES {
   // Songs with the Amiga limits flag (0x10) keep notes and slides within
   // periods 452..3424, B-5 to C-3.
   bool amigaLimits = false;
+  // A note without an instrument number starts where the channel's last
+  // note started (an offset past an unlooped end keeps it silent); one with
+  // an instrument number starts at 0 or at its own offset.
+  bool noteKeepsLastOffset = false;
+  // E and F on the row after an arpeggio slide from the arpeggio's last
+  // note, not from the note's own period.
+  bool slideFromArpeggioNote = false;
+  // A retrigger without the row's note restarts only a sample still
+  // sounding; one that has played to its end stays silent.
+  bool retriggerNeedsSound = false;
 };
 
 inline S3M_RULES S3mRulesFor(PlayStyle style) {
@@ -92,5 +102,8 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.noteRestartsTremor = true;
   rules.missingSampleSilences = true;
   rules.amigaLimits = true;
+  rules.noteKeepsLastOffset = true;
+  rules.slideFromArpeggioNote = true;
+  rules.retriggerNeedsSound = true;
   return rules;
 }
