@@ -255,8 +255,22 @@ void Tremolo(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
     channel.tremoloPosition = static_cast<uint8_t>(channel.tremoloPosition + channel.tremoloSpeed4);
 }
 
+constexpr int kLowestTempo = 32;
+
+void TempoSlide(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
+  RememberOnFirstTick(channel.tick, channel.tempoMemory, x);
+  const int m = channel.tempoMemory;
+  if (m >= kLowestTempo) {
+    if (channel.tick == 0) song.tempo = static_cast<uint8_t>(m);
+  } else if (channel.tick != 0) {
+    const int change = m >> 4 ? m & 15 : -(m & 15);
+    song.tempo = static_cast<uint8_t>(std::clamp(song.tempo + change, kLowestTempo, 255));
+  }
+}
+
 void SetTempo(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
-  if (channel.tick == 0 && x >= 32) song.tempo = static_cast<uint8_t>(x);
+  if (song.rules.tempoSlides) return TempoSlide(song, channel, x);
+  if (channel.tick == 0 && x >= kLowestTempo) song.tempo = static_cast<uint8_t>(x);
 }
 
 void FineVibrato(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {

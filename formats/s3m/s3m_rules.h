@@ -76,6 +76,9 @@ struct S3M_RULES {
   // A retrigger without the row's note restarts only a sample still
   // sounding; one that has played to its end stays silent.
   bool retriggerNeedsSound = false;
+  // T0x slides the tempo down by x on each tick after the row's first, T1x
+  // up, within 32..255; T00 does again what the last T did.
+  bool tempoSlides = false;
 };
 
 inline S3M_RULES S3mRulesFor(PlayStyle style) {
@@ -105,5 +108,6 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.noteKeepsLastOffset = true;
   rules.slideFromArpeggioNote = true;
   rules.retriggerNeedsSound = true;
+  rules.tempoSlides = true;
   return rules;
 }

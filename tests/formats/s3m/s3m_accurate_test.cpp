@@ -378,6 +378,39 @@ TEST(S3mAccurate, ImpulseTrackerFilesPlayEqualTempered) {
   }
 }
 
+// The tempo each tick plays at.
+TEST(S3mAccurate, TempoSlides) {
+  const struct {
+    const char* label;
+    S3mSongPlan plan;
+    std::vector<int> accurate;
+    std::vector<int> player;
+  } cases[] = {
+      {"T05 slides down from the second tick, T00 again",
+       Cells({Effect(0, 'T', 0x40), Effect(1, 'T', 0x05), Effect(2, 'T', 0)}, 3),
+       {64, 64, 64, 64, 59, 54, 54, 49, 44},
+       {64, 64, 64, 64, 64, 64, 64, 64, 64}},
+      {"T1F slides up to 255, T0F down to 32",
+       Cells(
+           {Effect(0, 'T', 0xF8), Effect(1, 'T', 0x1F), Effect(2, 'T', 0x22), Effect(3, 'T', 0x0F)},
+           3),
+       {248, 248, 248, 248, 255, 255, 34, 34, 34, 34, 32, 32},
+       {248, 248, 248, 248, 248, 248, 34, 34, 34, 34, 34, 34}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const PlayStyle style : {PlayStyle::kAccurate, PlayStyle::kPlayer}) {
+      S3mSong song(c.plan, true, style);
+      std::vector<int> tempos;
+      for (std::size_t t = 0; t < c.accurate.size(); t++) {
+        song.Tick();
+        tempos.push_back(song->tempo);
+      }
+      EXPECT_EQ(tempos, style == PlayStyle::kAccurate ? c.accurate : c.player);
+    }
+  }
+}
+
 void LoadAndExit(const std::vector<uint8_t>& bytes, PlayStyle style) {
   SetMessageStream(stderr);
   { S3mSong song(bytes, false, style); }
@@ -445,6 +478,7 @@ TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
       &S3M_RULES::noteKeepsLastOffset,
       &S3M_RULES::slideFromArpeggioNote,
       &S3M_RULES::retriggerNeedsSound,
+      &S3M_RULES::tempoSlides,
   };
   static_assert(sizeof all / sizeof all[0] == sizeof(S3M_RULES), "a rule is missing here");
   for (const auto rule : all) {
