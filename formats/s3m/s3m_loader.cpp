@@ -1,5 +1,6 @@
 // Reading an S3M file: header, order list and parapointers, channel
 // panning and voice map, sample headers and bodies, packed patterns.
+#include <algorithm>
 #include <cstring>
 
 #include "formats/s3m/s3m_module.h"
@@ -177,6 +178,7 @@ void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer, SAMPLE_BO
   in->GetByte();  // packing scheme: bodies are always raw
   const int flagBits = in->GetByte();
   sample.c2Speed = in->ReadDword();
+  if (rules.c2SpeedLimit) sample.c2Speed = std::min(sample.c2Speed, kS3mHighestC2Speed);
   Skip(in, 12);
   in->ReadText(sample.name, 28);
   char signature[4] = {};

@@ -51,6 +51,7 @@ constexpr int kS3mHighestPeriod = 32767;  // the tracker's lowest pitch
 // The Amiga's range, B-5 to C-3, for songs that ask for it.
 constexpr int kS3mAmigaLowestPeriod = 452;
 constexpr int kS3mAmigaHighestPeriod = 3424;
+constexpr uint32_t kS3mHighestC2Speed = 65535;  // the tracker's, for S3M_RULES::c2SpeedLimit
 constexpr int kS3mTrackerPanStep = 17;   // pan 15 is the right side alone
 constexpr uint8_t kS3mStereoBit = 0x80;  // of the master volume
 

@@ -79,6 +79,8 @@ struct S3M_RULES {
   // T0x slides the tempo down by x on each tick after the row's first, T1x
   // up, within 32..255; T00 does again what the last T did.
   bool tempoSlides = false;
+  // A sample's C2 speed above 65535 plays at 65535.
+  bool c2SpeedLimit = false;
 };
 
 inline S3M_RULES S3mRulesFor(PlayStyle style) {
@@ -109,5 +111,6 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.slideFromArpeggioNote = true;
   rules.retriggerNeedsSound = true;
   rules.tempoSlides = true;
+  rules.c2SpeedLimit = true;
   return rules;
 }

@@ -88,6 +88,11 @@ S3mSongPlan Flagged(S3mSongPlan plan, int flags, int version) {
   return plan;
 }
 
+S3mSongPlan FastSample(S3mSongPlan plan) {
+  plan.samples[0].c2Speed = 400000;
+  return plan;
+}
+
 S3mSongPlan Mono(S3mSongPlan plan) {
   plan.masterVolume = 0x30;
   return plan;
@@ -278,6 +283,12 @@ std::vector<AccurateCase> Cases() {
        0,
        {"+0", "-", "x", "-", "-", "-"},
        {"+0", "-", "x", "-", "+0", "+0"}},
+      {"a C2 speed above 65535 plays as 65535",
+       FastSample(Cells({Note(0, kC4)}, 1)),
+       Probe::kFrequency,
+       0,
+       {Hz(14317456 / 65535)},
+       {Hz(14317456 / 400000)}},
       {"a song without the stereo bit plays in the middle",
        Mono(Cells({Note(0, kC4), Effect(1, 'S', 0x80)}, 1)),
        Probe::kPanning,
@@ -479,6 +490,7 @@ TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
       &S3M_RULES::slideFromArpeggioNote,
       &S3M_RULES::retriggerNeedsSound,
       &S3M_RULES::tempoSlides,
+      &S3M_RULES::c2SpeedLimit,
   };
   static_assert(sizeof all / sizeof all[0] == sizeof(S3M_RULES), "a rule is missing here");
   for (const auto rule : all) {
