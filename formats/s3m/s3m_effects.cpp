@@ -292,12 +292,10 @@ void SetTremoloWaveform(S3M_CHANNEL& channel, int value) {
   channel.waveformControl = static_cast<uint8_t>((channel.waveformControl & 0x0F) | (value << 4));
 }
 
+// A song without the stereo bit starts in the middle, but S8x still pans.
 void SetPan(const QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
-  if (!song.rules.trackerPanning) {
-    channel.pan = static_cast<uint8_t>(value * 16);
-  } else if (song.masterVolume & kS3mStereoBit) {
-    channel.pan = static_cast<uint8_t>(value * kS3mTrackerPanStep);
-  }
+  const int step = song.rules.trackerPanning ? kS3mTrackerPanStep : 16;
+  channel.pan = static_cast<uint8_t>(value * step);
 }
 
 // The loop state is the song's. In the tracker a loop that has run its

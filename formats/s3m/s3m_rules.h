@@ -35,7 +35,7 @@ struct S3M_RULES {
   bool acceptTrackerFiles = false;
   // Pan positions 0..15 span the whole width (x * 17) under the linear law,
   // 0 the left side alone; a song without the stereo bit (master volume
-  // bit 7) plays every channel in the middle and ignores S8x.
+  // bit 7) starts every channel in the middle (S8x still pans it).
   bool trackerPanning = false;
   // Dxy reads xF (x > 0) as fine up, Fy (y > 0) as fine down, and any other
   // value as a slide down by y, or up by x when y is 0 (D0F, DF0, D11).

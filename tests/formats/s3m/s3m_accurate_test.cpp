@@ -289,11 +289,11 @@ std::vector<AccurateCase> Cases() {
        0,
        {Hz(14317456 / 65535)},
        {Hz(14317456 / 400000)}},
-      {"a song without the stereo bit plays in the middle",
+      {"a song without the stereo bit starts in the middle, and S8x pans",
        Mono(Cells({Note(0, kC4), Effect(1, 'S', 0x80)}, 1)),
        Probe::kPanning,
        0,
-       {"128", "128"},
+       {"128", "0"},
        {"48", "0"}},
   };
 }
