@@ -22,6 +22,7 @@ void Skip(QINPUT* in, int count) {
 constexpr int kS3mFullPatternLength = kS3mRows * (kS3mFileChannels * 6 + 1);
 constexpr int kAdlibFirstSetting = 16;
 constexpr int kAdlibLastSetting = 29;
+constexpr int kScreamTrackerId = 1;   // high nibble of the tracker version
 constexpr int kImpulseTrackerId = 3;  // high nibble of the tracker version
 constexpr uint16_t kAmigaLimitsFlag = 0x10;
 constexpr uint16_t kFastSlidesFlag = 0x40;
@@ -157,6 +158,10 @@ void QMODULE_S3M::LoadSamples(uint16_t sampleFormat) {
     sample.flags = static_cast<uint16_t>(sampleFormat == 1 ? static_cast<unsigned>(SF_SIGNED) : 0u);
     LoadSample(sample, sampleParapointers[i], bodies);
   }
+  // On a Sound Blaster the tracker leaves every sample's GUS address at 0
+  // or 1; on a Gravis UltraSound they are real addresses.
+  soundBlaster = rules.soundBlasterSamples && trackerVersion >> 12 == kScreamTrackerId &&
+                 highestGusAddress_ == 1;
 }
 
 void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer, SAMPLE_BODIES& bodies) {
@@ -179,7 +184,9 @@ void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer, SAMPLE_BO
   const int flagBits = in->GetByte();
   sample.c2Speed = in->ReadDword();
   if (rules.c2SpeedLimit) sample.c2Speed = std::min(sample.c2Speed, kS3mHighestC2Speed);
-  Skip(in, 12);
+  Skip(in, 4);  // reserved
+  highestGusAddress_ = std::max<uint16_t>(highestGusAddress_, in->ReadWord());
+  Skip(in, 6);  // the tracker's own bookkeeping
   in->ReadText(sample.name, 28);
   char signature[4] = {};
   in->Read(signature, 4);

@@ -73,6 +73,8 @@ struct S3M_CHANNEL {
   uint8_t stopRequest = 0;
   uint8_t sample = 0;         // 1-based, 0 = none yet
   uint8_t sampleMissing = 0;  // the last instrument number was past the song's
+  uint8_t muted = 0;          // by a note off (S3M_RULES::noteOffMutesUntilInstrument)
+  uint8_t sampleChange = 0;   // an instrument number without a note, on a Sound Blaster
   uint32_t sampleOffset = 0;
   uint32_t noteStart = 0;  // where the last note started (S3M_RULES::noteKeepsLastOffset)
   uint8_t pan = 0;
@@ -195,6 +197,7 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   uint8_t globalVolume = 64;
   bool fastSlides = false;   // from the header (S3M_RULES::fastVolumeSlides)
   bool amigaLimits = false;  // from the header (S3M_RULES::amigaLimits)
+  bool soundBlaster = false;  // from the samples (S3M_RULES::soundBlasterSamples)
 
  private:
   // Loading (s3m_loader.cpp).
@@ -207,6 +210,7 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   void LoadPatterns();
   void LoadPattern(S3M_PATTERN& pattern, uint16_t parapointer, bool played);
   int fileSize_ = 0;
+  uint16_t highestGusAddress_ = 0;
 
   // Replay (s3m_replay.cpp).
   void StartRow();

@@ -150,6 +150,11 @@ void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {
       channel.baseVolume = channel.outputVolume = static_cast<int8_t>(sample.volume);
       channel.retriggerCountdown = 0;
       channel.sampleMissing = 0;
+      channel.muted = 0;
+      // Neither a missing note nor one slid to starts the sample again.
+      channel.sampleChange =
+          soundBlaster && (cell.note == kS3mNoNote || cell.command == kCommandTonePortamento ||
+                           cell.command == kCommandTonePortamentoVolumeSlide);
     } else if (cell.instrument > sampleCount && rules.missingSampleSilences) {
       channel.sampleMissing = 1;
     }
@@ -165,6 +170,8 @@ void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {
 void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
   if (cell.note == kS3mNoNote) return;
   if (cell.note == kS3mNoteOff) {
+    channel.muted = rules.noteOffMutesUntilInstrument;
+    if (soundBlaster) return;
     channel.startRequest = 0;
     channel.stopRequest = 1;
     return;
@@ -199,15 +206,19 @@ void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
 }
 
 void QMODULE_S3M::UpdateVoice(S3M_CHANNEL& channel) {
-  if (channel.retriggerStart && rules.retriggerNeedsSound && !driver_->IsVoiceActive(channel.voice))
-    channel.startRequest = 0;
+  const bool retrigger = channel.retriggerStart != 0;
   channel.retriggerStart = 0;
+  if (retrigger && rules.stoppedVoiceRetriggersLate && (soundBlaster || tick == 0) &&
+      !driver_->IsVoiceActive(channel.voice))
+    channel.startRequest = 0;
   if (channel.startRequest && channel.sample != 0 && !channel.sampleMissing) {
     const S3M_SAMPLE& sample = samples[channel.sample - 1];
-    uint32_t start = channel.offsetGiven         ? channel.sampleOffset
-                     : rules.noteKeepsLastOffset ? channel.noteStart
-                                                 : 0;
-    channel.noteStart = start;
+    // A retrigger starts at 0 or the row's offset, without moving the
+    // next note's start.
+    uint32_t start = channel.offsetGiven                       ? channel.sampleOffset
+                     : rules.noteKeepsLastOffset && !retrigger ? channel.noteStart
+                                                               : 0;
+    if (!retrigger) channel.noteStart = start;
     if (rules.offsetWrapsOrStops && !WrapOffset(sample, &start))
       channel.stopRequest = 1;
     else
@@ -215,12 +226,21 @@ void QMODULE_S3M::UpdateVoice(S3M_CHANNEL& channel) {
                        rules.trackerPanning ? 0u : static_cast<unsigned>(SF_BALANCE));
     channel.startRequest = 0;
   }
+  if (channel.sampleChange) {
+    const S3M_SAMPLE& sample = samples[channel.sample - 1];
+    if (sample.handle >= 0)
+      driver_->ChangeVoiceSample(channel.voice, sample.handle, sample.length, sample.loopStart,
+                                 sample.loopEnd, sample.flags);
+    else
+      channel.stopRequest = 1;
+    channel.sampleChange = 0;
+  }
   if (channel.stopRequest) {
     driver_->StopVoice(channel.voice);
     channel.stopRequest = 0;
   }
-  driver_->SetVoiceVolume(channel.voice,
-                          ((channel.outputVolume * globalVolume * 255) >> 12) & 0xFF);
+  const int volume = channel.muted ? 0 : (channel.outputVolume * globalVolume * 255) >> 12;
+  driver_->SetVoiceVolume(channel.voice, volume & 0xFF);
   driver_->SetVoicePanning(channel.voice, channel.pan);
   uint16_t period = channel.outputPeriod;
   if (rules.periodLimits && period != 0)

@@ -73,14 +73,23 @@ struct S3M_RULES {
   // E and F on the row after an arpeggio slide from the arpeggio's last
   // note, not from the note's own period.
   bool slideFromArpeggioNote = false;
-  // A retrigger without the row's note restarts only a sample still
-  // sounding; one that has played to its end stays silent.
-  bool retriggerNeedsSound = false;
   // T0x slides the tempo down by x on each tick after the row's first, T1x
   // up, within 32..255; T00 does again what the last T did.
   bool tempoSlides = false;
   // A sample's C2 speed above 65535 plays at 65535.
   bool c2SpeedLimit = false;
+  // A retrigger without the row's note restarts a voice that has stopped
+  // only after the row's first tick (and never on a Sound Blaster).
+  bool stoppedVoiceRetriggersLate = false;
+  // A note off also mutes the channel until the next instrument number:
+  // notes without one stay silent after it.
+  bool noteOffMutesUntilInstrument = false;
+  // In files Scream Tracker wrote on a Sound Blaster (every sample's GUS
+  // address 0 or 1), an instrument number without a note (or with a note
+  // slid to) puts its sample under the playing voice where it is, a note
+  // off leaves the muted voice running, and a retrigger without the row's
+  // note restarts only a sample still sounding.
+  bool soundBlasterSamples = false;
 };
 
 inline S3M_RULES S3mRulesFor(PlayStyle style) {
@@ -109,8 +118,10 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.amigaLimits = true;
   rules.noteKeepsLastOffset = true;
   rules.slideFromArpeggioNote = true;
-  rules.retriggerNeedsSound = true;
   rules.tempoSlides = true;
   rules.c2SpeedLimit = true;
+  rules.stoppedVoiceRetriggersLate = true;
+  rules.noteOffMutesUntilInstrument = true;
+  rules.soundBlasterSamples = true;
   return rules;
 }

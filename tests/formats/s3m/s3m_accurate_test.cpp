@@ -277,12 +277,17 @@ std::vector<AccurateCase> Cases() {
        0,
        {Hz(1712), Hz(1356), Hz(1356), Hz(1352), Hz(1712), Hz(1356), Hz(1360), Hz(1360)},
        {Hz(1712), Hz(1356), Hz(1712), Hz(1708), Hz(1712), Hz(1356), Hz(1716), Hz(1716)}},
-      {"a retrigger leaves a stopped voice silent",
-       Cells({Note(0, kC4), {.row = 1, .note = kS3mNoteOff}, Effect(2, 'Q', 0x01)}, 2),
-       Probe::kStart,
+      {"a note off mutes the notes without an instrument until one comes",
+       Cells({Note(0, kC4),
+              {.row = 1, .note = kS3mNoteOff},
+              {.row = 2, .note = d4},
+              {.row = 3, .instrument = 1},
+              {.row = 4, .note = d4}},
+             1),
+       Probe::kVolume,
        0,
-       {"+0", "-", "x", "-", "-", "-"},
-       {"+0", "-", "x", "-", "+0", "+0"}},
+       {"255", "0", "0", "255", "255"},
+       {"255", "255", "255", "255", "255"}},
       {"a C2 speed above 65535 plays as 65535",
        FastSample(Cells({Note(0, kC4)}, 1)),
        Probe::kFrequency,
@@ -422,6 +427,81 @@ TEST(S3mAccurate, TempoSlides) {
   }
 }
 
+// Two samples at the GUS addresses the tracker gave them: 1 and 1 on a
+// Sound Blaster, real ones on a Gravis UltraSound.
+S3mSongPlan TwoSamples(std::vector<S3mCell> cells, uint16_t first, uint16_t second) {
+  S3mSongPlan plan = Cells(std::move(cells), 2);
+  plan.samples.resize(2);
+  plan.samples[0].gusAddress = first;
+  plan.samples[1].gusAddress = second;
+  return plan;
+}
+
+// What a voice's sample, activity and volume are after each row of two
+// ticks; samples are the driver's handles, 0 and 1.
+TEST(S3mAccurate, SoundBlasterFilesChangeSamplesInPlace) {
+  const std::vector<S3mCell> swap = {Note(0, kC4), {.row = 1, .instrument = 2}};
+  const std::vector<S3mCell> noteOff = {
+      Note(0, kC4), {.row = 1, .note = kS3mNoteOff}, {.row = 2, .instrument = 1}};
+  const std::vector<S3mCell> retrigger = {Note(0, kC4, 'O', 0x08), Effect(1, 'Q', 0x01)};
+  const struct {
+    const char* label;
+    S3mSongPlan plan;
+    PlayStyle style;
+    Strings rows;  // sample:active:volume, and the starts/stops so far
+  } cases[] = {
+      {"an instrument alone changes the sample under the voice",
+       TwoSamples(swap, 1, 1),
+       PlayStyle::kAccurate,
+       {"0:1:255 1/0", "1:1:255 1/0"}},
+      {"not on a Gravis UltraSound",
+       TwoSamples(swap, 0x20, 0x60),
+       PlayStyle::kAccurate,
+       {"0:1:255 1/0", "0:1:255 1/0"}},
+      {"nor in the player's style",
+       TwoSamples(swap, 1, 1),
+       PlayStyle::kPlayer,
+       {"0:1:255 1/0", "0:1:255 1/0"}},
+      {"a note off leaves the voice running muted, an instrument unmutes it",
+       TwoSamples(noteOff, 1, 1),
+       PlayStyle::kAccurate,
+       {"0:1:255 1/0", "0:1:0 1/0", "0:1:255 1/0"}},
+      {"on a Gravis UltraSound the note off stops it",
+       TwoSamples(noteOff, 0x20, 0x60),
+       PlayStyle::kAccurate,
+       {"0:1:255 1/0", "0:0:0 1/1", "0:0:255 1/1"}},
+      // The offset past the end stops the note; a retrigger starts the
+      // sample again from 0, but not a voice that has stopped on a Sound
+      // Blaster, nor on a row's first tick on a Gravis UltraSound.
+      {"a retrigger leaves a voice that has stopped silent",
+       TwoSamples(retrigger, 1, 1),
+       PlayStyle::kAccurate,
+       {"-1:0:255 0/1", "-1:0:255 0/1"}},
+      {"on a Gravis UltraSound it starts the voice again after the first tick",
+       TwoSamples(retrigger, 0x20, 0x60),
+       PlayStyle::kAccurate,
+       {"-1:0:255 0/1", "0:1:255 1/1"}},
+      {"as the player always does",
+       TwoSamples(retrigger, 0x20, 0x60),
+       PlayStyle::kPlayer,
+       {"-1:0:255 0/0", "0:1:255 2/0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    S3mSong song(c.plan, true, c.style);
+    Strings rows;
+    for (std::size_t r = 0; r < c.rows.size(); r++) {
+      song.Tick();
+      song.Tick();
+      const RecordingDriver::VoiceState& v = song.driver.voices[song->channels[0].voice];
+      rows.push_back(std::to_string(v.sample) + ":" + std::to_string(v.active) + ":" +
+                     std::to_string(v.volume) + " " + std::to_string(v.starts) + "/" +
+                     std::to_string(v.stops));
+    }
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
 void LoadAndExit(const std::vector<uint8_t>& bytes, PlayStyle style) {
   SetMessageStream(stderr);
   { S3mSong song(bytes, false, style); }
@@ -488,9 +568,11 @@ TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
       &S3M_RULES::amigaLimits,
       &S3M_RULES::noteKeepsLastOffset,
       &S3M_RULES::slideFromArpeggioNote,
-      &S3M_RULES::retriggerNeedsSound,
       &S3M_RULES::tempoSlides,
       &S3M_RULES::c2SpeedLimit,
+      &S3M_RULES::stoppedVoiceRetriggersLate,
+      &S3M_RULES::noteOffMutesUntilInstrument,
+      &S3M_RULES::soundBlasterSamples,
   };
   static_assert(sizeof all / sizeof all[0] == sizeof(S3M_RULES), "a rule is missing here");
   for (const auto rule : all) {
