@@ -116,8 +116,13 @@ void Vibrato(const QMODULE_S3M& song, S3M_CHANNEL& channel, int depthFactor) {
         static_cast<uint8_t>(channel.vibratoPosition + channel.vibratoSpeed * 4);
 }
 
-void ApplyRetriggerVolume(S3M_CHANNEL& channel) {
-  const int v = MultiRetriggerVolumeChange(channel.retriggerAction, channel.baseVolume);
+constexpr int kRetriggerTwoThirds = 6;
+
+// The tracker's "two thirds" is five eighths, rounded.
+void ApplyRetriggerVolume(const QMODULE_S3M& song, S3M_CHANNEL& channel) {
+  const int v = song.rules.retriggerFiveEighths && channel.retriggerAction == kRetriggerTwoThirds
+                    ? (channel.baseVolume * 5 + 4) / 8
+                    : MultiRetriggerVolumeChange(channel.retriggerAction, channel.baseVolume);
   channel.baseVolume = static_cast<int8_t>(std::clamp(v, 0, 64));
 }
 
@@ -237,7 +242,7 @@ void Retrigger(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
     channel.startRequest = 1;
     channel.retriggerCountdown = channel.retriggerInterval;
     if (channel.tick != 0 || (song.rules.retriggerVolumeOnFirstTick && !noteStarts))
-      ApplyRetriggerVolume(channel);
+      ApplyRetriggerVolume(song, channel);
   }
   channel.retriggerCountdown--;
 }

@@ -239,7 +239,9 @@ void QMODULE_S3M::UpdateVoice(S3M_CHANNEL& channel) {
     driver_->StopVoice(channel.voice);
     channel.stopRequest = 0;
   }
-  const int volume = channel.muted ? 0 : (channel.outputVolume * globalVolume * 255) >> 12;
+  // Rounded, quiet notes keep their level; cut down, volume 2 loses a fifth.
+  const int half = rules.roundedVoiceVolume ? 1 << 11 : 0;
+  const int volume = channel.muted ? 0 : (channel.outputVolume * globalVolume * 255 + half) >> 12;
   driver_->SetVoiceVolume(channel.voice, volume & 0xFF);
   driver_->SetVoicePanning(channel.voice, channel.pan);
   uint16_t period = channel.outputPeriod;

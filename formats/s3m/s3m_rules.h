@@ -81,6 +81,11 @@ struct S3M_RULES {
   // A retrigger without the row's note restarts a voice that has stopped
   // only after the row's first tick (and never on a Sound Blaster).
   bool stoppedVoiceRetriggersLate = false;
+  // Q6x takes the volume to five eighths (rounded), not two thirds.
+  bool retriggerFiveEighths = false;
+  // The driver's volume (0..255) is the channel's and the global volume's
+  // product rounded, not cut down.
+  bool roundedVoiceVolume = false;
   // A note off also mutes the channel until the next instrument number:
   // notes without one stay silent after it.
   bool noteOffMutesUntilInstrument = false;
@@ -121,6 +126,8 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.tempoSlides = true;
   rules.c2SpeedLimit = true;
   rules.stoppedVoiceRetriggersLate = true;
+  rules.retriggerFiveEighths = true;
+  rules.roundedVoiceVolume = true;
   rules.noteOffMutesUntilInstrument = true;
   rules.soundBlasterSamples = true;
   return rules;

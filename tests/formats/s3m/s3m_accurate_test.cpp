@@ -40,6 +40,12 @@ Strings Vols(std::initializer_list<int> volumes) {
   for (int v : volumes) out.push_back(Vol(v));
   return out;
 }
+// The same, rounded as the tracker's rules do it: one step more below 32.
+Strings Rounded(std::initializer_list<int> volumes) {
+  Strings out;
+  for (int v : volumes) out.push_back(std::to_string((v * 255 * 64 + 2048) >> 12));
+  return out;
+}
 
 // What each tick shows of voice 0: its frequency, its driver volume, its
 // panning, or how it was started ("+offset"), stopped ("x") or left alone
@@ -182,7 +188,7 @@ std::vector<AccurateCase> Cases() {
        {"255", "255", "255"},
        {"0", "0", "0"}},
       {"D11 slides down, D0F on every tick", Cells({Note(0, kC4, 'D', 0x11), Effect(1, 'D', 0x0F)}),
-       Probe::kVolume, 0, Vols({64, 63, 62, 61, 46, 31, 16, 1}),
+       Probe::kVolume, 0, Rounded({64, 63, 62, 61, 46, 31, 16, 1}),
        Vols({64, 64, 64, 64, 49, 34, 19, 4})},
       {"DFF slides up by 15 on the first tick", Cells({Loud(0, kC4, 40, 'D', 0xFF)}, 2),
        Probe::kVolume, 0, Vols({55, 55}), Vols({25, 25})},
@@ -202,7 +208,7 @@ std::vector<AccurateCase> Cases() {
        {Hz(1712), Hz(1712), Hz(1524), Hz(1524)},
        {Hz(1524), Hz(1524), Hz(1524), Hz(1524)}},
       {"SDx holds the volume", Cells({Note(0, kC4), Loud(1, d4, 20, 'S', 0xD2)}), Probe::kVolume, 4,
-       Vols({64, 64, 20, 20}), Vols({20, 20, 20, 20})},
+       Rounded({64, 64, 20, 20}), Vols({20, 20, 20, 20})},
       {"SD past the row and SD0 never play",
        Cells({Note(0, kC4), Note(1, d4, 'S', 0xD4), Note(2, d4, 'S', 0xD0)}),
        Probe::kStart,
@@ -236,6 +242,8 @@ std::vector<AccurateCase> Cases() {
       {"a retrigger on the first tick changes the volume",
        Cells({Note(0, kC4, 'Q', 0x22), Effect(1, 'Q', 0x22)}, 2), Probe::kVolume, 0,
        Vols({64, 64, 62, 62}), Vols({64, 64, 64, 64})},
+      {"Q6x takes five eighths of the volume", Cells({Note(0, kC4, 'Q', 0x61)}, 4), Probe::kVolume,
+       0, Rounded({64, 40, 25, 16}), Vols({64, 42, 28, 18})},
       {"a note starts the tremor's on time afresh",
        Cells({Note(0, kC4, 'I', 0x11), Note(1, kC4, 'I', 0x11)}, 3), Probe::kVolume, 0,
        Vols({64, 64, 0, 64, 64, 0}), Vols({64, 64, 0, 0, 64, 64})},
@@ -571,6 +579,8 @@ TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
       &S3M_RULES::tempoSlides,
       &S3M_RULES::c2SpeedLimit,
       &S3M_RULES::stoppedVoiceRetriggersLate,
+      &S3M_RULES::retriggerFiveEighths,
+      &S3M_RULES::roundedVoiceVolume,
       &S3M_RULES::noteOffMutesUntilInstrument,
       &S3M_RULES::soundBlasterSamples,
   };
