@@ -312,9 +312,17 @@ void PatternLoop(QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
     song.repeats.loopRow = static_cast<int16_t>(song.row);
 }
 
+// The tracker's cut silences the voice but keeps the volume for the next
+// note; on a Gravis UltraSound the voice stops.
 void NoteCut(const QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
   if (value == 0 && song.rules.noteCutZeroIgnored) return;
-  if (channel.tick >= value) channel.baseVolume = 0;
+  if (channel.tick < value) return;
+  if (!song.rules.noteCutMutesUntilNote || !song.screamTracker) {
+    channel.baseVolume = 0;
+  } else if (!channel.muted) {
+    channel.muted = kS3mMutedByCut;
+    if (!song.soundBlaster) channel.stopRequest = 1;
+  }
 }
 
 // When the delay holds the whole cell, the note starts itself on its tick.

@@ -91,6 +91,7 @@ void QMODULE_S3M::ReadHeader(uint16_t* sampleFormat, uint8_t* panMarker) {
   fastSlides = rules.fastVolumeSlides &&
                ((songFlags & kFastSlidesFlag) != 0 || trackerVersion == kFastSlidesVersion);
   amigaLimits = rules.amigaLimits && (songFlags & kAmigaLimitsFlag) != 0;
+  screamTracker = trackerVersion >> 12 == kScreamTrackerId;
   if (rules.equalTemperamentForImpulseFiles && trackerVersion >> 12 == kImpulseTrackerId)
     noteTable = EqualTemperedPeriodTable;
 }
@@ -160,8 +161,7 @@ void QMODULE_S3M::LoadSamples(uint16_t sampleFormat) {
   }
   // On a Sound Blaster the tracker leaves every sample's GUS address at 0
   // or 1; on a Gravis UltraSound they are real addresses.
-  soundBlaster = rules.soundBlasterSamples && trackerVersion >> 12 == kScreamTrackerId &&
-                 highestGusAddress_ == 1;
+  soundBlaster = rules.soundBlasterSamples && screamTracker && highestGusAddress_ == 1;
 }
 
 void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer, SAMPLE_BODIES& bodies) {

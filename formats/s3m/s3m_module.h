@@ -55,6 +55,12 @@ constexpr uint32_t kS3mHighestC2Speed = 65535;  // the tracker's, for S3M_RULES:
 constexpr int kS3mTrackerPanStep = 17;   // pan 15 is the right side alone
 constexpr uint8_t kS3mStereoBit = 0x80;  // of the master volume
 
+// What silenced a channel that still has its volume: a note cut lets the
+// next note or instrument number sound again, a note off only the next
+// instrument number (S3M_RULES::noteCutMutesUntilNote, noteOffMutesUntilInstrument).
+constexpr uint8_t kS3mMutedByCut = 1;
+constexpr uint8_t kS3mMutedByNoteOff = 2;
+
 // The five values one channel has on one row.
 struct S3M_CELL {
   uint8_t note = kS3mNoNote;
@@ -73,7 +79,7 @@ struct S3M_CHANNEL {
   uint8_t stopRequest = 0;
   uint8_t sample = 0;         // 1-based, 0 = none yet
   uint8_t sampleMissing = 0;  // the last instrument number was past the song's
-  uint8_t muted = 0;          // by a note off (S3M_RULES::noteOffMutesUntilInstrument)
+  uint8_t muted = 0;          // kS3mMutedBy..., 0 for not
   uint8_t sampleChange = 0;   // an instrument number without a note, on a Sound Blaster
   uint32_t sampleOffset = 0;
   uint32_t noteStart = 0;  // where the last note started (S3M_RULES::noteKeepsLastOffset)
@@ -198,6 +204,7 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   bool fastSlides = false;   // from the header (S3M_RULES::fastVolumeSlides)
   bool amigaLimits = false;  // from the header (S3M_RULES::amigaLimits)
   bool soundBlaster = false;  // from the samples (S3M_RULES::soundBlasterSamples)
+  bool screamTracker = false;  // the tracker wrote the file, so its own quirks hold
 
  private:
   // Loading (s3m_loader.cpp).

@@ -158,8 +158,7 @@ void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {
     } else if (cell.instrument > sampleCount && rules.missingSampleSilences) {
       channel.sampleMissing = 1;
     }
-    if (rules.noteKeepsLastOffset && cell.instrument != 0 && cell.note < kS3mNoteOff)
-      channel.noteStart = 0;
+    if (cell.instrument != 0 && cell.note < kS3mNoteOff) channel.noteStart = 0;
     if (cell.volume <= 64)
       channel.baseVolume = channel.outputVolume = static_cast<int8_t>(cell.volume);
     PlayNote(channel, cell);
@@ -170,7 +169,7 @@ void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {
 void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
   if (cell.note == kS3mNoNote) return;
   if (cell.note == kS3mNoteOff) {
-    channel.muted = rules.noteOffMutesUntilInstrument;
+    if (rules.noteOffMutesUntilInstrument && screamTracker) channel.muted = kS3mMutedByNoteOff;
     if (soundBlaster) return;
     channel.startRequest = 0;
     channel.stopRequest = 1;
@@ -198,6 +197,7 @@ void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
   if (starts) {
     channel.basePeriod = period;
     channel.startRequest = 1;
+    if (channel.muted == kS3mMutedByCut) channel.muted = 0;
     if (rules.noteRestartsTremor) channel.tremorCounter = 0;
   }
   if (!starts && rules.slidingNoteKeepsWaveforms) return;
@@ -215,9 +215,10 @@ void QMODULE_S3M::UpdateVoice(S3M_CHANNEL& channel) {
     const S3M_SAMPLE& sample = samples[channel.sample - 1];
     // A retrigger starts at 0 or the row's offset, without moving the
     // next note's start.
-    uint32_t start = channel.offsetGiven                       ? channel.sampleOffset
-                     : rules.noteKeepsLastOffset && !retrigger ? channel.noteStart
-                                                               : 0;
+    const bool keepsOffset = rules.noteKeepsLastOffset && screamTracker;
+    uint32_t start = channel.offsetGiven         ? channel.sampleOffset
+                     : keepsOffset && !retrigger ? channel.noteStart
+                                                 : 0;
     if (!retrigger) channel.noteStart = start;
     if (rules.offsetWrapsOrStops && !WrapOffset(sample, &start))
       channel.stopRequest = 1;

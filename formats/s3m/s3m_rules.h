@@ -66,9 +66,10 @@ struct S3M_RULES {
   // Songs with the Amiga limits flag (0x10) keep notes and slides within
   // periods 452..3424, B-5 to C-3.
   bool amigaLimits = false;
-  // A note without an instrument number starts where the channel's last
-  // note started (an offset past an unlooped end keeps it silent); one with
-  // an instrument number starts at 0 or at its own offset.
+  // In files Scream Tracker wrote, a note without an instrument number
+  // starts where the channel's last note started (an offset past an
+  // unlooped end keeps it silent); one with an instrument number starts at
+  // 0 or at its own offset.
   bool noteKeepsLastOffset = false;
   // E and F on the row after an arpeggio slide from the arpeggio's last
   // note, not from the note's own period.
@@ -86,9 +87,13 @@ struct S3M_RULES {
   // The driver's volume (0..255) is the channel's and the global volume's
   // product rounded, not cut down.
   bool roundedVoiceVolume = false;
-  // A note off also mutes the channel until the next instrument number:
-  // notes without one stay silent after it.
+  // In files Scream Tracker wrote, a note off also mutes the channel until
+  // the next instrument number: notes without one stay silent after it.
   bool noteOffMutesUntilInstrument = false;
+  // In files Scream Tracker wrote, SCx silences the channel but keeps its
+  // volume: the next note or instrument number sounds at it again, a
+  // volume alone does not.
+  bool noteCutMutesUntilNote = false;
   // In files Scream Tracker wrote on a Sound Blaster (every sample's GUS
   // address 0 or 1), an instrument number without a note (or with a note
   // slid to) puts its sample under the playing voice where it is, a note
@@ -129,6 +134,7 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.retriggerFiveEighths = true;
   rules.roundedVoiceVolume = true;
   rules.noteOffMutesUntilInstrument = true;
+  rules.noteCutMutesUntilNote = true;
   rules.soundBlasterSamples = true;
   return rules;
 }
