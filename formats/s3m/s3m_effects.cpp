@@ -89,7 +89,21 @@ void Portamento(const QMODULE_S3M& song, S3M_CHANNEL& channel, int direction, in
   }
 }
 
-void TonePortamento(S3M_CHANNEL& channel) {
+// With glissando on, the first note at or above the slid pitch.
+void Glissando(const QMODULE_S3M& song, S3M_CHANNEL& channel) {
+  if (!song.rules.glissandoAndFinetune || !channel.glissando || channel.c2Speed == 0) return;
+  for (int k = 0; k < 12 * 10; k++) {
+    const uint16_t period = S3mPeriod(song.noteTable, k / 12, k % 12, channel.c2Speed);
+    if (period <= channel.basePeriod) {
+      channel.outputPeriod = period;
+      channel.periodFromEffect = 1;
+      return;
+    }
+  }
+}
+
+void TonePortamento(const QMODULE_S3M& song, S3M_CHANNEL& channel) {
+  Glissando(song, channel);
   if (channel.targetPeriod == 0 || channel.tick == 0) return;
   const int step = channel.portamentoMemory;
   const int base = channel.basePeriod;
@@ -98,6 +112,7 @@ void TonePortamento(S3M_CHANNEL& channel) {
     channel.basePeriod = static_cast<uint16_t>(step >= target - base ? target : base + step);
   else
     channel.basePeriod = static_cast<uint16_t>(step >= base - target ? target : base - step);
+  Glissando(song, channel);
 }
 
 void RememberVibrato(S3M_CHANNEL& channel, int x) {
@@ -172,7 +187,7 @@ void PortamentoUp(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
 void TonePortamentoCommand(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberOnFirstTick(channel.tick, channel.portamentoMemory, x * 4);
   if (song.rules.sharedEffectMemory) RememberOnFirstTick(channel.tick, channel.sharedMemory, x);
-  TonePortamento(channel);
+  TonePortamento(song, channel);
 }
 
 void VibratoCommand(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
@@ -218,7 +233,7 @@ void VibratoVolumeSlide(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
 
 void TonePortamentoVolumeSlide(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberOnFirstTick(channel.tick, channel.volumeSlideMemory, x);
-  TonePortamento(channel);
+  TonePortamento(song, channel);
   VolumeSlide(song, channel);
 }
 
@@ -289,6 +304,23 @@ void GlobalVolume(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
 
 // --- S: special commands, value in the low nibble --------------------------
 
+void SetGlissando(const QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
+  if (song.rules.glissandoAndFinetune) channel.glissando = value != 0;
+}
+
+// The new C2 speed retunes the note: the one playing, or the one slid to.
+void SetFinetune(const QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
+  if (!song.rules.glissandoAndFinetune || channel.tick != 0) return;
+  channel.c2Speed = FinetuneC2SpeedTable[value];
+  if (channel.basePeriod == 0) return;
+  const int note = channel.note & 15;
+  if (note > 11) return;
+  const uint16_t period = S3mPeriod(song.noteTable, channel.note >> 4, note, channel.c2Speed);
+  // A slide under way goes on to the retuned note from where it is.
+  if (channel.basePeriod == channel.targetPeriod) channel.basePeriod = period;
+  channel.targetPeriod = period;
+}
+
 void SetVibratoWaveform(S3M_CHANNEL& channel, int value) {
   channel.waveformControl = static_cast<uint8_t>((channel.waveformControl & 0xF0) | value);
 }
@@ -341,6 +373,8 @@ void PatternDelay(QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
 void Special(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   const int value = x & 15;
   switch (x >> 4) {
+    case 0x1: SetGlissando(song, channel, value); break;
+    case 0x2: SetFinetune(song, channel, value); break;
     case 0x3: SetVibratoWaveform(channel, value); break;
     case 0x4: SetTremoloWaveform(channel, value); break;
     case 0x8: SetPan(song, channel, value); break;
@@ -348,7 +382,7 @@ void Special(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
     case 0xC: NoteCut(song, channel, value); break;
     case 0xD: NoteDelay(song, channel, value); break;
     case 0xE: PatternDelay(song, channel, value); break;
-    default: break;  // S0..S2, S5..S7, S9, SA, SF do nothing
+    default: break;  // S0, S5..S7, S9, SA, SF do nothing
   }
 }
 

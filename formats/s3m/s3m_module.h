@@ -98,6 +98,7 @@ struct S3M_CHANNEL {
   uint16_t basePeriod = 0;
   uint16_t targetPeriod = 0;
   uint8_t waveformControl = 0;  // low nibble vibrato, high nibble tremolo
+  uint8_t glissando = 0;        // S1x (S3M_RULES::glissandoAndFinetune)
   uint8_t tremorCounter = 0;
   uint8_t tremorMemory = 0;
   uint8_t vibratoSpeed = 0;

@@ -87,6 +87,11 @@ struct S3M_RULES {
   // The driver's volume (0..255) is the channel's and the global volume's
   // product rounded, not cut down.
   bool roundedVoiceVolume = false;
+  // S1x turns glissando on (x > 0) or off: a tone portamento is heard in
+  // semitones, each tick at the first note at or above its pitch. S2x sets
+  // the channel's C2 speed from the finetune table, for the playing note
+  // too, until the next instrument number.
+  bool glissandoAndFinetune = false;
   // In files Scream Tracker wrote, a note off also mutes the channel until
   // the next instrument number: notes without one stay silent after it.
   bool noteOffMutesUntilInstrument = false;
@@ -133,6 +138,7 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.stoppedVoiceRetriggersLate = true;
   rules.retriggerFiveEighths = true;
   rules.roundedVoiceVolume = true;
+  rules.glissandoAndFinetune = true;
   rules.noteOffMutesUntilInstrument = true;
   rules.noteCutMutesUntilNote = true;
   rules.soundBlasterSamples = true;
