@@ -151,7 +151,13 @@ void PositionJump(QMODULE_S3M& song, S3M_CHANNEL&, int x) {
   song.requests.position = static_cast<uint8_t>(x + 1);
 }
 
+// The tracker reads the break's row as two decimal digits (C12 is row
+// 12), and does not break to a row past the pattern's last.
 void PatternBreak(QMODULE_S3M& song, S3M_CHANNEL&, int x) {
+  if (song.rules.patternBreakInDecimal) {
+    x = (x >> 4) * 10 + (x & 15);
+    if (x > kS3mRows - 1) return;
+  }
   song.requests.row = static_cast<uint8_t>(x + 1);
 }
 

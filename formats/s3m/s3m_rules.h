@@ -92,6 +92,8 @@ struct S3M_RULES {
   // the channel's C2 speed from the finetune table, for the playing note
   // too, until the next instrument number.
   bool glissandoAndFinetune = false;
+  // Cxy breaks to row x * 10 + y; past row 63 it does nothing.
+  bool patternBreakInDecimal = false;
   // In files Scream Tracker wrote, a note off also mutes the channel until
   // the next instrument number: notes without one stay silent after it.
   bool noteOffMutesUntilInstrument = false;
@@ -139,6 +141,7 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.retriggerFiveEighths = true;
   rules.roundedVoiceVolume = true;
   rules.glissandoAndFinetune = true;
+  rules.patternBreakInDecimal = true;
   rules.noteOffMutesUntilInstrument = true;
   rules.noteCutMutesUntilNote = true;
   rules.soundBlasterSamples = true;

@@ -362,6 +362,14 @@ S3mSongPlan TwoPatterns() {
   return plan;
 }
 
+// C with the given value on the first pattern's row 0, before a second.
+S3mSongPlan BreakTo(int info) {
+  S3mSongPlan plan = Cells({Effect(0, 'C', info)}, 1);
+  plan.orders = {0, 1};
+  plan.patterns.emplace_back();
+  return plan;
+}
+
 struct RowCase {
   const char* label;
   S3mSongPlan plan;
@@ -395,6 +403,8 @@ TEST(S3mAccurate, RowOrderRules) {
        8,
        {"0:0", "0:1", "0:2", "1:0", "1:65535", "1:0", "1:1", "1:2"},
        {"0:0", "0:1", "0:2", "1:0", "1:0", "1:1", "1:2", "1:3"}},
+      {"C12 breaks to row 12", BreakTo(0x12), 3, {"0:0", "1:12", "1:13"}, {"0:0", "1:18", "1:19"}},
+      {"C70 does not break", BreakTo(0x70), 3, {"0:0", "0:1", "0:2"}, {"0:0", "1:0", "1:1"}},
       {"an AdLib channel's A01 sets the speed", WithAdlibChannel(Cells({Effect(0, 'A', 1, 4)}, 3)),
        4, Rows({"0", "1", "2", "3"}), Rows({"0", "0", "0", "1"})},
   };
@@ -610,6 +620,7 @@ TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
       &S3M_RULES::retriggerFiveEighths,
       &S3M_RULES::roundedVoiceVolume,
       &S3M_RULES::glissandoAndFinetune,
+      &S3M_RULES::patternBreakInDecimal,
       &S3M_RULES::noteOffMutesUntilInstrument,
       &S3M_RULES::noteCutMutesUntilNote,
       &S3M_RULES::soundBlasterSamples,
