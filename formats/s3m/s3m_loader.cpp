@@ -22,6 +22,7 @@ void Skip(QINPUT* in, int count) {
 constexpr int kS3mFullPatternLength = kS3mRows * (kS3mFileChannels * 6 + 1);
 constexpr int kAdlibFirstSetting = 16;
 constexpr int kAdlibLastSetting = 29;
+constexpr int kLowestHeaderTempo = 32;
 constexpr int kScreamTrackerId = 1;   // high nibble of the tracker version
 constexpr int kImpulseTrackerId = 3;  // high nibble of the tracker version
 constexpr uint16_t kAmigaLimitsFlag = 0x10;
@@ -88,6 +89,9 @@ void QMODULE_S3M::ReadHeader(uint16_t* sampleFormat, uint8_t* panMarker) {
   if (orderCount > kS3mMaxOrders) Fatal("Too many song positions");
   // A tempo of 0 would stop the clock; play such songs at the usual 125.
   if (initialTempo == 0) initialTempo = 125;
+  // The tracker starts such songs at its own defaults.
+  if (rules.trackerHeaderDefaults && initialTempo < kLowestHeaderTempo) initialTempo = 125;
+  if (rules.trackerHeaderDefaults && initialSpeed == 0) initialSpeed = 6;
   fastSlides = rules.fastVolumeSlides &&
                ((songFlags & kFastSlidesFlag) != 0 || trackerVersion == kFastSlidesVersion);
   amigaLimits = rules.amigaLimits && (songFlags & kAmigaLimitsFlag) != 0;

@@ -94,6 +94,8 @@ struct S3M_RULES {
   bool glissandoAndFinetune = false;
   // Cxy breaks to row x * 10 + y; past row 63 it does nothing.
   bool patternBreakInDecimal = false;
+  // A header tempo below 32 starts at 125, a header speed of 0 at 6.
+  bool trackerHeaderDefaults = false;
   // In files Scream Tracker wrote, a note off also mutes the channel until
   // the next instrument number: notes without one stay silent after it.
   bool noteOffMutesUntilInstrument = false;
@@ -142,6 +144,7 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.roundedVoiceVolume = true;
   rules.glissandoAndFinetune = true;
   rules.patternBreakInDecimal = true;
+  rules.trackerHeaderDefaults = true;
   rules.noteOffMutesUntilInstrument = true;
   rules.noteCutMutesUntilNote = true;
   rules.soundBlasterSamples = true;

@@ -548,6 +548,28 @@ TEST(S3mAccurate, SoundBlasterFilesChangeSamplesInPlace) {
   }
 }
 
+// A header's tempo below 32 and speed 0 give way to the tracker's 125 and 6.
+TEST(S3mAccurate, HeaderTempoAndSpeedDefaults) {
+  const struct {
+    int tempo, speed;
+    PlayStyle style;
+    int playedTempo, playedSpeed;
+  } cases[] = {
+      {20, 0, PlayStyle::kAccurate, 125, 6},
+      {32, 1, PlayStyle::kAccurate, 32, 1},
+      {20, 0, PlayStyle::kPlayer, 20, 0},
+  };
+  for (const auto& c : cases) {
+    S3mSongPlan plan = Cells({Note(0, kC4)});
+    plan.tempo = c.tempo;
+    plan.speed = c.speed;
+    S3mSong song(plan, true, c.style);
+    song.Tick();
+    EXPECT_EQ(song->tempo, c.playedTempo) << c.tempo;
+    EXPECT_EQ(song->speed, c.playedSpeed) << c.speed;
+  }
+}
+
 void LoadAndExit(const std::vector<uint8_t>& bytes, PlayStyle style) {
   SetMessageStream(stderr);
   { S3mSong song(bytes, false, style); }
@@ -621,6 +643,7 @@ TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
       &S3M_RULES::roundedVoiceVolume,
       &S3M_RULES::glissandoAndFinetune,
       &S3M_RULES::patternBreakInDecimal,
+      &S3M_RULES::trackerHeaderDefaults,
       &S3M_RULES::noteOffMutesUntilInstrument,
       &S3M_RULES::noteCutMutesUntilNote,
       &S3M_RULES::soundBlasterSamples,
