@@ -51,9 +51,10 @@ constexpr int kS3mHighestPeriod = 32767;  // the tracker's lowest pitch
 // The Amiga's range, B-5 to C-3, for songs that ask for it.
 constexpr int kS3mAmigaLowestPeriod = 452;
 constexpr int kS3mAmigaHighestPeriod = 3424;
-constexpr uint32_t kS3mHighestC2Speed = 65535;  // the tracker's, for S3M_RULES::c2SpeedLimit
 constexpr int kS3mTrackerPanStep = 17;   // pan 15 is the right side alone
 constexpr uint8_t kS3mStereoBit = 0x80;  // of the master volume
+// The tracker's highest C2 speed (S3M_RULES::c2SpeedLimit).
+constexpr uint32_t kS3mHighestC2Speed = 65535;
 
 // What silenced a channel that still has its volume: a note cut lets the
 // next note or instrument number sound again, a note off only the next
@@ -202,9 +203,9 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   uint8_t tick = 0;
   ROW_REPEATS repeats;  // SBx and SEx
   uint8_t globalVolume = 64;
-  bool fastSlides = false;   // from the header (S3M_RULES::fastVolumeSlides)
-  bool amigaLimits = false;  // from the header (S3M_RULES::amigaLimits)
-  bool soundBlaster = false;  // from the samples (S3M_RULES::soundBlasterSamples)
+  bool fastSlides = false;     // from the header (S3M_RULES::fastVolumeSlides)
+  bool amigaLimits = false;    // from the header (S3M_RULES::amigaLimits)
+  bool soundBlaster = false;   // from the samples (S3M_RULES::soundBlasterSamples)
   bool screamTracker = false;  // the tracker wrote the file, so its own quirks hold
 
  private:
