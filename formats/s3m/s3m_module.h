@@ -113,7 +113,7 @@ struct S3M_CHANNEL {
   uint8_t arpeggioMemory = 0;
   uint8_t arpeggioSounded = 0;  // the last tick's command was J
   uint8_t tempoMemory = 0;      // S3M_RULES::tempoSlides
-  uint8_t sharedMemory = 0;  // the last value of most commands (S3M_RULES)
+  uint8_t sharedMemory = 0;     // the last value of most commands (S3M_RULES)
 };
 
 // One instrument slot of the file; owns its driver sample.
