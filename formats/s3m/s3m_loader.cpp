@@ -95,7 +95,6 @@ void QMODULE_S3M::ReadHeader(uint16_t* sampleFormat, uint8_t* panMarker) {
   fastSlides = rules.fastVolumeSlides &&
                ((songFlags & kFastSlidesFlag) != 0 || trackerVersion == kFastSlidesVersion);
   amigaLimits = rules.amigaLimits && (songFlags & kAmigaLimitsFlag) != 0;
-  screamTracker = trackerVersion >> 12 == kScreamTrackerId;
   if (rules.equalTemperamentForImpulseFiles && trackerVersion >> 12 == kImpulseTrackerId)
     noteTable = EqualTemperedPeriodTable;
 }
@@ -163,8 +162,10 @@ void QMODULE_S3M::LoadSamples(uint16_t sampleFormat) {
     sample.flags = static_cast<uint16_t>(sampleFormat == 1 ? static_cast<unsigned>(SF_SIGNED) : 0u);
     LoadSample(sample, sampleParapointers[i], bodies);
   }
-  // On a Sound Blaster the tracker leaves every sample's GUS address at 0
-  // or 1; on a Gravis UltraSound they are real addresses.
+  // The tracker gives every sample a GUS address: 1 on a Sound Blaster, a
+  // real one on a Gravis UltraSound. Other trackers that write its version
+  // number leave them at 0.
+  screamTracker = trackerVersion >> 12 == kScreamTrackerId && highestGusAddress_ != 0;
   soundBlaster = rules.soundBlasterSamples && screamTracker && highestGusAddress_ == 1;
 }
 
@@ -187,7 +188,6 @@ void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer, SAMPLE_BO
   in->GetByte();  // packing scheme: bodies are always raw
   const int flagBits = in->GetByte();
   sample.c2Speed = in->ReadDword();
-  if (rules.c2SpeedLimit) sample.c2Speed = std::min(sample.c2Speed, kS3mHighestC2Speed);
   Skip(in, 4);  // reserved
   highestGusAddress_ = std::max<uint16_t>(highestGusAddress_, in->ReadWord());
   Skip(in, 6);  // the tracker's own bookkeeping

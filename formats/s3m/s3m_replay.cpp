@@ -146,7 +146,9 @@ void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {
     if (cell.instrument != 0 && cell.instrument <= sampleCount) {
       const S3M_SAMPLE& sample = samples[cell.instrument - 1];
       channel.sample = cell.instrument;
-      channel.c2Speed = sample.c2Speed;
+      channel.c2Speed = rules.c2SpeedLimit && screamTracker
+                            ? std::min(sample.c2Speed, kS3mHighestC2Speed)
+                            : sample.c2Speed;
       channel.baseVolume = channel.outputVolume = static_cast<int8_t>(sample.volume);
       channel.retriggerCountdown = 0;
       channel.sampleMissing = 0;

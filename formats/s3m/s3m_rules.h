@@ -77,7 +77,8 @@ struct S3M_RULES {
   // T0x slides the tempo down by x on each tick after the row's first, T1x
   // up, within 32..255; T00 does again what the last T did.
   bool tempoSlides = false;
-  // A sample's C2 speed above 65535 plays at 65535.
+  // In files Scream Tracker wrote, a sample's C2 speed above 65535 plays
+  // at 65535.
   bool c2SpeedLimit = false;
   // A retrigger without the row's note restarts a voice that has stopped
   // only after the row's first tick (and never on a Sound Blaster).

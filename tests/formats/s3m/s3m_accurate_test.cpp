@@ -94,9 +94,17 @@ S3mSongPlan Flagged(S3mSongPlan plan, int flags, int version) {
   return plan;
 }
 
+// The GUS addresses Scream Tracker gives its samples on a Gravis
+// UltraSound; other trackers leave them at 0.
+S3mSongPlan ByTheTracker(S3mSongPlan plan) {
+  for (std::size_t i = 0; i < plan.samples.size(); i++)
+    plan.samples[i].gusAddress = static_cast<uint16_t>(0x20 + 0x40 * i);
+  return plan;
+}
+
 S3mSongPlan FastSample(S3mSongPlan plan) {
   plan.samples[0].c2Speed = 400000;
-  return plan;
+  return ByTheTracker(plan);
 }
 
 S3mSongPlan Mono(S3mSongPlan plan) {
@@ -270,9 +278,9 @@ std::vector<AccurateCase> Cases() {
        {"51", "0", "255"},
        {"48", "0", "240"}},
       {"a note without an instrument starts where the last note did",
-       Cells(
+       ByTheTracker(Cells(
            {Note(0, kC4, 'O', 0x02), {.row = 1, .note = d4}, Note(2, kC4), {.row = 3, .note = d4}},
-           2),
+           2)),
        Probe::kStart,
        0,
        {"+512", "-", "+512", "-", "+0", "-", "+0", "-"},
@@ -283,12 +291,18 @@ std::vector<AccurateCase> Cases() {
        0,
        {"+512", "-", "+0", "-"},
        {"+512", "-", "+0", "-"}},
+      {"nor in one whose samples have no GUS address",
+       Cells({Note(0, kC4, 'O', 0x02), {.row = 1, .note = d4}}, 2),
+       Probe::kStart,
+       0,
+       {"+512", "-", "+0", "-"},
+       {"+512", "-", "+0", "-"}},
       {"SCx keeps the volume for the next note, not for a volume alone",
-       Cells({Note(0, kC4, 'S', 0xC1),
-              {.row = 1, .note = d4},
-              Effect(2, 'S', 0xC1),
-              {.row = 3, .volume = 64}},
-             2),
+       ByTheTracker(Cells({Note(0, kC4, 'S', 0xC1),
+                           {.row = 1, .note = d4},
+                           Effect(2, 'S', 0xC1),
+                           {.row = 3, .volume = 64}},
+                          2)),
        Probe::kVolume,
        0,
        {"255", "0", "255", "255", "255", "0", "0", "0"},
@@ -302,12 +316,12 @@ std::vector<AccurateCase> Cases() {
        {Hz(1712), Hz(1356), Hz(1356), Hz(1352), Hz(1712), Hz(1356), Hz(1360), Hz(1360)},
        {Hz(1712), Hz(1356), Hz(1712), Hz(1708), Hz(1712), Hz(1356), Hz(1716), Hz(1716)}},
       {"a note off mutes the notes without an instrument until one comes",
-       Cells({Note(0, kC4),
-              {.row = 1, .note = kS3mNoteOff},
-              {.row = 2, .note = d4},
-              {.row = 3, .instrument = 1},
-              {.row = 4, .note = d4}},
-             1),
+       ByTheTracker(Cells({Note(0, kC4),
+                           {.row = 1, .note = kS3mNoteOff},
+                           {.row = 2, .note = d4},
+                           {.row = 3, .instrument = 1},
+                           {.row = 4, .note = d4}},
+                          1)),
        Probe::kVolume,
        0,
        {"255", "0", "0", "255", "255"},
