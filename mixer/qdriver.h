@@ -49,6 +49,15 @@ class QDRIVER {
                                 unsigned loopEnd, unsigned flags) {
     (void)voice, (void)sample, (void)length, (void)loopStart, (void)loopEnd, (void)flags;
   }
+  // Puts another sample under a playing voice at the position it has
+  // reached, as Scream Tracker did on a Sound Blaster: the voice goes on in
+  // the new sample (and its loop), or stops if it is past the new sample's
+  // end (its loop end when it loops). Drivers that cannot do this keep the
+  // current sample.
+  virtual void ChangeVoiceSample(int voice, int sample, unsigned length, unsigned loopStart,
+                                 unsigned loopEnd, unsigned flags) {
+    (void)voice, (void)sample, (void)length, (void)loopStart, (void)loopEnd, (void)flags;
+  }
   virtual int IsVoiceActive(int voice) = 0;
   virtual void KeyOnVoice(int voice) = 0;
   virtual void KeyOffVoice(int voice) = 0;

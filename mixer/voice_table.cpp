@@ -170,6 +170,31 @@ void UseLoop(MIXER_VOICE& voice, uint32_t start, uint32_t end, unsigned bidi) {
 
 }  // namespace
 
+void QDRIVER_MIXER::ChangeVoiceSample(int voice, int sample, unsigned length, unsigned loopStart,
+                                      unsigned loopEnd, unsigned flags) {
+  MIXER_VOICE* v = VoiceAt(voice);
+  if (!v || sample < 0) return;
+  if ((flags & SF_LOOP) && loopEnd > length) loopEnd = length;
+  const bool loops = (flags & SF_LOOP) && loopStart < loopEnd;
+  v->sampleHandle = sample;
+  v->length = length;
+  v->loopStart = loopStart;
+  v->loopEnd = loopEnd;
+  v->flags = static_cast<uint16_t>(flags);
+  v->mixFlags = static_cast<uint16_t>(flags);
+  v->swapPending = 0;
+  if (loops)
+    UseLoop(*v, loopStart, loopEnd, flags & SF_BIDI);
+  else
+    v->looping = 0;
+  // A start still to come begins in the new sample as it is.
+  if (v->startPending || !v->active) return;
+  if (v->position >= static_cast<double>(loops ? loopEnd : length)) {
+    v->position = 0.0;
+    v->active = 0;
+  }
+}
+
 void QDRIVER_MIXER::KeyOnVoice(int voice) {
   MIXER_VOICE* v = VoiceAt(voice);
   if (!v || v->keyHeld) return;

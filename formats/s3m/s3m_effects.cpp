@@ -89,7 +89,21 @@ void Portamento(const QMODULE_S3M& song, S3M_CHANNEL& channel, int direction, in
   }
 }
 
-void TonePortamento(S3M_CHANNEL& channel) {
+// With glissando on, the first note at or above the slid pitch.
+void Glissando(const QMODULE_S3M& song, S3M_CHANNEL& channel) {
+  if (!song.rules.glissandoAndFinetune || !channel.glissando || channel.c2Speed == 0) return;
+  for (int k = 0; k < 12 * 10; k++) {
+    const uint16_t period = S3mPeriod(song.noteTable, k / 12, k % 12, channel.c2Speed);
+    if (period <= channel.basePeriod) {
+      channel.outputPeriod = period;
+      channel.periodFromEffect = 1;
+      return;
+    }
+  }
+}
+
+void TonePortamento(const QMODULE_S3M& song, S3M_CHANNEL& channel) {
+  Glissando(song, channel);
   if (channel.targetPeriod == 0 || channel.tick == 0) return;
   const int step = channel.portamentoMemory;
   const int base = channel.basePeriod;
@@ -98,6 +112,7 @@ void TonePortamento(S3M_CHANNEL& channel) {
     channel.basePeriod = static_cast<uint16_t>(step >= target - base ? target : base + step);
   else
     channel.basePeriod = static_cast<uint16_t>(step >= base - target ? target : base - step);
+  Glissando(song, channel);
 }
 
 void RememberVibrato(S3M_CHANNEL& channel, int x) {
@@ -116,8 +131,13 @@ void Vibrato(const QMODULE_S3M& song, S3M_CHANNEL& channel, int depthFactor) {
         static_cast<uint8_t>(channel.vibratoPosition + channel.vibratoSpeed * 4);
 }
 
-void ApplyRetriggerVolume(S3M_CHANNEL& channel) {
-  const int v = MultiRetriggerVolumeChange(channel.retriggerAction, channel.baseVolume);
+constexpr int kRetriggerTwoThirds = 6;
+
+// The tracker's "two thirds" is five eighths, rounded.
+void ApplyRetriggerVolume(const QMODULE_S3M& song, S3M_CHANNEL& channel) {
+  const int v = song.rules.retriggerFiveEighths && channel.retriggerAction == kRetriggerTwoThirds
+                    ? (channel.baseVolume * 5 + 4) / 8
+                    : MultiRetriggerVolumeChange(channel.retriggerAction, channel.baseVolume);
   channel.baseVolume = static_cast<int8_t>(std::clamp(v, 0, 64));
 }
 
@@ -131,7 +151,13 @@ void PositionJump(QMODULE_S3M& song, S3M_CHANNEL&, int x) {
   song.requests.position = static_cast<uint8_t>(x + 1);
 }
 
+// The tracker reads the break's row as two decimal digits (C12 is row
+// 12), and does not break to a row past the pattern's last.
 void PatternBreak(QMODULE_S3M& song, S3M_CHANNEL&, int x) {
+  if (song.rules.patternBreakInDecimal) {
+    x = (x >> 4) * 10 + (x & 15);
+    if (x > kS3mRows - 1) return;
+  }
   song.requests.row = static_cast<uint8_t>(x + 1);
 }
 
@@ -140,15 +166,25 @@ void VolumeSlideCommand(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   VolumeSlide(song, channel);
 }
 
+// The tracker's slide right after an arpeggio starts from the last note
+// the arpeggio played, unless the row brings a note of its own.
+void SlideFromArpeggio(const QMODULE_S3M& song, S3M_CHANNEL& channel) {
+  if (song.rules.slideFromArpeggioNote && channel.tick == 0 && channel.arpeggioSounded &&
+      !channel.startRequest)
+    channel.basePeriod = channel.outputPeriod;
+}
+
 // With the shared memory x already holds the recalled value, and E and F
 // leave G's speed alone.
 void PortamentoDown(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
+  SlideFromArpeggio(song, channel);
   if (song.rules.sharedEffectMemory) return Portamento(song, channel, 1, x);
   RememberOnFirstTick(channel.tick, channel.portamentoMemory, x);
   Portamento(song, channel, 1, channel.portamentoMemory);
 }
 
 void PortamentoUp(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
+  SlideFromArpeggio(song, channel);
   if (song.rules.sharedEffectMemory) return Portamento(song, channel, -1, x);
   RememberOnFirstTick(channel.tick, channel.portamentoMemory, x);
   Portamento(song, channel, -1, channel.portamentoMemory);
@@ -157,7 +193,7 @@ void PortamentoUp(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
 void TonePortamentoCommand(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberOnFirstTick(channel.tick, channel.portamentoMemory, x * 4);
   if (song.rules.sharedEffectMemory) RememberOnFirstTick(channel.tick, channel.sharedMemory, x);
-  TonePortamento(channel);
+  TonePortamento(song, channel);
 }
 
 void VibratoCommand(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
@@ -192,6 +228,7 @@ void Arpeggio(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   }
   channel.outputPeriod = S3mPeriod(song.noteTable, k / 12, k % 12, channel.c2Speed);
   channel.periodFromEffect = 1;
+  channel.arpeggioSounded = 1;
 }
 
 void VibratoVolumeSlide(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
@@ -202,7 +239,7 @@ void VibratoVolumeSlide(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
 
 void TonePortamentoVolumeSlide(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   RememberOnFirstTick(channel.tick, channel.volumeSlideMemory, x);
-  TonePortamento(channel);
+  TonePortamento(song, channel);
   VolumeSlide(song, channel);
 }
 
@@ -222,10 +259,11 @@ void Retrigger(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   if (x >> 4) channel.retriggerAction = static_cast<uint8_t>(x >> 4);
   if (channel.retriggerInterval == 0) return;
   if (channel.retriggerCountdown == 0) {
+    channel.retriggerStart = !noteStarts;
     channel.startRequest = 1;
     channel.retriggerCountdown = channel.retriggerInterval;
     if (channel.tick != 0 || (song.rules.retriggerVolumeOnFirstTick && !noteStarts))
-      ApplyRetriggerVolume(channel);
+      ApplyRetriggerVolume(song, channel);
   }
   channel.retriggerCountdown--;
 }
@@ -243,8 +281,22 @@ void Tremolo(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
     channel.tremoloPosition = static_cast<uint8_t>(channel.tremoloPosition + channel.tremoloSpeed4);
 }
 
+constexpr int kLowestTempo = 32;
+
+void TempoSlide(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
+  RememberOnFirstTick(channel.tick, channel.tempoMemory, x);
+  const int m = channel.tempoMemory;
+  if (m >= kLowestTempo) {
+    if (channel.tick == 0) song.tempo = static_cast<uint8_t>(m);
+  } else if (channel.tick != 0) {
+    const int change = m >> 4 ? m & 15 : -(m & 15);
+    song.tempo = static_cast<uint8_t>(std::clamp(song.tempo + change, kLowestTempo, 255));
+  }
+}
+
 void SetTempo(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
-  if (channel.tick == 0 && x >= 32) song.tempo = static_cast<uint8_t>(x);
+  if (song.rules.tempoSlides) return TempoSlide(song, channel, x);
+  if (channel.tick == 0 && x >= kLowestTempo) song.tempo = static_cast<uint8_t>(x);
 }
 
 void FineVibrato(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
@@ -258,6 +310,23 @@ void GlobalVolume(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
 
 // --- S: special commands, value in the low nibble --------------------------
 
+void SetGlissando(const QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
+  if (song.rules.glissandoAndFinetune) channel.glissando = value != 0;
+}
+
+// The new C2 speed retunes the note: the one playing, or the one slid to.
+void SetFinetune(const QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
+  if (!song.rules.glissandoAndFinetune || channel.tick != 0) return;
+  channel.c2Speed = FinetuneC2SpeedTable[value];
+  if (channel.basePeriod == 0) return;
+  const int note = channel.note & 15;
+  if (note > 11) return;
+  const uint16_t period = S3mPeriod(song.noteTable, channel.note >> 4, note, channel.c2Speed);
+  // A slide under way goes on to the retuned note from where it is.
+  if (channel.basePeriod == channel.targetPeriod) channel.basePeriod = period;
+  channel.targetPeriod = period;
+}
+
 void SetVibratoWaveform(S3M_CHANNEL& channel, int value) {
   channel.waveformControl = static_cast<uint8_t>((channel.waveformControl & 0xF0) | value);
 }
@@ -266,12 +335,10 @@ void SetTremoloWaveform(S3M_CHANNEL& channel, int value) {
   channel.waveformControl = static_cast<uint8_t>((channel.waveformControl & 0x0F) | (value << 4));
 }
 
+// A song without the stereo bit starts in the middle, but S8x still pans.
 void SetPan(const QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
-  if (!song.rules.trackerPanning) {
-    channel.pan = static_cast<uint8_t>(value * 16);
-  } else if (song.masterVolume & kS3mStereoBit) {
-    channel.pan = static_cast<uint8_t>(value * kS3mTrackerPanStep);
-  }
+  const int step = song.rules.trackerPanning ? kS3mTrackerPanStep : 16;
+  channel.pan = static_cast<uint8_t>(value * step);
 }
 
 // The loop state is the song's. In the tracker a loop that has run its
@@ -283,9 +350,17 @@ void PatternLoop(QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
     song.repeats.loopRow = static_cast<int16_t>(song.row);
 }
 
+// The tracker's cut silences the voice but keeps the volume for the next
+// note; on a Gravis UltraSound the voice stops.
 void NoteCut(const QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
   if (value == 0 && song.rules.noteCutZeroIgnored) return;
-  if (channel.tick >= value) channel.baseVolume = 0;
+  if (channel.tick < value) return;
+  if (!song.rules.noteCutMutesUntilNote || !song.screamTracker) {
+    channel.baseVolume = 0;
+  } else if (!channel.muted) {
+    channel.muted = kS3mMutedByCut;
+    if (!song.soundBlaster) channel.stopRequest = 1;
+  }
 }
 
 // When the delay holds the whole cell, the note starts itself on its tick.
@@ -304,6 +379,8 @@ void PatternDelay(QMODULE_S3M& song, S3M_CHANNEL& channel, int value) {
 void Special(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
   const int value = x & 15;
   switch (x >> 4) {
+    case 0x1: SetGlissando(song, channel, value); break;
+    case 0x2: SetFinetune(song, channel, value); break;
     case 0x3: SetVibratoWaveform(channel, value); break;
     case 0x4: SetTremoloWaveform(channel, value); break;
     case 0x8: SetPan(song, channel, value); break;
@@ -311,11 +388,12 @@ void Special(QMODULE_S3M& song, S3M_CHANNEL& channel, int x) {
     case 0xC: NoteCut(song, channel, value); break;
     case 0xD: NoteDelay(song, channel, value); break;
     case 0xE: PatternDelay(song, channel, value); break;
-    default: break;  // S0..S2, S5..S7, S9, SA, SF do nothing
+    default: break;  // S0, S5..S7, S9, SA, SF do nothing
   }
 }
 
 constexpr int kHandledCommands = 22;  // A..V
+constexpr int kArpeggioCommand = 10;  // J
 
 const EffectHandler EffectTable[kHandledCommands + 1] = {
     nullptr,                    // 0: none
@@ -364,6 +442,7 @@ void QMODULE_S3M::EffectStep(S3M_CHANNEL& channel, int command, int info) {
   }
   if (command >= 0 && command <= kHandledCommands && EffectTable[command])
     EffectTable[command](*this, channel, info);
+  if (command != kArpeggioCommand) channel.arpeggioSounded = 0;
   if (!channel.periodFromEffect) channel.outputPeriod = channel.basePeriod;
   if (!channel.volumeFromEffect) channel.outputVolume = channel.baseVolume;
 }

@@ -1,5 +1,6 @@
 // Reading an S3M file: header, order list and parapointers, channel
 // panning and voice map, sample headers and bodies, packed patterns.
+#include <algorithm>
 #include <cstring>
 
 #include "formats/s3m/s3m_module.h"
@@ -21,6 +22,8 @@ void Skip(QINPUT* in, int count) {
 constexpr int kS3mFullPatternLength = kS3mRows * (kS3mFileChannels * 6 + 1);
 constexpr int kAdlibFirstSetting = 16;
 constexpr int kAdlibLastSetting = 29;
+constexpr int kLowestHeaderTempo = 32;
+constexpr int kScreamTrackerId = 1;   // high nibble of the tracker version
 constexpr int kImpulseTrackerId = 3;  // high nibble of the tracker version
 constexpr uint16_t kAmigaLimitsFlag = 0x10;
 constexpr uint16_t kFastSlidesFlag = 0x40;
@@ -86,6 +89,9 @@ void QMODULE_S3M::ReadHeader(uint16_t* sampleFormat, uint8_t* panMarker) {
   if (orderCount > kS3mMaxOrders) Fatal("Too many song positions");
   // A tempo of 0 would stop the clock; play such songs at the usual 125.
   if (initialTempo == 0) initialTempo = 125;
+  // The tracker starts such songs at its own defaults.
+  if (rules.trackerHeaderDefaults && initialTempo < kLowestHeaderTempo) initialTempo = 125;
+  if (rules.trackerHeaderDefaults && initialSpeed == 0) initialSpeed = 6;
   fastSlides = rules.fastVolumeSlides &&
                ((songFlags & kFastSlidesFlag) != 0 || trackerVersion == kFastSlidesVersion);
   amigaLimits = rules.amigaLimits && (songFlags & kAmigaLimitsFlag) != 0;
@@ -156,6 +162,11 @@ void QMODULE_S3M::LoadSamples(uint16_t sampleFormat) {
     sample.flags = static_cast<uint16_t>(sampleFormat == 1 ? static_cast<unsigned>(SF_SIGNED) : 0u);
     LoadSample(sample, sampleParapointers[i], bodies);
   }
+  // The tracker gives every sample a GUS address: 1 on a Sound Blaster, a
+  // real one on a Gravis UltraSound. Other trackers that write its version
+  // number leave them at 0.
+  screamTracker = trackerVersion >> 12 == kScreamTrackerId && highestGusAddress_ != 0;
+  soundBlaster = rules.soundBlasterSamples && screamTracker && highestGusAddress_ == 1;
 }
 
 void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer, SAMPLE_BODIES& bodies) {
@@ -177,7 +188,9 @@ void QMODULE_S3M::LoadSample(S3M_SAMPLE& sample, uint16_t parapointer, SAMPLE_BO
   in->GetByte();  // packing scheme: bodies are always raw
   const int flagBits = in->GetByte();
   sample.c2Speed = in->ReadDword();
-  Skip(in, 12);
+  Skip(in, 4);  // reserved
+  highestGusAddress_ = std::max<uint16_t>(highestGusAddress_, in->ReadWord());
+  Skip(in, 6);  // the tracker's own bookkeeping
   in->ReadText(sample.name, 28);
   char signature[4] = {};
   in->Read(signature, 4);

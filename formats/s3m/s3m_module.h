@@ -53,6 +53,14 @@ constexpr int kS3mAmigaLowestPeriod = 452;
 constexpr int kS3mAmigaHighestPeriod = 3424;
 constexpr int kS3mTrackerPanStep = 17;   // pan 15 is the right side alone
 constexpr uint8_t kS3mStereoBit = 0x80;  // of the master volume
+// The tracker's highest C2 speed (S3M_RULES::c2SpeedLimit).
+constexpr uint32_t kS3mHighestC2Speed = 65535;
+
+// What silenced a channel that still has its volume: a note cut lets the
+// next note or instrument number sound again, a note off only the next
+// instrument number (S3M_RULES::noteCutMutesUntilNote, noteOffMutesUntilInstrument).
+constexpr uint8_t kS3mMutedByCut = 1;
+constexpr uint8_t kS3mMutedByNoteOff = 2;
 
 // The five values one channel has on one row.
 struct S3M_CELL {
@@ -68,10 +76,14 @@ struct S3M_CHANNEL {
   int voice = -1;
   uint8_t tick = 0;
   uint8_t startRequest = 0;
+  uint8_t retriggerStart = 0;  // the start asked for is a retrigger's
   uint8_t stopRequest = 0;
   uint8_t sample = 0;         // 1-based, 0 = none yet
   uint8_t sampleMissing = 0;  // the last instrument number was past the song's
+  uint8_t muted = 0;          // kS3mMutedBy..., 0 for not
+  uint8_t sampleChange = 0;   // an instrument number without a note, on a Sound Blaster
   uint32_t sampleOffset = 0;
+  uint32_t noteStart = 0;  // where the last note started (S3M_RULES::noteKeepsLastOffset)
   uint8_t pan = 0;
   int8_t outputVolume = 0;
   uint16_t outputPeriod = 0;
@@ -87,6 +99,7 @@ struct S3M_CHANNEL {
   uint16_t basePeriod = 0;
   uint16_t targetPeriod = 0;
   uint8_t waveformControl = 0;  // low nibble vibrato, high nibble tremolo
+  uint8_t glissando = 0;        // S1x (S3M_RULES::glissandoAndFinetune)
   uint8_t tremorCounter = 0;
   uint8_t tremorMemory = 0;
   uint8_t vibratoSpeed = 0;
@@ -98,7 +111,9 @@ struct S3M_CHANNEL {
   uint8_t retriggerAction = 0;
   uint8_t retriggerInterval = 0;
   uint8_t arpeggioMemory = 0;
-  uint8_t sharedMemory = 0;  // the last value of most commands (S3M_RULES)
+  uint8_t arpeggioSounded = 0;  // the last tick's command was J
+  uint8_t tempoMemory = 0;      // S3M_RULES::tempoSlides
+  uint8_t sharedMemory = 0;     // the last value of most commands (S3M_RULES)
 };
 
 // One instrument slot of the file; owns its driver sample.
@@ -188,8 +203,10 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   uint8_t tick = 0;
   ROW_REPEATS repeats;  // SBx and SEx
   uint8_t globalVolume = 64;
-  bool fastSlides = false;   // from the header (S3M_RULES::fastVolumeSlides)
-  bool amigaLimits = false;  // from the header (S3M_RULES::amigaLimits)
+  bool fastSlides = false;     // from the header (S3M_RULES::fastVolumeSlides)
+  bool amigaLimits = false;    // from the header (S3M_RULES::amigaLimits)
+  bool soundBlaster = false;   // from the samples (S3M_RULES::soundBlasterSamples)
+  bool screamTracker = false;  // the tracker wrote the file, so its own quirks hold
 
  private:
   // Loading (s3m_loader.cpp).
@@ -202,6 +219,7 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   void LoadPatterns();
   void LoadPattern(S3M_PATTERN& pattern, uint16_t parapointer, bool played);
   int fileSize_ = 0;
+  uint16_t highestGusAddress_ = 0;
 
   // Replay (s3m_replay.cpp).
   void StartRow();

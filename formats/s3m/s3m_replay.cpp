@@ -146,13 +146,21 @@ void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {
     if (cell.instrument != 0 && cell.instrument <= sampleCount) {
       const S3M_SAMPLE& sample = samples[cell.instrument - 1];
       channel.sample = cell.instrument;
-      channel.c2Speed = sample.c2Speed;
+      channel.c2Speed = rules.c2SpeedLimit && screamTracker
+                            ? std::min(sample.c2Speed, kS3mHighestC2Speed)
+                            : sample.c2Speed;
       channel.baseVolume = channel.outputVolume = static_cast<int8_t>(sample.volume);
       channel.retriggerCountdown = 0;
       channel.sampleMissing = 0;
+      channel.muted = 0;
+      // Neither a missing note nor one slid to starts the sample again.
+      channel.sampleChange =
+          soundBlaster && (cell.note == kS3mNoNote || cell.command == kCommandTonePortamento ||
+                           cell.command == kCommandTonePortamentoVolumeSlide);
     } else if (cell.instrument > sampleCount && rules.missingSampleSilences) {
       channel.sampleMissing = 1;
     }
+    if (cell.instrument != 0 && cell.note < kS3mNoteOff) channel.noteStart = 0;
     if (cell.volume <= 64)
       channel.baseVolume = channel.outputVolume = static_cast<int8_t>(cell.volume);
     PlayNote(channel, cell);
@@ -163,6 +171,8 @@ void QMODULE_S3M::RowStep(S3M_CHANNEL& channel, const S3M_CELL& cell) {
 void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
   if (cell.note == kS3mNoNote) return;
   if (cell.note == kS3mNoteOff) {
+    if (rules.noteOffMutesUntilInstrument && screamTracker) channel.muted = kS3mMutedByNoteOff;
+    if (soundBlaster) return;
     channel.startRequest = 0;
     channel.stopRequest = 1;
     return;
@@ -189,6 +199,7 @@ void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
   if (starts) {
     channel.basePeriod = period;
     channel.startRequest = 1;
+    if (channel.muted == kS3mMutedByCut) channel.muted = 0;
     if (rules.noteRestartsTremor) channel.tremorCounter = 0;
   }
   if (!starts && rules.slidingNoteKeepsWaveforms) return;
@@ -197,9 +208,20 @@ void QMODULE_S3M::PlayNote(S3M_CHANNEL& channel, const S3M_CELL& cell) {
 }
 
 void QMODULE_S3M::UpdateVoice(S3M_CHANNEL& channel) {
+  const bool retrigger = channel.retriggerStart != 0;
+  channel.retriggerStart = 0;
+  if (retrigger && rules.stoppedVoiceRetriggersLate && (soundBlaster || tick == 0) &&
+      !driver_->IsVoiceActive(channel.voice))
+    channel.startRequest = 0;
   if (channel.startRequest && channel.sample != 0 && !channel.sampleMissing) {
     const S3M_SAMPLE& sample = samples[channel.sample - 1];
-    uint32_t start = channel.offsetGiven ? channel.sampleOffset : 0;
+    // A retrigger starts at 0 or the row's offset, without moving the
+    // next note's start.
+    const bool keepsOffset = rules.noteKeepsLastOffset && screamTracker;
+    uint32_t start = channel.offsetGiven         ? channel.sampleOffset
+                     : keepsOffset && !retrigger ? channel.noteStart
+                                                 : 0;
+    if (!retrigger) channel.noteStart = start;
     if (rules.offsetWrapsOrStops && !WrapOffset(sample, &start))
       channel.stopRequest = 1;
     else
@@ -207,12 +229,23 @@ void QMODULE_S3M::UpdateVoice(S3M_CHANNEL& channel) {
                        rules.trackerPanning ? 0u : static_cast<unsigned>(SF_BALANCE));
     channel.startRequest = 0;
   }
+  if (channel.sampleChange) {
+    const S3M_SAMPLE& sample = samples[channel.sample - 1];
+    if (sample.handle >= 0)
+      driver_->ChangeVoiceSample(channel.voice, sample.handle, sample.length, sample.loopStart,
+                                 sample.loopEnd, sample.flags);
+    else
+      channel.stopRequest = 1;
+    channel.sampleChange = 0;
+  }
   if (channel.stopRequest) {
     driver_->StopVoice(channel.voice);
     channel.stopRequest = 0;
   }
-  driver_->SetVoiceVolume(channel.voice,
-                          ((channel.outputVolume * globalVolume * 255) >> 12) & 0xFF);
+  // Rounded, quiet notes keep their level; cut down, volume 2 loses a fifth.
+  const int half = rules.roundedVoiceVolume ? 1 << 11 : 0;
+  const int volume = channel.muted ? 0 : (channel.outputVolume * globalVolume * 255 + half) >> 12;
+  driver_->SetVoiceVolume(channel.voice, volume & 0xFF);
   driver_->SetVoicePanning(channel.voice, channel.pan);
   uint16_t period = channel.outputPeriod;
   if (rules.periodLimits && period != 0)

@@ -35,7 +35,7 @@ struct S3M_RULES {
   bool acceptTrackerFiles = false;
   // Pan positions 0..15 span the whole width (x * 17) under the linear law,
   // 0 the left side alone; a song without the stereo bit (master volume
-  // bit 7) plays every channel in the middle and ignores S8x.
+  // bit 7) starts every channel in the middle (S8x still pans it).
   bool trackerPanning = false;
   // Dxy reads xF (x > 0) as fine up, Fy (y > 0) as fine down, and any other
   // value as a slide down by y, or up by x when y is 0 (D0F, DF0, D11).
@@ -66,6 +66,50 @@ struct S3M_RULES {
   // Songs with the Amiga limits flag (0x10) keep notes and slides within
   // periods 452..3424, B-5 to C-3.
   bool amigaLimits = false;
+  // In files Scream Tracker wrote, a note without an instrument number
+  // starts where the channel's last note started (an offset past an
+  // unlooped end keeps it silent); one with an instrument number starts at
+  // 0 or at its own offset.
+  bool noteKeepsLastOffset = false;
+  // E and F on the row after an arpeggio slide from the arpeggio's last
+  // note, not from the note's own period.
+  bool slideFromArpeggioNote = false;
+  // T0x slides the tempo down by x on each tick after the row's first, T1x
+  // up, within 32..255; T00 does again what the last T did.
+  bool tempoSlides = false;
+  // In files Scream Tracker wrote, a sample's C2 speed above 65535 plays
+  // at 65535.
+  bool c2SpeedLimit = false;
+  // A retrigger without the row's note restarts a voice that has stopped
+  // only after the row's first tick (and never on a Sound Blaster).
+  bool stoppedVoiceRetriggersLate = false;
+  // Q6x takes the volume to five eighths (rounded), not two thirds.
+  bool retriggerFiveEighths = false;
+  // The driver's volume (0..255) is the channel's and the global volume's
+  // product rounded, not cut down.
+  bool roundedVoiceVolume = false;
+  // S1x turns glissando on (x > 0) or off: a tone portamento is heard in
+  // semitones, each tick at the first note at or above its pitch. S2x sets
+  // the channel's C2 speed from the finetune table, for the playing note
+  // too, until the next instrument number.
+  bool glissandoAndFinetune = false;
+  // Cxy breaks to row x * 10 + y; past row 63 it does nothing.
+  bool patternBreakInDecimal = false;
+  // A header tempo below 32 starts at 125, a header speed of 0 at 6.
+  bool trackerHeaderDefaults = false;
+  // In files Scream Tracker wrote, a note off also mutes the channel until
+  // the next instrument number: notes without one stay silent after it.
+  bool noteOffMutesUntilInstrument = false;
+  // In files Scream Tracker wrote, SCx silences the channel but keeps its
+  // volume: the next note or instrument number sounds at it again, a
+  // volume alone does not.
+  bool noteCutMutesUntilNote = false;
+  // In files Scream Tracker wrote on a Sound Blaster (every sample's GUS
+  // address 0 or 1), an instrument number without a note (or with a note
+  // slid to) puts its sample under the playing voice where it is, a note
+  // off leaves the muted voice running, and a retrigger without the row's
+  // note restarts only a sample still sounding.
+  bool soundBlasterSamples = false;
 };
 
 inline S3M_RULES S3mRulesFor(PlayStyle style) {
@@ -92,5 +136,18 @@ inline S3M_RULES S3mRulesFor(PlayStyle style) {
   rules.noteRestartsTremor = true;
   rules.missingSampleSilences = true;
   rules.amigaLimits = true;
+  rules.noteKeepsLastOffset = true;
+  rules.slideFromArpeggioNote = true;
+  rules.tempoSlides = true;
+  rules.c2SpeedLimit = true;
+  rules.stoppedVoiceRetriggersLate = true;
+  rules.retriggerFiveEighths = true;
+  rules.roundedVoiceVolume = true;
+  rules.glissandoAndFinetune = true;
+  rules.patternBreakInDecimal = true;
+  rules.trackerHeaderDefaults = true;
+  rules.noteOffMutesUntilInstrument = true;
+  rules.noteCutMutesUntilNote = true;
+  rules.soundBlasterSamples = true;
   return rules;
 }

@@ -108,6 +108,16 @@ void RecordingDriver::QueueVoiceSample(int voice, int sample, unsigned length, u
              flags));
 }
 
+void RecordingDriver::ChangeVoiceSample(int voice, int sample, unsigned length, unsigned loopStart,
+                                        unsigned loopEnd, unsigned flags) {
+  Log(Format("ChangeVoiceSample %d %d %u %u %u %x", voice, sample, length, loopStart, loopEnd,
+             flags));
+  if (voice < 0) return;
+  voices[voice].sample = sample;
+  voices[voice].length = length;
+  voices[voice].flags = flags;
+}
+
 int RecordingDriver::IsVoiceActive(int voice) {
   return voice >= 0 && voices[voice].active ? 1 : 0;
 }

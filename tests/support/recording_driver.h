@@ -54,6 +54,8 @@ class RecordingDriver : public QDRIVER {
   void StopVoice(int voice) override;
   void QueueVoiceSample(int voice, int sample, unsigned length, unsigned loopStart,
                         unsigned loopEnd, unsigned flags) override;
+  void ChangeVoiceSample(int voice, int sample, unsigned length, unsigned loopStart,
+                         unsigned loopEnd, unsigned flags) override;
   int IsVoiceActive(int voice) override;
   void KeyOnVoice(int voice) override;
   void KeyOffVoice(int voice) override;

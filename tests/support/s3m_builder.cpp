@@ -80,7 +80,9 @@ S3mImage BuildS3m(const S3mSongPlan& plan) {
     w.Byte(0);
     w.Byte((s.loop ? 1 : 0) | (s.stereo ? 2 : 0) | (s.sixteenBit ? 4 : 0));
     w.Dword(s.c2Speed);
-    for (int k = 0; k < 12; k++) w.Byte(0);
+    for (int k = 0; k < 4; k++) w.Byte(0);
+    w.Word(s.gusAddress);
+    for (int k = 0; k < 6; k++) w.Byte(0);
     w.Text(s.name, 28);
     w.Text(s.signature ? "SCRS" : "SCRI", 4);
   }

@@ -34,6 +34,9 @@ struct S3mSamplePlan {
   bool stereo = false;
   bool sixteenBit = false;
   uint32_t c2Speed = 8363;
+  // Where the tracker put the sample in a Gravis UltraSound's memory; 1 on
+  // every sample of a file it wrote on a Sound Blaster.
+  uint16_t gusAddress = 0;
   bool signature = true;  // "SCRS"
 };
 

@@ -40,6 +40,12 @@ Strings Vols(std::initializer_list<int> volumes) {
   for (int v : volumes) out.push_back(Vol(v));
   return out;
 }
+// The same, rounded as the tracker's rules do it: one step more below 32.
+Strings Rounded(std::initializer_list<int> volumes) {
+  Strings out;
+  for (int v : volumes) out.push_back(std::to_string((v * 255 * 64 + 2048) >> 12));
+  return out;
+}
 
 // What each tick shows of voice 0: its frequency, its driver volume, its
 // panning, or how it was started ("+offset"), stopped ("x") or left alone
@@ -86,6 +92,19 @@ S3mSongPlan Flagged(S3mSongPlan plan, int flags, int version) {
   plan.songFlags = flags;
   plan.trackerVersion = version;
   return plan;
+}
+
+// The GUS addresses Scream Tracker gives its samples on a Gravis
+// UltraSound; other trackers leave them at 0.
+S3mSongPlan ByTheTracker(S3mSongPlan plan) {
+  for (std::size_t i = 0; i < plan.samples.size(); i++)
+    plan.samples[i].gusAddress = static_cast<uint16_t>(0x20 + 0x40 * i);
+  return plan;
+}
+
+S3mSongPlan FastSample(S3mSongPlan plan) {
+  plan.samples[0].c2Speed = 400000;
+  return ByTheTracker(plan);
 }
 
 S3mSongPlan Mono(S3mSongPlan plan) {
@@ -177,7 +196,7 @@ std::vector<AccurateCase> Cases() {
        {"255", "255", "255"},
        {"0", "0", "0"}},
       {"D11 slides down, D0F on every tick", Cells({Note(0, kC4, 'D', 0x11), Effect(1, 'D', 0x0F)}),
-       Probe::kVolume, 0, Vols({64, 63, 62, 61, 46, 31, 16, 1}),
+       Probe::kVolume, 0, Rounded({64, 63, 62, 61, 46, 31, 16, 1}),
        Vols({64, 64, 64, 64, 49, 34, 19, 4})},
       {"DFF slides up by 15 on the first tick", Cells({Loud(0, kC4, 40, 'D', 0xFF)}, 2),
        Probe::kVolume, 0, Vols({55, 55}), Vols({25, 25})},
@@ -197,7 +216,7 @@ std::vector<AccurateCase> Cases() {
        {Hz(1712), Hz(1712), Hz(1524), Hz(1524)},
        {Hz(1524), Hz(1524), Hz(1524), Hz(1524)}},
       {"SDx holds the volume", Cells({Note(0, kC4), Loud(1, d4, 20, 'S', 0xD2)}), Probe::kVolume, 4,
-       Vols({64, 64, 20, 20}), Vols({20, 20, 20, 20})},
+       Rounded({64, 64, 20, 20}), Vols({20, 20, 20, 20})},
       {"SD past the row and SD0 never play",
        Cells({Note(0, kC4), Note(1, d4, 'S', 0xD4), Note(2, d4, 'S', 0xD0)}),
        Probe::kStart,
@@ -231,6 +250,8 @@ std::vector<AccurateCase> Cases() {
       {"a retrigger on the first tick changes the volume",
        Cells({Note(0, kC4, 'Q', 0x22), Effect(1, 'Q', 0x22)}, 2), Probe::kVolume, 0,
        Vols({64, 64, 62, 62}), Vols({64, 64, 64, 64})},
+      {"Q6x takes five eighths of the volume", Cells({Note(0, kC4, 'Q', 0x61)}, 4), Probe::kVolume,
+       0, Rounded({64, 40, 25, 16}), Vols({64, 42, 28, 18})},
       {"a note starts the tremor's on time afresh",
        Cells({Note(0, kC4, 'I', 0x11), Note(1, kC4, 'I', 0x11)}, 3), Probe::kVolume, 0,
        Vols({64, 64, 0, 64, 64, 0}), Vols({64, 64, 0, 0, 64, 64})},
@@ -256,11 +277,78 @@ std::vector<AccurateCase> Cases() {
        0,
        {"51", "0", "255"},
        {"48", "0", "240"}},
-      {"a song without the stereo bit plays in the middle",
+      {"a note without an instrument starts where the last note did",
+       ByTheTracker(Cells(
+           {Note(0, kC4, 'O', 0x02), {.row = 1, .note = d4}, Note(2, kC4), {.row = 3, .note = d4}},
+           2)),
+       Probe::kStart,
+       0,
+       {"+512", "-", "+512", "-", "+0", "-", "+0", "-"},
+       {"+512", "-", "+0", "-", "+0", "-", "+0", "-"}},
+      {"not in a file another tracker wrote",
+       Flagged(Cells({Note(0, kC4, 'O', 0x02), {.row = 1, .note = d4}}, 2), 0, 0x3214),
+       Probe::kStart,
+       0,
+       {"+512", "-", "+0", "-"},
+       {"+512", "-", "+0", "-"}},
+      {"nor in one whose samples have no GUS address",
+       Cells({Note(0, kC4, 'O', 0x02), {.row = 1, .note = d4}}, 2),
+       Probe::kStart,
+       0,
+       {"+512", "-", "+0", "-"},
+       {"+512", "-", "+0", "-"}},
+      {"SCx keeps the volume for the next note, not for a volume alone",
+       ByTheTracker(Cells({Note(0, kC4, 'S', 0xC1),
+                           {.row = 1, .note = d4},
+                           Effect(2, 'S', 0xC1),
+                           {.row = 3, .volume = 64}},
+                          2)),
+       Probe::kVolume,
+       0,
+       {"255", "0", "255", "255", "255", "0", "0", "0"},
+       {"255", "0", "0", "0", "0", "0", "255", "255"}},
+      {"E and F after an arpeggio slide from its last note",
+       Cells({Note(0, kC4, 'J', 0x47), Effect(1, 'F', 0x01), Note(2, kC4, 'J', 0x47),
+              Effect(3, 'E', 0xF1)},
+             2),
+       Probe::kFrequency,
+       0,
+       {Hz(1712), Hz(1356), Hz(1356), Hz(1352), Hz(1712), Hz(1356), Hz(1360), Hz(1360)},
+       {Hz(1712), Hz(1356), Hz(1712), Hz(1708), Hz(1712), Hz(1356), Hz(1716), Hz(1716)}},
+      {"a note off mutes the notes without an instrument until one comes",
+       ByTheTracker(Cells({Note(0, kC4),
+                           {.row = 1, .note = kS3mNoteOff},
+                           {.row = 2, .note = d4},
+                           {.row = 3, .instrument = 1},
+                           {.row = 4, .note = d4}},
+                          1)),
+       Probe::kVolume,
+       0,
+       {"255", "0", "0", "255", "255"},
+       {"255", "255", "255", "255", "255"}},
+      {"S11 plays a tone portamento in semitones",
+       Cells({Note(0, kC4, 'S', 0x11), Note(1, d4, 'G', 0x08)}),
+       Probe::kFrequency,
+       4,
+       {Hz(1712), Hz(1616), Hz(1616), Hz(1616)},
+       {Hz(1712), Hz(1680), Hz(1648), Hz(1616)}},
+      {"S20 retunes the playing note to C2 speed 7895",
+       Cells({Note(0, kC4), Effect(1, 'S', 0x20)}, 2),
+       Probe::kFrequency,
+       0,
+       {Hz(1712), Hz(1712), Hz(14317456 / 7895), Hz(14317456 / 7895)},
+       {Hz(1712), Hz(1712), Hz(1712), Hz(1712)}},
+      {"a C2 speed above 65535 plays as 65535",
+       FastSample(Cells({Note(0, kC4)}, 1)),
+       Probe::kFrequency,
+       0,
+       {Hz(14317456 / 65535)},
+       {Hz(14317456 / 400000)}},
+      {"a song without the stereo bit starts in the middle, and S8x pans",
        Mono(Cells({Note(0, kC4), Effect(1, 'S', 0x80)}, 1)),
        Probe::kPanning,
        0,
-       {"128", "128"},
+       {"128", "0"},
        {"48", "0"}},
   };
 }
@@ -285,6 +373,14 @@ S3mSongPlan TwoPatterns() {
   plan.orders = {0, 1};
   plan.patterns.emplace_back();
   plan.patterns[1].cells = {Effect(1, 'S', 0xB1)};
+  return plan;
+}
+
+// C with the given value on the first pattern's row 0, before a second.
+S3mSongPlan BreakTo(int info) {
+  S3mSongPlan plan = Cells({Effect(0, 'C', info)}, 1);
+  plan.orders = {0, 1};
+  plan.patterns.emplace_back();
   return plan;
 }
 
@@ -321,6 +417,8 @@ TEST(S3mAccurate, RowOrderRules) {
        8,
        {"0:0", "0:1", "0:2", "1:0", "1:65535", "1:0", "1:1", "1:2"},
        {"0:0", "0:1", "0:2", "1:0", "1:0", "1:1", "1:2", "1:3"}},
+      {"C12 breaks to row 12", BreakTo(0x12), 3, {"0:0", "1:12", "1:13"}, {"0:0", "1:18", "1:19"}},
+      {"C70 does not break", BreakTo(0x70), 3, {"0:0", "0:1", "0:2"}, {"0:0", "1:0", "1:1"}},
       {"an AdLib channel's A01 sets the speed", WithAdlibChannel(Cells({Effect(0, 'A', 1, 4)}, 3)),
        4, Rows({"0", "1", "2", "3"}), Rows({"0", "0", "0", "1"})},
   };
@@ -353,6 +451,136 @@ TEST(S3mAccurate, ImpulseTrackerFilesPlayEqualTempered) {
     bytes[41] = static_cast<uint8_t>(c.tracker >> 8);
     S3mSong song(bytes, true, c.style);
     EXPECT_EQ(song.Voice(1)[0].frequency, 14317056u / c.period);
+  }
+}
+
+// The tempo each tick plays at.
+TEST(S3mAccurate, TempoSlides) {
+  const struct {
+    const char* label;
+    S3mSongPlan plan;
+    std::vector<int> accurate;
+    std::vector<int> player;
+  } cases[] = {
+      {"T05 slides down from the second tick, T00 again",
+       Cells({Effect(0, 'T', 0x40), Effect(1, 'T', 0x05), Effect(2, 'T', 0)}, 3),
+       {64, 64, 64, 64, 59, 54, 54, 49, 44},
+       {64, 64, 64, 64, 64, 64, 64, 64, 64}},
+      {"T1F slides up to 255, T0F down to 32",
+       Cells(
+           {Effect(0, 'T', 0xF8), Effect(1, 'T', 0x1F), Effect(2, 'T', 0x22), Effect(3, 'T', 0x0F)},
+           3),
+       {248, 248, 248, 248, 255, 255, 34, 34, 34, 34, 32, 32},
+       {248, 248, 248, 248, 248, 248, 34, 34, 34, 34, 34, 34}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const PlayStyle style : {PlayStyle::kAccurate, PlayStyle::kPlayer}) {
+      S3mSong song(c.plan, true, style);
+      std::vector<int> tempos;
+      for (std::size_t t = 0; t < c.accurate.size(); t++) {
+        song.Tick();
+        tempos.push_back(song->tempo);
+      }
+      EXPECT_EQ(tempos, style == PlayStyle::kAccurate ? c.accurate : c.player);
+    }
+  }
+}
+
+// Two samples at the GUS addresses the tracker gave them: 1 and 1 on a
+// Sound Blaster, real ones on a Gravis UltraSound.
+S3mSongPlan TwoSamples(std::vector<S3mCell> cells, uint16_t first, uint16_t second) {
+  S3mSongPlan plan = Cells(std::move(cells), 2);
+  plan.samples.resize(2);
+  plan.samples[0].gusAddress = first;
+  plan.samples[1].gusAddress = second;
+  return plan;
+}
+
+// What a voice's sample, activity and volume are after each row of two
+// ticks; samples are the driver's handles, 0 and 1.
+TEST(S3mAccurate, SoundBlasterFilesChangeSamplesInPlace) {
+  const std::vector<S3mCell> swap = {Note(0, kC4), {.row = 1, .instrument = 2}};
+  const std::vector<S3mCell> noteOff = {
+      Note(0, kC4), {.row = 1, .note = kS3mNoteOff}, {.row = 2, .instrument = 1}};
+  const std::vector<S3mCell> retrigger = {Note(0, kC4, 'O', 0x08), Effect(1, 'Q', 0x01)};
+  const struct {
+    const char* label;
+    S3mSongPlan plan;
+    PlayStyle style;
+    Strings rows;  // sample:active:volume, and the starts/stops so far
+  } cases[] = {
+      {"an instrument alone changes the sample under the voice",
+       TwoSamples(swap, 1, 1),
+       PlayStyle::kAccurate,
+       {"0:1:255 1/0", "1:1:255 1/0"}},
+      {"not on a Gravis UltraSound",
+       TwoSamples(swap, 0x20, 0x60),
+       PlayStyle::kAccurate,
+       {"0:1:255 1/0", "0:1:255 1/0"}},
+      {"nor in the player's style",
+       TwoSamples(swap, 1, 1),
+       PlayStyle::kPlayer,
+       {"0:1:255 1/0", "0:1:255 1/0"}},
+      {"a note off leaves the voice running muted, an instrument unmutes it",
+       TwoSamples(noteOff, 1, 1),
+       PlayStyle::kAccurate,
+       {"0:1:255 1/0", "0:1:0 1/0", "0:1:255 1/0"}},
+      {"on a Gravis UltraSound the note off stops it",
+       TwoSamples(noteOff, 0x20, 0x60),
+       PlayStyle::kAccurate,
+       {"0:1:255 1/0", "0:0:0 1/1", "0:0:255 1/1"}},
+      // The offset past the end stops the note; a retrigger starts the
+      // sample again from 0, but not a voice that has stopped on a Sound
+      // Blaster, nor on a row's first tick on a Gravis UltraSound.
+      {"a retrigger leaves a voice that has stopped silent",
+       TwoSamples(retrigger, 1, 1),
+       PlayStyle::kAccurate,
+       {"-1:0:255 0/1", "-1:0:255 0/1"}},
+      {"on a Gravis UltraSound it starts the voice again after the first tick",
+       TwoSamples(retrigger, 0x20, 0x60),
+       PlayStyle::kAccurate,
+       {"-1:0:255 0/1", "0:1:255 1/1"}},
+      {"as the player always does",
+       TwoSamples(retrigger, 0x20, 0x60),
+       PlayStyle::kPlayer,
+       {"-1:0:255 0/0", "0:1:255 2/0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    S3mSong song(c.plan, true, c.style);
+    Strings rows;
+    for (std::size_t r = 0; r < c.rows.size(); r++) {
+      song.Tick();
+      song.Tick();
+      const RecordingDriver::VoiceState& v = song.driver.voices[song->channels[0].voice];
+      rows.push_back(std::to_string(v.sample) + ":" + std::to_string(v.active) + ":" +
+                     std::to_string(v.volume) + " " + std::to_string(v.starts) + "/" +
+                     std::to_string(v.stops));
+    }
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
+// A header's tempo below 32 and speed 0 give way to the tracker's 125 and 6.
+TEST(S3mAccurate, HeaderTempoAndSpeedDefaults) {
+  const struct {
+    int tempo, speed;
+    PlayStyle style;
+    int playedTempo, playedSpeed;
+  } cases[] = {
+      {20, 0, PlayStyle::kAccurate, 125, 6},
+      {32, 1, PlayStyle::kAccurate, 32, 1},
+      {20, 0, PlayStyle::kPlayer, 20, 0},
+  };
+  for (const auto& c : cases) {
+    S3mSongPlan plan = Cells({Note(0, kC4)});
+    plan.tempo = c.tempo;
+    plan.speed = c.speed;
+    S3mSong song(plan, true, c.style);
+    song.Tick();
+    EXPECT_EQ(song->tempo, c.playedTempo) << c.tempo;
+    EXPECT_EQ(song->speed, c.playedSpeed) << c.speed;
   }
 }
 
@@ -420,6 +648,19 @@ TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
       &S3M_RULES::noteRestartsTremor,
       &S3M_RULES::missingSampleSilences,
       &S3M_RULES::amigaLimits,
+      &S3M_RULES::noteKeepsLastOffset,
+      &S3M_RULES::slideFromArpeggioNote,
+      &S3M_RULES::tempoSlides,
+      &S3M_RULES::c2SpeedLimit,
+      &S3M_RULES::stoppedVoiceRetriggersLate,
+      &S3M_RULES::retriggerFiveEighths,
+      &S3M_RULES::roundedVoiceVolume,
+      &S3M_RULES::glissandoAndFinetune,
+      &S3M_RULES::patternBreakInDecimal,
+      &S3M_RULES::trackerHeaderDefaults,
+      &S3M_RULES::noteOffMutesUntilInstrument,
+      &S3M_RULES::noteCutMutesUntilNote,
+      &S3M_RULES::soundBlasterSamples,
   };
   static_assert(sizeof all / sizeof all[0] == sizeof(S3M_RULES), "a rule is missing here");
   for (const auto rule : all) {
