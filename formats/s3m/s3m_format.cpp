@@ -20,7 +20,7 @@ int Probe(QINPUT* stream) {
 
 QMODULE* Create(QDRIVER* driver, QINPUT* stream, PlayStyle style) {
   if (!Probe(stream)) Fatal("Not a S3M file");
-  QMODULE* song = new (std::nothrow) QMODULE_S3M(driver, stream, S3mRulesFor(style));
+  QMODULE* song = new (std::nothrow) QMODULE_S3M(driver, stream, S3mPlayRules(style));
   if (!song) Fatal("Out of memory");
   return song;
 }

@@ -35,7 +35,7 @@ S3M_SAMPLE::~S3M_SAMPLE() {
   if (handle >= 0 && driver) driver->SampleUnload(handle);
 }
 
-QMODULE_S3M::QMODULE_S3M(QDRIVER* driver, QINPUT* stream, const S3M_RULES& rules)
+QMODULE_S3M::QMODULE_S3M(QDRIVER* driver, QINPUT* stream, const S3M_PLAY_RULES& rules)
     : QMODULE_ENGINE(driver, stream), rules(rules) {
   formatName_ = "Screamtracker III";
   noteTable = NotePeriodTable;

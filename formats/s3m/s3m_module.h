@@ -31,7 +31,7 @@
 #include <memory>
 #include <vector>
 
-#include "formats/s3m/s3m_rules.h"
+#include "formats/s3m/s3m_play_rules.h"
 #include "module/helpers.h"
 #include "module/row_repeats.h"
 #include "module/song_engine.h"
@@ -53,12 +53,12 @@ constexpr int kS3mAmigaLowestPeriod = 452;
 constexpr int kS3mAmigaHighestPeriod = 3424;
 constexpr int kS3mTrackerPanStep = 17;   // pan 15 is the right side alone
 constexpr uint8_t kS3mStereoBit = 0x80;  // of the master volume
-// The tracker's highest C2 speed (S3M_RULES::c2SpeedLimit).
+// The tracker's highest C2 speed (S3M_PLAY_RULES::c2SpeedLimit).
 constexpr uint32_t kS3mHighestC2Speed = 65535;
 
 // What silenced a channel that still has its volume: a note cut lets the
 // next note or instrument number sound again, a note off only the next
-// instrument number (S3M_RULES::noteCutMutesUntilNote, noteOffMutesUntilInstrument).
+// instrument number (S3M_PLAY_RULES::noteCutMutesUntilNote, noteOffMutesUntilInstrument).
 constexpr uint8_t kS3mMutedByCut = 1;
 constexpr uint8_t kS3mMutedByNoteOff = 2;
 
@@ -83,7 +83,7 @@ struct S3M_CHANNEL {
   uint8_t muted = 0;          // kS3mMutedBy..., 0 for not
   uint8_t sampleChange = 0;   // an instrument number without a note, on a Sound Blaster
   uint32_t sampleOffset = 0;
-  uint32_t noteStart = 0;  // where the last note started (S3M_RULES::noteKeepsLastOffset)
+  uint32_t noteStart = 0;  // where the last note started (S3M_PLAY_RULES::noteKeepsLastOffset)
   uint8_t pan = 0;
   int8_t outputVolume = 0;
   uint16_t outputPeriod = 0;
@@ -99,7 +99,7 @@ struct S3M_CHANNEL {
   uint16_t basePeriod = 0;
   uint16_t targetPeriod = 0;
   uint8_t waveformControl = 0;  // low nibble vibrato, high nibble tremolo
-  uint8_t glissando = 0;        // S1x (S3M_RULES::glissandoAndFinetune)
+  uint8_t glissando = 0;        // S1x (S3M_PLAY_RULES::glissandoAndFinetune)
   uint8_t tremorCounter = 0;
   uint8_t tremorMemory = 0;
   uint8_t vibratoSpeed = 0;
@@ -112,8 +112,8 @@ struct S3M_CHANNEL {
   uint8_t retriggerInterval = 0;
   uint8_t arpeggioMemory = 0;
   uint8_t arpeggioSounded = 0;  // the last tick's command was J
-  uint8_t tempoMemory = 0;      // S3M_RULES::tempoSlides
-  uint8_t sharedMemory = 0;     // the last value of most commands (S3M_RULES)
+  uint8_t tempoMemory = 0;      // S3M_PLAY_RULES::tempoSlides
+  uint8_t sharedMemory = 0;     // the last value of most commands (S3M_PLAY_RULES)
 };
 
 // One instrument slot of the file; owns its driver sample.
@@ -147,7 +147,7 @@ struct S3M_PATTERN {
 // The requests are bytes, as the tracker keeps them.
 class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
  public:
-  QMODULE_S3M(QDRIVER* driver, QINPUT* stream, const S3M_RULES& rules = S3M_RULES{});
+  QMODULE_S3M(QDRIVER* driver, QINPUT* stream, const S3M_PLAY_RULES& rules = S3M_PLAY_RULES{});
   ~QMODULE_S3M() override;
 
   void Start() override;
@@ -171,10 +171,10 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   // The effect step of one voice for the current tick (s3m_effects.cpp).
   void EffectStep(S3M_CHANNEL& channel, int command, int info);
 
-  const S3M_RULES rules;
+  const S3M_PLAY_RULES rules;
 
   // Loaded song. The voices come first; AdLib channels that only run their
-  // commands follow them (S3M_RULES::adlibChannelsRunCommands).
+  // commands follow them (S3M_PLAY_RULES::adlibChannelsRunCommands).
   S3M_CHANNEL channels[kS3mFileChannels];
   char songName[29] = {};
   uint16_t orderCount = 0;
@@ -203,9 +203,9 @@ class QMODULE_S3M : public QMODULE_ENGINE<uint8_t> {
   uint8_t tick = 0;
   ROW_REPEATS repeats;  // SBx and SEx
   uint8_t globalVolume = 64;
-  bool fastSlides = false;     // from the header (S3M_RULES::fastVolumeSlides)
-  bool amigaLimits = false;    // from the header (S3M_RULES::amigaLimits)
-  bool soundBlaster = false;   // from the samples (S3M_RULES::soundBlasterSamples)
+  bool fastSlides = false;     // from the header (S3M_PLAY_RULES::fastVolumeSlides)
+  bool amigaLimits = false;    // from the header (S3M_PLAY_RULES::amigaLimits)
+  bool soundBlaster = false;   // from the samples (S3M_PLAY_RULES::soundBlasterSamples)
   bool screamTracker = false;  // the tracker wrote the file, so its own quirks hold
 
  private:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/s3m/s3m_rules.h"
+#include "formats/s3m/s3m_play_rules.h"
 #include "input/fatal.h"
 #include "mixer/flags.h"
 #include "tests/formats/s3m/s3m_harness.h"
@@ -624,45 +624,45 @@ TEST(S3mAccurate, VoicesPanByTheLinearLaw) {
 }
 
 TEST(S3mAccurate, OnlyTheAccurateStyleTurnsRulesOn) {
-  const S3M_RULES player = S3mRulesFor(PlayStyle::kPlayer);
-  const S3M_RULES accurate = S3mRulesFor(PlayStyle::kAccurate);
-  const bool S3M_RULES::*const all[] = {
-      &S3M_RULES::periodLimits,
-      &S3M_RULES::sharedEffectMemory,
-      &S3M_RULES::offsetWrapsOrStops,
-      &S3M_RULES::loopRestartsAfterLoop,
-      &S3M_RULES::firstPatternDelayWins,
-      &S3M_RULES::tonePortamentoStartsIdleChannel,
-      &S3M_RULES::noteCutZeroIgnored,
-      &S3M_RULES::adlibChannelsRunCommands,
-      &S3M_RULES::equalTemperamentForImpulseFiles,
-      &S3M_RULES::acceptTrackerFiles,
-      &S3M_RULES::trackerPanning,
-      &S3M_RULES::trackerVolumeSlides,
-      &S3M_RULES::fastVolumeSlides,
-      &S3M_RULES::noteDelayHoldsTheCell,
-      &S3M_RULES::trackerWaveforms,
-      &S3M_RULES::slidingNoteKeepsWaveforms,
-      &S3M_RULES::newPatternResetsLoopStart,
-      &S3M_RULES::retriggerVolumeOnFirstTick,
-      &S3M_RULES::noteRestartsTremor,
-      &S3M_RULES::missingSampleSilences,
-      &S3M_RULES::amigaLimits,
-      &S3M_RULES::noteKeepsLastOffset,
-      &S3M_RULES::slideFromArpeggioNote,
-      &S3M_RULES::tempoSlides,
-      &S3M_RULES::c2SpeedLimit,
-      &S3M_RULES::stoppedVoiceRetriggersLate,
-      &S3M_RULES::retriggerFiveEighths,
-      &S3M_RULES::roundedVoiceVolume,
-      &S3M_RULES::glissandoAndFinetune,
-      &S3M_RULES::patternBreakInDecimal,
-      &S3M_RULES::trackerHeaderDefaults,
-      &S3M_RULES::noteOffMutesUntilInstrument,
-      &S3M_RULES::noteCutMutesUntilNote,
-      &S3M_RULES::soundBlasterSamples,
+  const S3M_PLAY_RULES player = S3mPlayRules(PlayStyle::kPlayer);
+  const S3M_PLAY_RULES accurate = S3mPlayRules(PlayStyle::kAccurate);
+  const bool S3M_PLAY_RULES::*const all[] = {
+      &S3M_PLAY_RULES::periodLimits,
+      &S3M_PLAY_RULES::sharedEffectMemory,
+      &S3M_PLAY_RULES::offsetWrapsOrStops,
+      &S3M_PLAY_RULES::loopRestartsAfterLoop,
+      &S3M_PLAY_RULES::firstPatternDelayWins,
+      &S3M_PLAY_RULES::tonePortamentoStartsIdleChannel,
+      &S3M_PLAY_RULES::noteCutZeroIgnored,
+      &S3M_PLAY_RULES::adlibChannelsRunCommands,
+      &S3M_PLAY_RULES::equalTemperamentForImpulseFiles,
+      &S3M_PLAY_RULES::acceptTrackerFiles,
+      &S3M_PLAY_RULES::trackerPanning,
+      &S3M_PLAY_RULES::trackerVolumeSlides,
+      &S3M_PLAY_RULES::fastVolumeSlides,
+      &S3M_PLAY_RULES::noteDelayHoldsTheCell,
+      &S3M_PLAY_RULES::trackerWaveforms,
+      &S3M_PLAY_RULES::slidingNoteKeepsWaveforms,
+      &S3M_PLAY_RULES::newPatternResetsLoopStart,
+      &S3M_PLAY_RULES::retriggerVolumeOnFirstTick,
+      &S3M_PLAY_RULES::noteRestartsTremor,
+      &S3M_PLAY_RULES::missingSampleSilences,
+      &S3M_PLAY_RULES::amigaLimits,
+      &S3M_PLAY_RULES::noteKeepsLastOffset,
+      &S3M_PLAY_RULES::slideFromArpeggioNote,
+      &S3M_PLAY_RULES::tempoSlides,
+      &S3M_PLAY_RULES::c2SpeedLimit,
+      &S3M_PLAY_RULES::stoppedVoiceRetriggersLate,
+      &S3M_PLAY_RULES::retriggerFiveEighths,
+      &S3M_PLAY_RULES::roundedVoiceVolume,
+      &S3M_PLAY_RULES::glissandoAndFinetune,
+      &S3M_PLAY_RULES::patternBreakInDecimal,
+      &S3M_PLAY_RULES::trackerHeaderDefaults,
+      &S3M_PLAY_RULES::noteOffMutesUntilInstrument,
+      &S3M_PLAY_RULES::noteCutMutesUntilNote,
+      &S3M_PLAY_RULES::soundBlasterSamples,
   };
-  static_assert(sizeof all / sizeof all[0] == sizeof(S3M_RULES), "a rule is missing here");
+  static_assert(sizeof all / sizeof all[0] == sizeof(S3M_PLAY_RULES), "a rule is missing here");
   for (const auto rule : all) {
     EXPECT_FALSE(player.*rule);
     EXPECT_TRUE(accurate.*rule);

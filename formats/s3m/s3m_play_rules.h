@@ -4,7 +4,7 @@
 
 #include "module/play_style.h"
 
-struct S3M_RULES {
+struct S3M_PLAY_RULES {
   // Slides stop at period 32767; one that reaches 0 cuts the note; the
   // driver gets at most the frequency of period 64.
   bool periodLimits = false;
@@ -112,9 +112,9 @@ struct S3M_RULES {
   bool soundBlasterSamples = false;
 };
 
-inline S3M_RULES S3mRulesFor(PlayStyle style) {
-  if (style == PlayStyle::kPlayer) return S3M_RULES{};
-  S3M_RULES rules;
+inline S3M_PLAY_RULES S3mPlayRules(PlayStyle style) {
+  if (style == PlayStyle::kPlayer) return S3M_PLAY_RULES{};
+  S3M_PLAY_RULES rules;
   rules.periodLimits = true;
   rules.sharedEffectMemory = true;
   rules.offsetWrapsOrStops = true;
