@@ -132,11 +132,11 @@ void SetPanning(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick == 0) channel.panning = static_cast<uint8_t>(parameter);
 }
 
-// 9: 900 starts at the remembered offset. The tracker remembered it only
-// beside a note that starts.
+// 9: 900 starts at the remembered offset. The tracker did not remember it
+// beside a tone portamento's note, but did on a row without a note.
 void SampleOffset(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick != 0) return;
-  const bool remembers = !song.rules.tonePortamentoAsTracker || channel.trigger;
+  const bool remembers = !song.rules.tonePortamentoAsTracker || !channel.portamentoNoteGiven;
   if (parameter != 0 && remembers) channel.sampleOffset = static_cast<uint32_t>(parameter) * 256;
   channel.sampleOffsetGiven = 1;
 }

@@ -174,6 +174,7 @@ struct XM_CHANNEL {
   uint8_t tremoloPosition = 0;
   uint8_t tremoloWaveform = 0;
   uint8_t sampleOffsetGiven = 0;
+  uint8_t portamentoNoteGiven = 0;  // the row's note is a tone portamento's target
   uint32_t sampleOffset = 0;
   uint8_t volumeSlideMemory = 0;
   uint8_t fineVolumeSlideUpMemory = 0;

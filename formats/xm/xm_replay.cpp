@@ -157,7 +157,7 @@ void QMODULE_XM::HandleRow() {
 
 void QMODULE_XM::HandleNote(XM_CHANNEL& channel, const XM_NOTE& note) {
   channel.tick = tick;
-  channel.sampleOffsetGiven = 0;
+  channel.sampleOffsetGiven = channel.portamentoNoteGiven = 0;
   const bool delayed =
       note.effect == kEffectExtended && (note.parameter >> 4) == kExtendedNoteDelay;
   const int noteTick = delayed ? note.parameter & 15 : 0;
@@ -212,6 +212,7 @@ void QMODULE_XM::PlayNote(XM_CHANNEL& channel, const XM_NOTE& note) {
     channel.note = static_cast<uint8_t>(n);
     if (tonePortamento) {
       SetPortamentoTarget(channel, n);
+      channel.portamentoNoteGiven = 1;
     } else {
       const bool finetuneGiven =
           note.effect == kEffectExtended && (note.parameter >> 4) == kExtendedFinetune;

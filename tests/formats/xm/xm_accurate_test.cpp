@@ -27,8 +27,9 @@ XmNoteCell Effect(int row, int effect, int parameter, int channel = 0) {
 
 // What a case reads after each tick.
 // kPeriod compares the driver's frequencies with those of the periods given;
-// kRow reads each row's first tick, as position * 100 + row.
-enum class Probe { kDriverVolume, kVolume, kPeriod, kStarted, kStopped, kPanning, kRow };
+// kRow reads each row's first tick, as position * 100 + row; kStart the
+// offset a voice started at on the tick.
+enum class Probe { kDriverVolume, kVolume, kPeriod, kStarted, kStart, kStopped, kPanning, kRow };
 
 struct AccurateCase {
   const char* label;
@@ -57,6 +58,7 @@ Ints Trace(const AccurateCase& c, PlayStyle style) {
       case Probe::kVolume: values.push_back(t.volume); break;
       case Probe::kPeriod: values.push_back(static_cast<int>(t.frequency)); break;
       case Probe::kStarted: values.push_back(t.started()); break;
+      case Probe::kStart: values.push_back(static_cast<int>(t.start)); break;
       case Probe::kStopped: values.push_back(t.stopped()); break;
       case Probe::kPanning: values.push_back(t.panning); break;
       case Probe::kRow: break;
@@ -230,6 +232,16 @@ const std::vector<AccurateCase>& Cases() {
        Probe::kStopped,
        {0, 0, 0, 0, 0, 0},
        {0, 0, 0, 1, 0, 0}},
+      {"9xx on a row without a note is remembered for a later 900",
+       Song({Note(0), Effect(1, 9, 0x01), Note(2, 9, 0)}, 2, LoopEndsAt512),
+       Probe::kStart,
+       {0, 0, 0, 0, 256, 0},
+       {0, 0, 0, 0, 256, 0}},
+      {"9xx beside a tone portamento's note is not remembered",
+       Song({Note(0), Note(1, 9, 0x01, 0xFF), Note(2, 9, 0)}, 2, LoopEndsAt512),
+       Probe::kStart,
+       {0, 0, 0, 0, 256, 0},
+       {0, 0, 0, 0, 0, 0}},
       {"the volume column's vibrato takes its depth on tick 0 and gives the period back",
        Song({Note(0, 4, 0x81), Effect(1, 0, 0), {.row = 1, .volume = 0xBF}, Effect(2, 0, 0)}),
        Probe::kPeriod,
