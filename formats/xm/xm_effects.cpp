@@ -73,10 +73,18 @@ void PortamentoDown(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
     XmSetPeriod(channel, channel.period + 4 * Remember(channel.portamentoDownMemory, parameter));
 }
 
-// 3: with the tracker's rules a volume-column Fx beside it sets the speed.
+// 3: with the tracker's rules a volume-column Fx beside it slides twice at
+// its speed and leaves that doubled for a later 300 or F0; F0 beside it
+// slides once.
 void TonePortamento(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int volumeColumn) {
-  const bool columnSpeed = song.rules.tonePortamentoAsTracker && (volumeColumn >> 4) == 0xF;
-  XmTonePortamento(song, channel, columnSpeed ? 0 : parameter);
+  if (!song.rules.tonePortamentoAsTracker || (volumeColumn >> 4) != 0xF) {
+    XmTonePortamento(song, channel, parameter);
+    return;
+  }
+  channel.trigger = 0;
+  if ((volumeColumn & 15) == 0) return;
+  XmTonePortamento(song, channel, 0);
+  channel.tonePortamentoSpeed = static_cast<uint16_t>((volumeColumn & 15) * 32);
 }
 
 // 4: speed and depth change from the second tick on.

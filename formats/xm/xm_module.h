@@ -164,7 +164,7 @@ struct XM_CHANNEL {
   uint8_t extraFinePortamentoUpMemory = 0;
   uint8_t extraFinePortamentoDownMemory = 0;
   uint16_t portamentoTarget = 0;
-  uint8_t tonePortamentoSpeed = 0;
+  uint16_t tonePortamentoSpeed = 0;  // up to twice a column's F speed
   uint8_t vibratoSpeed = 0;
   uint8_t vibratoDepth = 0;
   uint8_t vibratoPosition = 0;

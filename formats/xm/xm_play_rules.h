@@ -31,8 +31,8 @@ struct XM_PLAY_RULES {
   // The repeats of an EEx row run the later-tick effects on their tick 0.
   bool rowRepeatsRunLaterTicks = false;
   // Tone portamento keeps the direction taken at its note; the volume
-  // column's speed wins over 3xx's; 9xx beside its note is not remembered,
-  // though 9xx on a row without a note is.
+  // column's Fx beside 3xx sets twice its speed, for the later rows too;
+  // 9xx beside its note is not remembered, though 9xx without a note is.
   bool tonePortamentoAsTracker = false;
   // Arpeggio moves from the slid period, rounded to a semitone, and takes
   // its note from the ticks left in the row, as the tracker's table does.
