@@ -19,6 +19,7 @@ XM_PLAY_RULES XmPlayRules(PlayStyle style) {
   rules.finetuneInSixteenths = true;
   rules.volumeColumnSlidesWait = true;
   rules.fadeoutBeforeVolume = true;
+  rules.fadedNoteStops = true;
   rules.retriggerKeepsRelease = true;
   rules.volumeColumnVibratoAsEffect = true;
   rules.tremoloFromTickZero = true;

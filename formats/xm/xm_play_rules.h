@@ -62,6 +62,9 @@ struct XM_PLAY_RULES {
   // A released note's fade-out steps before the tick's volume is taken, so
   // it already lowers the key-off's own tick.
   bool fadeoutBeforeVolume = false;
+  // A released note whose fade-out reaches 0 is over: its voice stops, and
+  // a tone portamento with an instrument number does not bring it back.
+  bool fadedNoteStops = false;
   // E9x restarts the envelopes of a released note and lets their sustain
   // hold again, but leaves it released, its fade-out going on.
   bool retriggerKeepsRelease = false;

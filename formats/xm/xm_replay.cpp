@@ -339,8 +339,11 @@ void QMODULE_XM::UpdateVoice(XM_CHANNEL& channel) {
 // Only under a volume envelope: without one a key-off cuts the note.
 void QMODULE_XM::StepFadeout(XM_CHANNEL& channel) {
   const XM_INSTRUMENT& instrument = *channel.instrument;
-  if (instrument.volumeEnvelope.On())
-    channel.fadeoutVolume = channel.fadeoutVolume > instrument.fadeout
-                                ? static_cast<uint16_t>(channel.fadeoutVolume - instrument.fadeout)
-                                : 0;
+  if (!instrument.volumeEnvelope.On()) return;
+  const bool fading = channel.fadeoutVolume != 0;
+  channel.fadeoutVolume = channel.fadeoutVolume > instrument.fadeout
+                              ? static_cast<uint16_t>(channel.fadeoutVolume - instrument.fadeout)
+                              : 0;
+  if (fading && channel.fadeoutVolume == 0 && rules.fadedNoteStops)
+    driver_->StopVoice(channel.voice);
 }
