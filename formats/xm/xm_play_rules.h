@@ -17,7 +17,8 @@ struct XM_PLAY_RULES {
   // restarts the envelopes, and applies the volume column's set volume or
   // panning then, after the instrument's defaults, and not on tick 0; the
   // volume column's tone portamento beside it slides with the speed and
-  // target it had, before the note strikes.
+  // target it had, before the note strikes; a delayed instrument number
+  // alone restrikes the last note at the old sample's volume.
   bool noteDelayRestrikes = false;
   // The channel's instrument changes only when a note starts a sample: an
   // instrument number alone, or beside a tone-portamento note, resets the
