@@ -300,6 +300,7 @@ void TrackerTremor(XM_CHANNEL& channel) {
   }
   channel.tremorCounter = static_cast<uint8_t>(on | left);
   channel.outputVolume = on ? static_cast<uint8_t>(std::clamp<int>(channel.volume, 0, 64)) : 0;
+  channel.tremorMuted = on ? 0 : 1;
 }
 
 // T: only the output volume changes, as with tremolo.

@@ -49,7 +49,9 @@ struct XM_PLAY_RULES {
   // the position lands on its end, so one that starts there or after it
   // runs on; an envelope of one point plays that point's value.
   bool envelopePositionAsTracker = false;
-  // Tremor counts down from its own state and carries across notes;
+  // Tremor counts down from its own state and carries across notes; a
+  // note it left muted stays muted through set volumes, slides and notes
+  // until its on phase comes again or an instrument number resets the volume;
   // multi-retrigger type 6 scales by 5/8, applies the volume column again
   // and restarts the note's period.
   bool tremorAndRetriggerAsTracker = false;

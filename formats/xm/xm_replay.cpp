@@ -261,6 +261,7 @@ void QMODULE_XM::ResetVolume(XM_CHANNEL& channel) {
   channel.volume = channel.outputVolume =
       static_cast<uint8_t>(std::clamp<int>(static_cast<int8_t>(sample.volume), 0, 64));
   channel.panning = sample.panning;
+  channel.tremorMuted = 0;
 }
 
 void QMODULE_XM::RestartEnvelopes(XM_CHANNEL& channel) {
@@ -311,8 +312,9 @@ void QMODULE_XM::UpdateVoice(XM_CHANNEL& channel) {
   if (p != 0 && instrument.vibratoDepth != 0) p = XmAutoVibrato(instrument, channel, p);
   if (!keyOn && rules.fadeoutBeforeVolume) StepFadeout(channel);
 
+  const uint32_t output = channel.tremorMuted ? 0 : channel.outputVolume;
   const uint32_t volume =
-      ((((uint32_t{channel.fadeoutVolume} * globalVolume) >> 6) * e * channel.outputVolume) >> 19);
+      ((((uint32_t{channel.fadeoutVolume} * globalVolume) >> 6) * e * output) >> 19);
   driver_->SetVoiceVolume(channel.voice, volume < 255 ? static_cast<int>(volume) : 255);
   const int pan = channel.panning;
   int panning = pan + ((128 - std::abs(pan - 128)) * (q - 32)) / 32;
