@@ -63,9 +63,18 @@ void Arpeggio(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
 }
 
 // 1, 2: speed - 1 slides a row, clamped rather than wrapped.
-void PortamentoUp(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
-  if (channel.tick != 0)
-    XmSetPeriod(channel, channel.period - 4 * Remember(channel.portamentoUpMemory, parameter));
+// With the tracker's rules an Amiga period slides on below the lowest the
+// voice plays, and one that passes 1 silences the note.
+void PortamentoUp(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
+  if (channel.tick == 0) return;
+  const int period = channel.period - 4 * Remember(channel.portamentoUpMemory, parameter);
+  if (!song.rules.amigaSlideUpPastTopStops || (song.songFlags & 1) != 0) {
+    XmSetPeriod(channel, period);
+    return;
+  }
+  if (period < 1) channel.passedTop = 1;
+  channel.period = static_cast<uint16_t>(period < 1 ? 1 : period);
+  channel.outputPeriod = ClampXmPeriod(period);
 }
 
 void PortamentoDown(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {

@@ -193,6 +193,7 @@ struct XM_CHANNEL {
   uint8_t tremorCounter = 0;
   uint8_t tremorMemory = 0;
   uint8_t tremorMuted = 0;  // the tracker's tremor left the note in its off phase
+  uint8_t passedTop = 0;    // an Amiga slide up went past period 1: the voice stops
   uint8_t filterCutoff = 127;
   uint8_t filterResonance = 0;
   // Kept for the tracker's rules (xm_play_rules.h) alone.

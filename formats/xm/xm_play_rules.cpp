@@ -24,6 +24,7 @@ XM_PLAY_RULES XmPlayRules(PlayStyle style) {
   rules.volumeColumnVibratoAsEffect = true;
   rules.tremoloFromTickZero = true;
   rules.positionChangesAsTracker = true;
+  rules.amigaSlideUpPastTopStops = true;
   rules.squareRootPanning = true;
   return rules;
 }

@@ -80,6 +80,9 @@ struct XM_PLAY_RULES {
   // A break beside a jump to its left keeps the jump's position, and a
   // row that EEx repeats changes the position only after its repeats.
   bool positionChangesAsTracker = false;
+  // 1xx in Amiga periods slides on past the highest pitch the voice plays,
+  // and stops the voice where it passes period 1.
+  bool amigaSlideUpPastTopStops = false;
   // Stereo panning by the square-root law.
   bool squareRootPanning = false;
 };

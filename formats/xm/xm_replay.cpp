@@ -296,6 +296,10 @@ void QMODULE_XM::UpdateVoice(XM_CHANNEL& channel) {
     }
     channel.trigger = 0;
   }
+  if (channel.passedTop) {
+    driver_->StopVoice(channel.voice);
+    channel.passedTop = 0;
+  }
   const bool keyOn = channel.keyOn != 0;
   const bool exactSustain = rules.envelopePositionAsTracker;
   const bool sustains = keyOn || channel.sustainAfterRelease != 0;
