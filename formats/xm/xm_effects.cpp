@@ -63,9 +63,18 @@ void Arpeggio(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
 }
 
 // 1, 2: speed - 1 slides a row, clamped rather than wrapped.
-void PortamentoUp(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
-  if (channel.tick != 0)
-    XmSetPeriod(channel, channel.period - 4 * Remember(channel.portamentoUpMemory, parameter));
+// With the tracker's rules an Amiga period slides on below the lowest the
+// voice plays, and one that passes 1 silences the note.
+void PortamentoUp(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
+  if (channel.tick == 0) return;
+  const int period = channel.period - 4 * Remember(channel.portamentoUpMemory, parameter);
+  if (!song.rules.amigaSlideUpPastTopStops || (song.songFlags & 1) != 0) {
+    XmSetPeriod(channel, period);
+    return;
+  }
+  if (period < 1) channel.passedTop = 1;
+  channel.period = static_cast<uint16_t>(period < 1 ? 1 : period);
+  channel.outputPeriod = ClampXmPeriod(period);
 }
 
 void PortamentoDown(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
@@ -73,10 +82,18 @@ void PortamentoDown(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
     XmSetPeriod(channel, channel.period + 4 * Remember(channel.portamentoDownMemory, parameter));
 }
 
-// 3: with the tracker's rules a volume-column Fx beside it sets the speed.
+// 3: with the tracker's rules a volume-column Fx beside it slides twice at
+// its speed and leaves that doubled for a later 300 or F0; F0 beside it
+// slides once.
 void TonePortamento(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int volumeColumn) {
-  const bool columnSpeed = song.rules.tonePortamentoAsTracker && (volumeColumn >> 4) == 0xF;
-  XmTonePortamento(song, channel, columnSpeed ? 0 : parameter);
+  if (!song.rules.tonePortamentoAsTracker || (volumeColumn >> 4) != 0xF) {
+    XmTonePortamento(song, channel, parameter);
+    return;
+  }
+  channel.trigger = 0;
+  if ((volumeColumn & 15) == 0) return;
+  XmTonePortamento(song, channel, 0);
+  channel.tonePortamentoSpeed = static_cast<uint16_t>((volumeColumn & 15) * 32);
 }
 
 // 4: speed and depth change from the second tick on.
@@ -132,11 +149,11 @@ void SetPanning(QMODULE_XM&, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick == 0) channel.panning = static_cast<uint8_t>(parameter);
 }
 
-// 9: 900 starts at the remembered offset. The tracker remembered it only
-// beside a note that starts.
+// 9: 900 starts at the remembered offset. The tracker did not remember it
+// beside a tone portamento's note, but did on a row without a note.
 void SampleOffset(QMODULE_XM& song, XM_CHANNEL& channel, int parameter, int) {
   if (channel.tick != 0) return;
-  const bool remembers = !song.rules.tonePortamentoAsTracker || channel.trigger;
+  const bool remembers = !song.rules.tonePortamentoAsTracker || !channel.portamentoNoteGiven;
   if (parameter != 0 && remembers) channel.sampleOffset = static_cast<uint32_t>(parameter) * 256;
   channel.sampleOffsetGiven = 1;
 }
@@ -292,6 +309,7 @@ void TrackerTremor(XM_CHANNEL& channel) {
   }
   channel.tremorCounter = static_cast<uint8_t>(on | left);
   channel.outputVolume = on ? static_cast<uint8_t>(std::clamp<int>(channel.volume, 0, 64)) : 0;
+  channel.tremorMuted = on ? 0 : 1;
 }
 
 // T: only the output volume changes, as with tremolo.

@@ -4,7 +4,7 @@
 
 void XmTonePortamento(const QMODULE_XM& song, XM_CHANNEL& channel, int speed) {
   channel.trigger = 0;
-  if (speed != 0) channel.tonePortamentoSpeed = static_cast<uint8_t>(speed);
+  if (speed != 0) channel.tonePortamentoSpeed = static_cast<uint16_t>(speed);
   if (channel.tick != 0) XmTonePortamentoStep(song, channel);
 }
 

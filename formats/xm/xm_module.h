@@ -164,7 +164,7 @@ struct XM_CHANNEL {
   uint8_t extraFinePortamentoUpMemory = 0;
   uint8_t extraFinePortamentoDownMemory = 0;
   uint16_t portamentoTarget = 0;
-  uint8_t tonePortamentoSpeed = 0;
+  uint16_t tonePortamentoSpeed = 0;  // up to twice a column's F speed
   uint8_t vibratoSpeed = 0;
   uint8_t vibratoDepth = 0;
   uint8_t vibratoPosition = 0;
@@ -174,6 +174,7 @@ struct XM_CHANNEL {
   uint8_t tremoloPosition = 0;
   uint8_t tremoloWaveform = 0;
   uint8_t sampleOffsetGiven = 0;
+  uint8_t portamentoNoteGiven = 0;  // the row's note is a tone portamento's target
   uint32_t sampleOffset = 0;
   uint8_t volumeSlideMemory = 0;
   uint8_t fineVolumeSlideUpMemory = 0;
@@ -191,6 +192,8 @@ struct XM_CHANNEL {
   uint8_t retriggerVolumeType = 0;
   uint8_t tremorCounter = 0;
   uint8_t tremorMemory = 0;
+  uint8_t tremorMuted = 0;  // the tracker's tremor left the note in its off phase
+  uint8_t passedTop = 0;    // an Amiga slide up went past period 1: the voice stops
   uint8_t filterCutoff = 127;
   uint8_t filterResonance = 0;
   // Kept for the tracker's rules (xm_play_rules.h) alone.

@@ -19,10 +19,12 @@ XM_PLAY_RULES XmPlayRules(PlayStyle style) {
   rules.finetuneInSixteenths = true;
   rules.volumeColumnSlidesWait = true;
   rules.fadeoutBeforeVolume = true;
+  rules.fadedNoteStops = true;
   rules.retriggerKeepsRelease = true;
   rules.volumeColumnVibratoAsEffect = true;
   rules.tremoloFromTickZero = true;
   rules.positionChangesAsTracker = true;
+  rules.amigaSlideUpPastTopStops = true;
   rules.squareRootPanning = true;
   return rules;
 }

@@ -17,7 +17,8 @@ struct XM_PLAY_RULES {
   // restarts the envelopes, and applies the volume column's set volume or
   // panning then, after the instrument's defaults, and not on tick 0; the
   // volume column's tone portamento beside it slides with the speed and
-  // target it had, before the note strikes.
+  // target it had, before the note strikes; a delayed instrument number
+  // alone restrikes the last note at the old sample's volume.
   bool noteDelayRestrikes = false;
   // The channel's instrument changes only when a note starts a sample: an
   // instrument number alone, or beside a tone-portamento note, resets the
@@ -31,7 +32,8 @@ struct XM_PLAY_RULES {
   // The repeats of an EEx row run the later-tick effects on their tick 0.
   bool rowRepeatsRunLaterTicks = false;
   // Tone portamento keeps the direction taken at its note; the volume
-  // column's speed wins over 3xx's; 9xx beside it is not remembered.
+  // column's Fx beside 3xx sets twice its speed, for the later rows too;
+  // 9xx beside its note is not remembered, though 9xx without a note is.
   bool tonePortamentoAsTracker = false;
   // Arpeggio moves from the slid period, rounded to a semitone, and takes
   // its note from the ticks left in the row, as the tracker's table does.
@@ -47,7 +49,9 @@ struct XM_PLAY_RULES {
   // the position lands on its end, so one that starts there or after it
   // runs on; an envelope of one point plays that point's value.
   bool envelopePositionAsTracker = false;
-  // Tremor counts down from its own state and carries across notes;
+  // Tremor counts down from its own state and carries across notes; a
+  // note it left muted stays muted through set volumes, slides and notes
+  // until its on phase comes again or an instrument number resets the volume;
   // multi-retrigger type 6 scales by 5/8, applies the volume column again
   // and restarts the note's period.
   bool tremorAndRetriggerAsTracker = false;
@@ -61,6 +65,9 @@ struct XM_PLAY_RULES {
   // A released note's fade-out steps before the tick's volume is taken, so
   // it already lowers the key-off's own tick.
   bool fadeoutBeforeVolume = false;
+  // A released note whose fade-out reaches 0 is over: its voice stops, and
+  // a tone portamento with an instrument number does not bring it back.
+  bool fadedNoteStops = false;
   // E9x restarts the envelopes of a released note and lets their sustain
   // hold again, but leaves it released, its fade-out going on.
   bool retriggerKeepsRelease = false;
@@ -73,6 +80,9 @@ struct XM_PLAY_RULES {
   // A break beside a jump to its left keeps the jump's position, and a
   // row that EEx repeats changes the position only after its repeats.
   bool positionChangesAsTracker = false;
+  // 1xx in Amiga periods slides on past the highest pitch the voice plays,
+  // and stops the voice where it passes period 1.
+  bool amigaSlideUpPastTopStops = false;
   // Stereo panning by the square-root law.
   bool squareRootPanning = false;
 };

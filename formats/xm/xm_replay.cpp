@@ -157,7 +157,7 @@ void QMODULE_XM::HandleRow() {
 
 void QMODULE_XM::HandleNote(XM_CHANNEL& channel, const XM_NOTE& note) {
   channel.tick = tick;
-  channel.sampleOffsetGiven = 0;
+  channel.sampleOffsetGiven = channel.portamentoNoteGiven = 0;
   const bool delayed =
       note.effect == kEffectExtended && (note.parameter >> 4) == kExtendedNoteDelay;
   const int noteTick = delayed ? note.parameter & 15 : 0;
@@ -212,6 +212,7 @@ void QMODULE_XM::PlayNote(XM_CHANNEL& channel, const XM_NOTE& note) {
     channel.note = static_cast<uint8_t>(n);
     if (tonePortamento) {
       SetPortamentoTarget(channel, n);
+      channel.portamentoNoteGiven = 1;
     } else {
       const bool finetuneGiven =
           note.effect == kEffectExtended && (note.parameter >> 4) == kExtendedFinetune;
@@ -260,6 +261,7 @@ void QMODULE_XM::ResetVolume(XM_CHANNEL& channel) {
   channel.volume = channel.outputVolume =
       static_cast<uint8_t>(std::clamp<int>(static_cast<int8_t>(sample.volume), 0, 64));
   channel.panning = sample.panning;
+  channel.tremorMuted = 0;
 }
 
 void QMODULE_XM::RestartEnvelopes(XM_CHANNEL& channel) {
@@ -294,6 +296,10 @@ void QMODULE_XM::UpdateVoice(XM_CHANNEL& channel) {
     }
     channel.trigger = 0;
   }
+  if (channel.passedTop) {
+    driver_->StopVoice(channel.voice);
+    channel.passedTop = 0;
+  }
   const bool keyOn = channel.keyOn != 0;
   const bool exactSustain = rules.envelopePositionAsTracker;
   const bool sustains = keyOn || channel.sustainAfterRelease != 0;
@@ -310,8 +316,9 @@ void QMODULE_XM::UpdateVoice(XM_CHANNEL& channel) {
   if (p != 0 && instrument.vibratoDepth != 0) p = XmAutoVibrato(instrument, channel, p);
   if (!keyOn && rules.fadeoutBeforeVolume) StepFadeout(channel);
 
+  const uint32_t output = channel.tremorMuted ? 0 : channel.outputVolume;
   const uint32_t volume =
-      ((((uint32_t{channel.fadeoutVolume} * globalVolume) >> 6) * e * channel.outputVolume) >> 19);
+      ((((uint32_t{channel.fadeoutVolume} * globalVolume) >> 6) * e * output) >> 19);
   driver_->SetVoiceVolume(channel.voice, volume < 255 ? static_cast<int>(volume) : 255);
   const int pan = channel.panning;
   int panning = pan + ((128 - std::abs(pan - 128)) * (q - 32)) / 32;
@@ -338,8 +345,11 @@ void QMODULE_XM::UpdateVoice(XM_CHANNEL& channel) {
 // Only under a volume envelope: without one a key-off cuts the note.
 void QMODULE_XM::StepFadeout(XM_CHANNEL& channel) {
   const XM_INSTRUMENT& instrument = *channel.instrument;
-  if (instrument.volumeEnvelope.On())
-    channel.fadeoutVolume = channel.fadeoutVolume > instrument.fadeout
-                                ? static_cast<uint16_t>(channel.fadeoutVolume - instrument.fadeout)
-                                : 0;
+  if (!instrument.volumeEnvelope.On()) return;
+  const bool fading = channel.fadeoutVolume != 0;
+  channel.fadeoutVolume = channel.fadeoutVolume > instrument.fadeout
+                              ? static_cast<uint16_t>(channel.fadeoutVolume - instrument.fadeout)
+                              : 0;
+  if (fading && channel.fadeoutVolume == 0 && rules.fadedNoteStops)
+    driver_->StopVoice(channel.voice);
 }

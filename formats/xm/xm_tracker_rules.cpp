@@ -42,6 +42,7 @@ void QMODULE_XM::PlayDelayedNote(XM_CHANNEL& channel, const XM_NOTE& note) {
     channel.nextInstrument = &instruments[index < instrumentCount ? index : instrumentCount];
     if (!rules.instrumentSwitchesWithNote) channel.instrument = channel.nextInstrument;
   }
+  const XM_SAMPLE* played = channel.sample;
   if (note.note >= kXmKeyOff) {
     KeyOff(channel);
   } else if (note.note != 0) {
@@ -50,7 +51,14 @@ void QMODULE_XM::PlayDelayedNote(XM_CHANNEL& channel, const XM_NOTE& note) {
   } else if (channel.period != 0) {
     StrikeNote(channel, channel.note, kNoFinetune);  // the last note again
   }
-  if (note.instrument != 0) ResetVolume(channel);
+  if (note.instrument != 0) {
+    // An instrument number alone strikes the new instrument's sample at the
+    // volume and panning of the one that was playing.
+    const XM_SAMPLE* struck = channel.sample;
+    if (note.note == 0) channel.sample = played;
+    ResetVolume(channel);
+    channel.sample = struck;
+  }
   RestartEnvelopes(channel);
   if (note.volume >= 0x10 && note.volume <= 0x50)
     XmSetVolume(channel, note.volume - 0x10);

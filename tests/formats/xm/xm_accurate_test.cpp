@@ -27,8 +27,9 @@ XmNoteCell Effect(int row, int effect, int parameter, int channel = 0) {
 
 // What a case reads after each tick.
 // kPeriod compares the driver's frequencies with those of the periods given;
-// kRow reads each row's first tick, as position * 100 + row.
-enum class Probe { kDriverVolume, kVolume, kPeriod, kStarted, kStopped, kPanning, kRow };
+// kRow reads each row's first tick, as position * 100 + row; kStart the
+// offset a voice started at on the tick.
+enum class Probe { kDriverVolume, kVolume, kPeriod, kStarted, kStart, kStopped, kPanning, kRow };
 
 struct AccurateCase {
   const char* label;
@@ -57,6 +58,7 @@ Ints Trace(const AccurateCase& c, PlayStyle style) {
       case Probe::kVolume: values.push_back(t.volume); break;
       case Probe::kPeriod: values.push_back(static_cast<int>(t.frequency)); break;
       case Probe::kStarted: values.push_back(t.started()); break;
+      case Probe::kStart: values.push_back(static_cast<int>(t.start)); break;
       case Probe::kStopped: values.push_back(t.stopped()); break;
       case Probe::kPanning: values.push_back(t.panning); break;
       case Probe::kRow: break;
@@ -148,6 +150,12 @@ const std::vector<AccurateCase>& Cases() {
        Probe::kDriverVolume,
        {255, 255, 255, 128, 128, 128},
        {255, 255, 255, 255, 255, 255}},
+      {"a delayed instrument number alone restrikes at the old sample's volume",
+       Song({Note(0, 0, 0, 0x30), {.row = 1, .instrument = 2, .effect = 0xE, .parameter = 0xD1}}, 3,
+            AddHalfEnvelopeInstrument),
+       Probe::kVolume,
+       {32, 32, 32, 32, 64, 64},
+       {32, 32, 32, 32, 64, 64}},
       {"9xx past the end of an unlooped sample stops the voice",
        Song({Note(0), Note(1, 9, 0x10)}),
        Probe::kStopped,
@@ -164,11 +172,12 @@ const std::vector<AccurateCase>& Cases() {
        Probe::kVolume,
        {34, 34, 34, 36, 36, 36},
        {34, 34, 34, 34, 34, 34}},
-      {"the volume column's Fx speed wins over 3xx's",
-       Song({Note(0), Note(1, 3, 0x02, 0xF1, kXmD4)}),
+      {"the volume column's Fx beside 3xx sets twice its speed, kept by a later 300 and F0",
+       Song({Note(0), Note(1, 3, 0x02, 0xF1, kXmD4), Note(2, 3, 0), Note(3, 0, 0, 0xF0, kXmD4)}),
        Probe::kPeriod,
-       {C4, C4, C4, C4, C4 - 72, C4 - 128},
-       {C4, C4, C4, C4, C4 - 128, C4 - 128}},
+       {C4, C4, C4, C4, C4 - 72, C4 - 128, C4 - 128, C4 - 120, C4 - 112, C4 - 112, C4 - 120,
+        C4 - 128},
+       {C4, C4, C4, C4, C4 - 128, C4 - 128, C4 - 128, C4, C4, C4, C4 - 128, C4 - 128}},
       {"arpeggio takes its notes from the ticks left in the row",
        Song({Note(0, 0, 0x47)}, 6),
        Probe::kPeriod,
@@ -230,6 +239,39 @@ const std::vector<AccurateCase>& Cases() {
        Probe::kStopped,
        {0, 0, 0, 0, 0, 0},
        {0, 0, 0, 1, 0, 0}},
+      {"a note faded out to 0 stops, and a tone portamento with an instrument leaves it silent",
+       Song({Note(0), {.row = 1, .note = kXmKeyOffNote}, Note(3, 3, 0x10, 0, kXmD4)}, 3,
+            FlatEnvelopeQuickFade),
+       Probe::kStopped,
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
+      {"a note tremor left muted stays so through a set volume and a slide until its on phase or "
+       "an instrument",
+       Song({Note(0, T, 0x11),
+             Effect(1, T, 0),
+             {.row = 2, .volume = 0x50, .effect = T},
+             Effect(3, T, 0),
+             Effect(4, 0xA, 0x01),
+             {.row = 5, .instrument = 1}}),
+       Probe::kDriverVolume,
+       {255, 255, 255, 255, 0, 0, 255, 255, 255, 255, 0, 0, 0, 252, 248, 255, 255, 255},
+       {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0, 255, 255, 255}},
+      {"1xx in Amiga periods stops the voice where it passes period 1",
+       Song({Note(0, 1, 0x20, 0, XmNote(7, 0)), Effect(1, 1, 0)}, 3,
+            [](XmSongPlan& plan) { plan.flags = 0; }),
+       Probe::kStopped,
+       {0, 0, 0, 0, 0, 0},
+       {0, 0, 1, 0, 1, 1}},
+      {"9xx on a row without a note is remembered for a later 900",
+       Song({Note(0), Effect(1, 9, 0x01), Note(2, 9, 0)}, 2, LoopEndsAt512),
+       Probe::kStart,
+       {0, 0, 0, 0, 256, 0},
+       {0, 0, 0, 0, 256, 0}},
+      {"9xx beside a tone portamento's note is not remembered",
+       Song({Note(0), Note(1, 9, 0x01, 0xFF), Note(2, 9, 0)}, 2, LoopEndsAt512),
+       Probe::kStart,
+       {0, 0, 0, 0, 256, 0},
+       {0, 0, 0, 0, 0, 0}},
       {"the volume column's vibrato takes its depth on tick 0 and gives the period back",
        Song({Note(0, 4, 0x81), Effect(1, 0, 0), {.row = 1, .volume = 0xBF}, Effect(2, 0, 0)}),
        Probe::kPeriod,
