@@ -19,10 +19,11 @@ struct Output {
 };
 
 // Before anything is opened: refuses an output name whose extension names
-// no encoding (status 1; a device or FIFO without one takes WAV) or a -f rate its encoding cannot store (255),
-// printing why on `out`; an encoding with rates of its own (Opus) renders
-// at its best one unless -f is given. Returns the status to end with, or
-// -1 to go on. An empty name is left to the render target to refuse.
+// no encoding (status 1; a device or FIFO without one takes WAV) or a -f
+// rate its encoding cannot store (255), printing why on `out`; an encoding
+// with rates of its own (Opus) renders at its best one unless -f is given.
+// Returns the status to end with, or -1 to go on. An empty name is left to
+// the render target to refuse.
 int ChooseOutputEncoding(Settings* settings, std::FILE* out);
 
 // The encoding an output name asks for: its extension's, or WAV for a device

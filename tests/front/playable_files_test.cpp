@@ -48,7 +48,8 @@ class PlayableFilesTest : public ::testing::Test {
     std::rewind(messages);
     std::string text;
     char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, messages)) > 0;) text.append(buffer, n);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, messages)) > 0;)
+      text.append(buffer, n);
     return text;
   }
 
