@@ -7,7 +7,7 @@
 #include "input/qinput_memory.h"
 #include "mixer/qdriver.h"
 #include "module/qmodule.h"
-#include "tests/support/xm_builder.h"
+#include "tests/support/busy_songs.h"
 
 namespace {
 
@@ -42,28 +42,8 @@ class NullDriver : public QDRIVER {
   int voice_ = 0;
 };
 
-std::vector<uint8_t> BusySong() {
-  XmSongPlan plan;
-  plan.channels = 32;
-  plan.instruments[0].volumeEnvelope = {{{0, 64}, {10, 20}, {30, 50}, {60, 0}}, 7, 1, 2, 3};
-  plan.instruments[0].panningEnvelope = {{{0, 0}, {20, 64}}, 5, 0, 0, 1};
-  plan.instruments[0].vibratoDepth = 8;
-  plan.instruments[0].vibratoRate = 20;
-  const int effects[] = {4, 0, 1, 3, 6, 0xA, 7, XmEffect('R')};
-  for (int row = 0; row < 64; row++)
-    for (int c = 0; c < 32; c++)
-      plan.patterns[0].notes.push_back({.row = row,
-                                        .channel = c,
-                                        .note = 30 + (row + c) % 50,
-                                        .instrument = 1,
-                                        .volume = 0x65,
-                                        .effect = effects[(row + c) % 8],
-                                        .parameter = 0x34});
-  return BuildXm(plan).bytes;
-}
-
 void BM_XmTick32Channels(benchmark::State& state) {
-  static const std::vector<uint8_t> bytes = BusySong();
+  static const std::vector<uint8_t> bytes = BusyXm(1);
   NullDriver driver;
   QINPUT_MEMORY stream(bytes.data(), bytes.size());
   LoadedSong loaded = LoadSongInto(driver, stream);

@@ -34,12 +34,9 @@ int PrintInformation(const Settings& settings) {
       continue;
     }
     QDRIVER_MIXER driver;
-    driver.modeFlags = setup.modeFlags;
-    driver.mixingRate = setup.mixingRate;
-    driver.voiceCount = 32;
-    driver.Init();
+    InitSilentMixer(driver, setup);
     QINPUT_FP stream(file);
-    LoadedSong loaded = LoadSong(driver, stream, StyleOf(settings));
+    LoadedSong loaded = LoadSong(driver, stream, setup.style);
     std::vector<SubsongLine> lines;
     for (const SUBSONG& found : FindSubsongs(*loaded.song, driver))
       lines.push_back({found.start, found.frames < 0 ? -1

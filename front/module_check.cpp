@@ -38,10 +38,7 @@ void EndChild(int status, void*) {
   on_exit(EndChild, nullptr);
   if (std::FILE* report = fdopen(messages, "w")) SetMessageStream(report);
   QDRIVER_MIXER driver;
-  driver.modeFlags = setup.modeFlags;
-  driver.mixingRate = setup.mixingRate;
-  driver.voiceCount = 32;
-  driver.Init();
+  InitSilentMixer(driver, setup);
   QINPUT_FP stream(file);
   LoadedSong loaded = LoadSong(driver, stream, setup.style);
   SelectSubsong(*loaded.song, driver, subsong);
@@ -93,6 +90,13 @@ int LoadsInChild(std::FILE* file, MixerSetup setup, int subsong, std::string* me
 }
 
 }  // namespace
+
+void InitSilentMixer(QDRIVER_MIXER& driver, const MixerSetup& setup) {
+  driver.modeFlags = setup.modeFlags;
+  driver.mixingRate = setup.mixingRate;
+  driver.voiceCount = 32;
+  driver.Init();
+}
 
 std::FILE* OpenCheckedModule(const char* name, MixerSetup setup, int subsong, int* status) {
   // The open's own messages are held back, to come after the file's name.

@@ -21,6 +21,12 @@ struct MixerSetup {
   int startPosition = -1;
 };
 
+class QDRIVER_MIXER;
+
+// Sets up and initialises a mixer that only holds samples, as the setup
+// says: for a trial load, or for reading a song's information.
+void InitSilentMixer(QDRIVER_MIXER& driver, const MixerSetup& setup);
+
 // Opens `name` and loads it in a child as the real load would, with the
 // song `subsong` chooses (0: the first, always there). On success, the open
 // file at its start. Otherwise null after a line naming the file and then

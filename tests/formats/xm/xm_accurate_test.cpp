@@ -13,17 +13,6 @@ namespace {
 
 using Ints = std::vector<int>;
 
-XmNoteCell Note(int row, int effect = 0, int parameter = 0, int volume = 0, int note = kXmC4) {
-  return {.row = row,
-          .note = note,
-          .instrument = 1,
-          .volume = volume,
-          .effect = effect,
-          .parameter = parameter};
-}
-XmNoteCell Effect(int row, int effect, int parameter, int channel = 0) {
-  return {.row = row, .channel = channel, .effect = effect, .parameter = parameter};
-}
 
 // What a case reads after each tick.
 // kPeriod compares the driver's frequencies with those of the periods given;

@@ -6,18 +6,6 @@ namespace {
 
 using Ints = std::vector<int>;
 
-// Channel 0 plays C-4 with instrument 1 (volume 64) and the given columns.
-XmNoteCell Note(int row, int effect = 0, int parameter = 0, int volume = 0) {
-  return {.row = row,
-          .note = kXmC4,
-          .instrument = 1,
-          .volume = volume,
-          .effect = effect,
-          .parameter = parameter};
-}
-XmNoteCell Effect(int row, int effect, int parameter, int channel = 0) {
-  return {.row = row, .channel = channel, .effect = effect, .parameter = parameter};
-}
 XmNoteCell Volume(int row, int volume) { return {.row = row, .volume = volume}; }
 
 struct EffectCase {

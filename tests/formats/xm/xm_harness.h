@@ -47,3 +47,18 @@ constexpr int kXmC4 = XmNote(4, 0);
 constexpr int kXmD4 = XmNote(4, 2);
 // Period of C-4 in linear mode.
 constexpr int kLinearC4 = 4608;
+
+// Channel 0 plays `note` (C-4) with instrument 1 and the given columns.
+inline XmNoteCell Note(int row, int effect = 0, int parameter = 0, int volume = 0,
+                       int note = kXmC4) {
+  return {.row = row,
+          .note = note,
+          .instrument = 1,
+          .volume = volume,
+          .effect = effect,
+          .parameter = parameter};
+}
+// An effect alone on a channel.
+inline XmNoteCell Effect(int row, int effect, int parameter, int channel = 0) {
+  return {.row = row, .channel = channel, .effect = effect, .parameter = parameter};
+}
